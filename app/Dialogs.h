@@ -1,0 +1,45 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Every message box and file dialog goes through this service, so tests can answer them.
+class DialogService {
+public:
+    struct SaveRequest {
+        QString title;
+        QString filter;       // "label|mask|label|mask"
+        QString defaultExt;   // without the dot
+        QString defaultName;
+        QString folder;
+        int filterIndex = 1;  // 1-based entry chosen last time
+    };
+    struct SaveAnswer {
+        bool accepted = false;
+        QString path;
+        int filterIndex = 1;  // 1-based
+    };
+    struct OpenRequest {
+        QString title;
+        QString filter;
+        QString folder;
+    };
+
+    virtual ~DialogService() = default;
+    virtual QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon,
+                                                const QString& caption, const QString& text,
+                                                QMessageBox::StandardButtons buttons) = 0;
+    virtual SaveAnswer saveFile(QWidget* parent, const SaveRequest& request) = 0;
+    // An empty string when cancelled.
+    virtual QString openFile(QWidget* parent, const OpenRequest& request) = 0;
+    virtual void beep() = 0;
+};
+
+// The service in use: the real dialogs unless a test installed its own.
+DialogService& Dialogs();
+// Installs a service (nullptr restores the real dialogs). The caller keeps ownership.
+void SetDialogs(DialogService* service);
+
+// Converts "label|mask|label|mask" into a Qt name filter list.
+QStringList NameFilters(const QString& filter);

@@ -1,0 +1,134 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace tessera {
+
+struct RunState;
+
+// Rows of 16-bit genes kept in one block; row i starts at i * cols.
+class RowTable {
+public:
+    // Zero-filled; throws std::bad_alloc when the memory cannot be had.
+    void allocate(int32_t rows, int32_t cols);
+    bool empty() const { return data_.empty(); }
+    int32_t rows() const { return rows_; }
+    int16_t* operator[](int32_t i) { return data_.data() + size_t(i) * size_t(cols_); }
+    const int16_t* operator[](int32_t i) const { return data_.data() + size_t(i) * size_t(cols_); }
+    void swap(RowTable& other) noexcept
+    {
+        data_.swap(other.data_);
+        std::swap(rows_, other.rows_);
+        std::swap(cols_, other.cols_);
+    }
+
+private:
+    int32_t rows_ = 0;
+    int32_t cols_ = 0;
+    std::vector<int16_t> data_;
+};
+
+// The population of one run: genotypes, per-individual measures, statistics, best so far and
+// the two flags the main window reads and writes. It reads its parameters, distances and host
+// from the run it belongs to.
+class PopulacjaRec {
+public:
+    PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunState& run);
+    PopulacjaRec(const PopulacjaRec&) = delete;
+    PopulacjaRec& operator=(const PopulacjaRec&) = delete;
+
+    int32_t Ileosobnikow;
+    int32_t Ilemiast;
+    RowTable Trasy;
+    RowTable Nowetrasy;
+    std::vector<int16_t> Elita;
+    double Czas = 0.0;  // days
+    std::vector<double> Length;
+    std::vector<double> Fitness;
+    std::vector<double> Rfitness;
+    std::vector<double> Sumrfitness;
+    std::vector<int16_t> Lot;
+    double sumfitness = 0.0;
+    double Meanfitness = 0.0;
+    double Meanlength = 0.0;
+    double Warfitness = 0.0;
+    double Diversity = -1.0;
+    int32_t Mutationcnt = 0;
+    int32_t Crossingcnt = 0;
+    int32_t thebest = -1;
+    int32_t theworst = -1;
+    int32_t Pokolenie = 0;
+    uint8_t czystop = 0;
+    uint8_t czydziala = 0;
+    int32_t Pokoleniepopr = 0;
+    std::vector<int16_t> Bestsofar;
+    double Bestlength = std::numeric_limits<double>::max();
+    double Startlength = 0.0;
+    double Improvement = 0.0;
+
+    // False when one of the constructor's allocations failed (its message was shown): such a
+    // population must not be used.
+    bool Valid() const { return valid_; }
+
+    // Tours.
+    void InitRandomTours();
+    void InitClosestNeighbour();
+    double TourLength(int32_t i) const;
+    float Dist(int32_t a, int32_t b) const;
+
+    // Evaluation, fitness, scaling and selection.
+    void Evaluate();
+    void ScaleFitness();
+    void ComputeDiversity();
+    void Reproduce();
+    void SaveElite();
+    void RestoreElite();
+
+    // Path crossovers.
+    void CrossoverOX();
+    void CrossoverCX();
+    void CrossoverPMX();
+    void CrossoverHeuristic();
+
+    // Codes.
+    void EncodeAll();
+    void DecodeAll();
+    void CrossoverClassic();
+    void MutateClassic();
+
+    // Path mutations.
+    void MutateInversion();
+    void MutateTransposition();
+
+    // Keeps the two shortest of the children c1, c2 and the parents p1, p2 in c1 and c2.
+    void BestTwoOfFour(int16_t* c1, int16_t* c2, const int16_t* p1, const int16_t* p2) const;
+
+    // The run driver: step 0 runs to a stop condition or a stop request, step 1 one generation.
+    void Run(uint8_t step);
+
+    RunState& run() const { return run_; }
+
+private:
+    bool Allocate();
+    void EncodeRow(int16_t* row) const;
+    void DecodeRow(int16_t* row) const;
+    void DrawParents(int32_t& a, int32_t& b) const;
+    void DrawCuts(int32_t& lo, int32_t& hi) const;
+    template <typename BuildChildren>
+    void PathCrossover(bool withCuts, BuildChildren build);
+
+    RunState& run_;
+    bool valid_ = false;
+};
+
+// Row conversions between path form and the two codes, in place.
+void EncodeOrdinal(int16_t* row, int32_t n);
+void DecodeOrdinal(int16_t* row, int32_t n);
+void EncodeRcd(int16_t* row, int32_t n);
+void DecodeRcd(int16_t* row, int32_t n);
+
+// "time: " text of the driver: a running time in days as hours, minutes and seconds of a day.
+std::string RunTimeText(double days);
+
+}  // namespace tessera

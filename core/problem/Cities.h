@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace tessera {
+
+class UiHost;
+
+struct City {
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+constexpr int32_t CoordRange = 1000;
+
+// Miasta: row i is city number i + 1. Empty means not allocated.
+using CityTable = std::vector<City>;
+
+// Odleglosci: lower-triangular table, row i holding the i distances to rows 0..i-1, kept
+// contiguously. Empty means not allocated.
+class DistanceTable {
+public:
+    bool empty() const { return rows_ == 0; }
+    int32_t rows() const { return rows_; }
+    // Zero-filled; throws std::bad_alloc when the memory cannot be had.
+    void allocate(int32_t rows);
+    void clear();
+    // Entry col of row, 0 <= col < row.
+    float& at(int32_t row, int32_t col) { return data_[Offset(row) + size_t(col)]; }
+    float at(int32_t row, int32_t col) const { return data_[Offset(row) + size_t(col)]; }
+    // Distance between rows a and b (a != b), from row max(a, b), entry min(a, b).
+    float between(int32_t a, int32_t b) const { return a > b ? at(a, b) : at(b, a); }
+    const float* row(int32_t i) const { return data_.data() + Offset(i); }
+
+private:
+    static size_t Offset(int32_t row) { return size_t(row) * size_t(row - 1) / 2; }
+    int32_t rows_ = 0;
+    std::vector<float> data_;
+};
+
+// Allocates both tables for n cities when they are empty. On failure shows the fatal error
+// through the host and returns false; no partial table stays.
+bool AllocateTables(CityTable& miasta, DistanceTable& odleglosci, int32_t n, UiHost& host);
+void FreeTables(CityTable& miasta, DistanceTable& odleglosci);
+
+// Seeds the random source from the clock, then draws x and y of every city.
+void RandomCities(CityTable& miasta, int32_t n);
+// With repair: makes all cities distinct and returns false. Without: true when two coincide.
+bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair);
+void ComputeDistances(const CityTable& miasta, DistanceTable& odleglosci, int32_t n);
+// The distance formula shared by the table and by anything that measures from co-ordinates.
+inline float CityDistance(City a, City b)
+{
+    const int32_t dx = int32_t(a.x) - int32_t(b.x);
+    const int32_t dy = int32_t(a.y) - int32_t(b.y);
+    return float(__builtin_sqrt(double(dx * dx + dy * dy)));
+}
+
+}  // namespace tessera

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "problem/Cities.h"
+
+namespace tessera {
+
+struct CityFileResult {
+    // Cities read; 0 when the file cannot be opened or is invalid.
+    int32_t count = 0;
+    // Set when a part of a line is not a valid integer: "'%s' is not a valid integer value".
+    // The caller shows it in an error box and abandons the operation that asked for the read.
+    std::string conversionError;
+    bool failed() const { return count == 0 || !conversionError.empty(); }
+};
+
+// Reads a city file. With table null (counting mode) nothing is stored. With a table
+// (storing mode) city k goes into row k; at most table->size() cities are stored, and a file
+// holding more than that gives 0.
+CityFileResult ReadCityFile(const std::string& path, CityTable* table);
+// The same rules applied to text already in memory (the file's bytes).
+CityFileResult ReadCityText(const std::string& text, CityTable* table);
+
+// The tour window's city file: "%4d %4d\n" per city, LF ends.
+std::string TourCityFileText(const CityTable& miasta);
+// The city editor's file: x, two spaces, y, with the given line end.
+std::string EditorCityFileText(const std::vector<City>& cities, const std::string& lineEnd = "\r\n");
+
+// Replaces the extension of a file name (or appends one when there is none).
+std::string ReplaceExtension(const std::string& path, const std::string& extension);
+
+}  // namespace tessera
