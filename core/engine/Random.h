@@ -1,8 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace tessera {
+
+using std::size_t;
 
 // The one program-wide random source.
 

@@ -1,6 +1,7 @@
 #include "problem/Cities.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "engine/Random.h"
 #include "engine/UiHost.h"

@@ -1,0 +1,136 @@
+#include <algorithm>
+#include <vector>
+
+#include "engine/Population.h"
+#include "engine/Random.h"
+#include "problem/RunState.h"
+
+namespace tessera {
+namespace {
+
+std::vector<int16_t> Identity(int32_t n)
+{
+    std::vector<int16_t> list(static_cast<size_t>(n));
+    for (int32_t c = 0; c < n; ++c)
+        list[size_t(c)] = int16_t(c + 1);
+    return list;
+}
+
+}  // namespace
+
+void EncodeOrdinal(int16_t* row, int32_t n)
+{
+    std::vector<int16_t> left = Identity(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const auto found = std::find(left.begin(), left.end(), row[i]);
+        row[i] = int16_t(found - left.begin() + 1);
+        left.erase(found);
+    }
+}
+
+void DecodeOrdinal(int16_t* row, int32_t n)
+{
+    std::vector<int16_t> left = Identity(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const auto place = left.begin() + (row[i] - 1);
+        row[i] = *place;
+        left.erase(place);
+    }
+}
+
+void EncodeRcd(int16_t* row, int32_t n)
+{
+    std::vector<int16_t> code(static_cast<size_t>(n));
+    for (int32_t i = n; i >= 1; --i) {
+        const int32_t a = int32_t(std::find(row, row + n, int16_t(i)) - row);
+        code[size_t(i - 1)] = row[i - 1];
+        std::swap(row[a], row[i - 1]);
+    }
+    std::copy(code.begin(), code.end(), row);
+}
+
+void DecodeRcd(int16_t* row, int32_t n)
+{
+    std::vector<int16_t> path = Identity(n);
+    for (int32_t i = n; i >= 1; --i) {
+        const int16_t v = row[i - 1];
+        if (v != i)
+            std::swap(path[size_t(v - 1)], path[size_t(i - 1)]);
+    }
+    std::copy(path.begin(), path.end(), row);
+}
+
+void PopulacjaRec::EncodeRow(int16_t* row) const
+{
+    if (run_.Dane.Kodowanie == 1)
+        EncodeOrdinal(row, Ilemiast);
+    else if (run_.Dane.Kodowanie == 2)
+        EncodeRcd(row, Ilemiast);
+}
+
+void PopulacjaRec::DecodeRow(int16_t* row) const
+{
+    if (run_.Dane.Kodowanie == 1)
+        DecodeOrdinal(row, Ilemiast);
+    else if (run_.Dane.Kodowanie == 2)
+        DecodeRcd(row, Ilemiast);
+}
+
+void PopulacjaRec::EncodeAll()
+{
+    for (int32_t i = 0; i < Ileosobnikow; ++i)
+        EncodeRow(Trasy[i]);
+}
+
+void PopulacjaRec::DecodeAll()
+{
+    for (int32_t i = 0; i < Ileosobnikow; ++i)
+        DecodeRow(Trasy[i]);
+}
+
+void PopulacjaRec::CrossoverClassic()
+{
+    const DaneRec& dane = run_.Dane;
+    const int32_t n = Ilemiast;
+    Crossingcnt = 0;
+    std::vector<int16_t> R(static_cast<size_t>(n));
+    std::vector<int16_t> S(static_cast<size_t>(n));
+    for (int32_t attempt = 0; attempt < Ileosobnikow / 2; ++attempt) {
+        if (!(Random01() < dane.Prawkrzyz))
+            continue;
+        ++Crossingcnt;
+        int32_t a = 0;
+        int32_t b = 0;
+        DrawParents(a, b);
+        int32_t c = 0;
+        do {
+            c = RandomInt(n + 1);
+        } while (c == 0 || c == n);
+        std::copy_n(Trasy[a], n, R.begin());
+        std::copy_n(Trasy[b], n, S.begin());
+        std::swap_ranges(R.begin() + c, R.end(), S.begin() + c);
+        if (dane.Typoptymal == 1) {
+            for (int16_t* row : {R.data(), S.data(), Trasy[a], Trasy[b]})
+                DecodeRow(row);
+            BestTwoOfFour(R.data(), S.data(), Trasy[a], Trasy[b]);
+            for (int16_t* row : {R.data(), S.data(), Trasy[a], Trasy[b]})
+                EncodeRow(row);
+        }
+        std::copy(R.begin(), R.end(), Trasy[a]);
+        std::copy(S.begin(), S.end(), Trasy[b]);
+    }
+}
+
+void PopulacjaRec::MutateClassic()
+{
+    Mutationcnt = 0;
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        if (!(Random01() < run_.Dane.Prawmutacji))
+            continue;
+        ++Mutationcnt;
+        const int32_t p = RandomInt(Ilemiast);
+        Trasy[i][p] = int16_t(1 + RandomInt(Ilemiast - p));
+    }
+}
+
+}  // namespace tessera

@@ -1,0 +1,315 @@
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "engine/Population.h"
+#include "engine/Random.h"
+#include "problem/RunState.h"
+
+namespace tessera {
+
+void PopulacjaRec::DrawParents(int32_t& a, int32_t& b) const
+{
+    do {
+        a = RandomInt(Ileosobnikow);
+        b = RandomInt(Ileosobnikow);
+    } while (a == b);
+}
+
+void PopulacjaRec::DrawCuts(int32_t& lo, int32_t& hi) const
+{
+    const int32_t n = Ilemiast;
+    int32_t c1 = 0;
+    int32_t c2 = 0;
+    do {
+        c1 = RandomInt(n + 1);
+        c2 = RandomInt(n + 1);
+    } while (c1 == c2 || (c1 == 0 && c2 == n) || (c1 == n && c2 == 0));
+    lo = std::min(c1, c2);
+    hi = std::max(c1, c2);
+}
+
+// The frame of OX, CX and PMX: N / 2 attempts, each passing the probability test draws two
+// distinct parents (and cut points), builds two children and writes them over the parents.
+template <typename BuildChildren>
+void PopulacjaRec::PathCrossover(bool withCuts, BuildChildren build)
+{
+    const DaneRec& dane = run_.Dane;
+    const int32_t n = Ilemiast;
+    Crossingcnt = 0;
+    std::vector<int16_t> c1(static_cast<size_t>(n));
+    std::vector<int16_t> c2(static_cast<size_t>(n));
+    for (int32_t attempt = 0; attempt < Ileosobnikow / 2; ++attempt) {
+        if (!(Random01() < dane.Prawkrzyz))
+            continue;
+        ++Crossingcnt;
+        int32_t a = 0;
+        int32_t b = 0;
+        DrawParents(a, b);
+        int32_t lo = 0;
+        int32_t hi = 0;
+        if (withCuts)
+            DrawCuts(lo, hi);
+        build(Trasy[a], Trasy[b], lo, hi, c1.data(), c2.data());
+        if (dane.Typoptymal == 1)
+            BestTwoOfFour(c1.data(), c2.data(), Trasy[a], Trasy[b]);
+        std::copy(c1.begin(), c1.end(), Trasy[a]);
+        std::copy(c2.begin(), c2.end(), Trasy[b]);
+    }
+}
+
+namespace {
+
+// Child keeps `keep`'s segment lo..hi-1; the other places take `fill`'s cities in cyclic order
+// from hi, skipping those of the segment.
+void OrderChild(const int16_t* keep, const int16_t* fill, int32_t n, int32_t lo, int32_t hi,
+                int16_t* child, std::vector<char>& inSegment)
+{
+    std::copy_n(keep, n, child);
+    std::fill(inSegment.begin(), inSegment.end(), 0);
+    for (int32_t k = lo; k < hi; ++k)
+        inSegment[size_t(keep[k])] = 1;
+    int32_t write = hi % n;
+    for (int32_t step = 0; step < n; ++step) {
+        const int16_t city = fill[(hi + step) % n];
+        if (inSegment[size_t(city)])
+            continue;
+        child[write] = city;
+        write = (write + 1) % n;
+    }
+}
+
+// Copies the cycle through position 0 from `first`, the rest from `second`.
+void CycleChild(const int16_t* first, const int16_t* second, int32_t n, int16_t* child,
+                std::vector<int32_t>& positionInFirst)
+{
+    std::fill_n(child, n, int16_t(0));
+    for (int32_t k = 0; k < n; ++k)
+        positionInFirst[size_t(first[k])] = k;
+    child[0] = first[0];
+    int32_t k = 0;
+    for (;;) {
+        const int32_t j = positionInFirst[size_t(second[k])];
+        if (child[j] != 0)
+            break;
+        child[j] = first[j];
+        k = j;
+    }
+    for (int32_t p = 0; p < n; ++p)
+        if (child[p] == 0)
+            child[p] = second[p];
+}
+
+// One PMX child: its segment from `other`, the rest from `own` where free, conflicts resolved
+// through the mapping held by the sibling's segment.
+void MappedChildOutside(const int16_t* own, int32_t n, int32_t lo, int32_t hi, int16_t* child,
+                        std::vector<int32_t>& position)
+{
+    for (int32_t k = 0; k < n; ++k)
+        if (k < lo || k >= hi)
+            if (position[size_t(own[k])] < 0) {
+                child[k] = own[k];
+                position[size_t(own[k])] = k;
+            }
+}
+
+void MappedChildResolve(const int16_t* own, int32_t n, const int16_t* sibling, int16_t* child,
+                        std::vector<int32_t>& position)
+{
+    for (int32_t k = 0; k < n; ++k) {
+        if (child[k] != 0)
+            continue;
+        int16_t v = own[k];
+        while (position[size_t(v)] >= 0)
+            v = sibling[position[size_t(v)]];
+        child[k] = v;
+        position[size_t(v)] = k;
+    }
+}
+
+}  // namespace
+
+void PopulacjaRec::CrossoverOX()
+{
+    std::vector<char> inSegment(size_t(Ilemiast) + 1);
+    PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
+        OrderChild(p1, p2, Ilemiast, lo, hi, c1, inSegment);
+        OrderChild(p2, p1, Ilemiast, lo, hi, c2, inSegment);
+    });
+}
+
+void PopulacjaRec::CrossoverCX()
+{
+    std::vector<int32_t> position(size_t(Ilemiast) + 1);
+    PathCrossover(false, [&](const int16_t* p1, const int16_t* p2, int32_t, int32_t, int16_t* c1, int16_t* c2) {
+        CycleChild(p1, p2, Ilemiast, c1, position);
+        CycleChild(p2, p1, Ilemiast, c2, position);
+    });
+}
+
+void PopulacjaRec::CrossoverPMX()
+{
+    const int32_t n = Ilemiast;
+    std::vector<int32_t> position1(size_t(n) + 1);
+    std::vector<int32_t> position2(size_t(n) + 1);
+    PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
+        std::fill_n(c1, n, int16_t(0));
+        std::fill_n(c2, n, int16_t(0));
+        std::fill(position1.begin(), position1.end(), -1);
+        std::fill(position2.begin(), position2.end(), -1);
+        for (int32_t k = lo; k < hi; ++k) {
+            c1[k] = p2[k];
+            position1[size_t(p2[k])] = k;
+            c2[k] = p1[k];
+            position2[size_t(p1[k])] = k;
+        }
+        MappedChildOutside(p1, n, lo, hi, c1, position1);
+        MappedChildOutside(p2, n, lo, hi, c2, position2);
+        MappedChildResolve(p1, n, c2, c1, position1);
+        MappedChildResolve(p2, n, c1, c2, position2);
+    });
+}
+
+namespace {
+
+constexpr double NoNeighbour = std::numeric_limits<double>::max();
+
+// Edge tables of the heuristic crossover: for every city its predecessor and successor in
+// both parents, each neighbour listed once, and the distances to them.
+struct EdgeTables {
+    std::vector<std::array<int16_t, 4>> neighbour;  // rows 1..n; 0 marks an empty entry
+    std::vector<std::array<int16_t, 4>> original;   // as filled, to find who lists a city
+    std::vector<std::array<double, 4>> distance;
+
+    void Fill(const int16_t* p1, const int16_t* p2, int32_t n, const PopulacjaRec& population)
+    {
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t before = k == 0 ? n - 1 : k - 1;
+            const int32_t after = k == n - 1 ? 0 : k + 1;
+            neighbour[size_t(p1[k])][0] = p1[before];
+            neighbour[size_t(p1[k])][1] = p1[after];
+            neighbour[size_t(p2[k])][2] = p2[before];
+            neighbour[size_t(p2[k])][3] = p2[after];
+        }
+        for (int32_t c = 1; c <= n; ++c) {
+            auto& row = neighbour[size_t(c)];
+            for (int l = 0; l < 3; ++l)
+                for (int m = l + 1; m < 4; ++m)
+                    if (row[m] != 0 && row[m] == row[l])
+                        row[m] = 0;
+            for (int l = 0; l < 4; ++l)
+                distance[size_t(c)][l] = row[l] != 0 ? double(population.Dist(c, row[l])) : NoNeighbour;
+            original[size_t(c)] = row;
+        }
+    }
+
+    // The city is visited: no row lists it any longer. Only its own neighbours list it.
+    void Remove(int16_t city)
+    {
+        for (int16_t owner : original[size_t(city)]) {
+            if (owner == 0)
+                continue;
+            for (int l = 0; l < 4; ++l)
+                if (neighbour[size_t(owner)][l] == city) {
+                    neighbour[size_t(owner)][l] = 0;
+                    distance[size_t(owner)][l] = NoNeighbour;
+                }
+        }
+    }
+
+    int16_t Next(int16_t current, int32_t n) const
+    {
+        const auto& dist = distance[size_t(current)];
+        int best = 0;
+        for (int l = 1; l < 4; ++l)
+            if (dist[l] < dist[best])
+                best = l;
+        if (dist[best] < NoNeighbour)
+            return neighbour[size_t(current)][best];
+        for (int32_t c = 1; c <= n; ++c)
+            for (int16_t entry : neighbour[size_t(c)])
+                if (entry != 0)
+                    return entry;
+        return 0;
+    }
+};
+
+}  // namespace
+
+void PopulacjaRec::CrossoverHeuristic()
+{
+    const DaneRec& dane = run_.Dane;
+    const int32_t n = Ilemiast;
+    Crossingcnt = 0;
+    EdgeTables tables;
+    try {
+        tables.neighbour.assign(size_t(n) + 1, {});
+        tables.original.assign(size_t(n) + 1, {});
+    } catch (const std::bad_alloc&) {
+        run_.host->ShowMessage(MessageKind::Error, "BLAD", "Memory Error 9574");
+        return;
+    }
+    try {
+        tables.distance.assign(size_t(n) + 1, {});
+    } catch (const std::bad_alloc&) {
+        run_.host->ShowMessage(MessageKind::Error, "BLAD", "Memory Error 9r74");
+        return;
+    }
+    std::vector<int16_t> p1(static_cast<size_t>(n));
+    std::vector<int16_t> p2(static_cast<size_t>(n));
+    for (int32_t attempt = 0; attempt < Ileosobnikow; ++attempt) {
+        if (!(Random01() < dane.Prawkrzyz))
+            continue;
+        ++Crossingcnt;
+        int32_t a = 0;
+        int32_t b = 0;
+        DrawParents(a, b);
+        std::copy_n(Trasy[a], n, p1.begin());
+        std::copy_n(Trasy[b], n, p2.begin());
+        tables.Fill(p1.data(), p2.data(), n, *this);
+        int16_t* child = Trasy[a];
+        int16_t current = p1[size_t(RandomInt(n))];
+        child[0] = current;
+        tables.Remove(current);
+        for (int32_t i = 1; i < n; ++i) {
+            current = tables.Next(current, n);
+            tables.Remove(current);
+            child[i] = current;
+        }
+    }
+}
+
+void PopulacjaRec::BestTwoOfFour(int16_t* c1, int16_t* c2, const int16_t* p1, const int16_t* p2) const
+{
+    const int32_t n = Ilemiast;
+    auto measure = [&](const int16_t* row) {
+        float length = 0.0f;
+        for (int32_t k = 0; k < n - 1; ++k)
+            length += Dist(row[k], row[k + 1]);
+        return length + Dist(row[n - 1], row[0]);
+    };
+    struct LengthEntry {
+        int32_t number;
+        double length;
+    };
+    std::array<LengthEntry, 4> entries{{{1, measure(c1)}, {2, measure(c2)}, {3, measure(p1)}, {4, measure(p2)}}};
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const LengthEntry& x, const LengthEntry& y) { return x.length < y.length; });
+    const std::vector<int16_t> savedC1(c1, c1 + n);
+    switch (entries[0].number) {
+    case 2: std::copy_n(c2, n, c1); break;
+    case 3: std::copy_n(p1, n, c1); break;
+    case 4: std::copy_n(p2, n, c1); break;
+    default: break;
+    }
+    switch (entries[1].number) {
+    case 1: std::copy(savedC1.begin(), savedC1.end(), c2); break;
+    case 3: std::copy_n(p1, n, c2); break;
+    case 4: std::copy_n(p2, n, c2); break;
+    default: break;
+    }
+}
+
+}  // namespace tessera

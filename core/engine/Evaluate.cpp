@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "engine/Population.h"
+#include "engine/Random.h"
+#include "problem/Format.h"
+#include "problem/RunState.h"
+
+namespace tessera {
+namespace {
+
+constexpr double FitnessNumerator = 10000000.0;
+constexpr double ScalingMultiple = 2.0;
+constexpr double ScalingFloor = 2.2250738585072014e-308;
+constexpr double CountedMarker = -1.0;
+
+}  // namespace
+
+void PopulacjaRec::Evaluate()
+{
+    const DaneRec& dane = run_.Dane;
+    const int32_t N = Ileosobnikow;
+    sumfitness = 0.0;
+    Meanfitness = 0.0;
+    Warfitness = 0.0;
+
+    DecodeAll();
+    float lengthSum = 0.0f;
+    float shortest = std::numeric_limits<float>::infinity();
+    float longest = -1.0f;
+    for (int32_t i = 0; i < N; ++i) {
+        const float L = float(TourLength(i));
+        Length[i] = L;
+        lengthSum += L;
+        if (L < shortest) {
+            shortest = L;
+            thebest = i;
+        }
+        if (L > longest) {
+            longest = L;
+            theworst = i;
+        }
+    }
+    Meanlength = double(lengthSum) / N;
+    EncodeAll();
+
+    if (Length[thebest] < Bestlength) {
+        Pokoleniepopr = Pokolenie;
+        Bestlength = Length[thebest];
+        std::copy_n(Trasy[thebest], Ilemiast, Bestsofar.begin());
+    }
+
+    if (dane.Typfitness == 0) {
+        for (int32_t i = 0; i < N; ++i)
+            Fitness[i] = FitnessNumerator / Length[i];
+    } else if (dane.Typfitness == 1) {
+        for (int32_t i = 0; i < N; ++i)
+            Fitness[i] = Length[theworst] / Length[i];
+    }
+    if (dane.czyscalefitness)
+        ScaleFitness();
+
+    for (int32_t i = 0; i < N; ++i)
+        sumfitness += Fitness[i];
+    Meanfitness = sumfitness / N;
+    if (sumfitness == 0.0) {
+        run_.host->ShowMessage(MessageKind::Error, "BLAD", "sumfitness=0");
+    } else {
+        for (int32_t i = 0; i < N; ++i) {
+            Rfitness[i] = Fitness[i] / sumfitness;
+            const double deviation = Meanfitness - Fitness[i];
+            Warfitness += deviation * deviation;
+        }
+    }
+    Warfitness = Warfitness / N;
+    Sumrfitness[0] = Rfitness[0];
+    for (int32_t i = 1; i < N; ++i)
+        Sumrfitness[i] = Sumrfitness[i - 1] + Rfitness[i];
+
+    if (dane.czyzmiennamutacja) {
+        ComputeDiversity();
+        run_.Dane.Prawmutacji = 1.0 - Diversity;
+        if (!dane.czytesty)
+            run_.host->SetStatusText(2, "mutation prob. :" + Format("%.3f", run_.Dane.Prawmutacji));
+    }
+
+    // Roulette wheel. A draw that no running sum exceeds (rounding can leave the last sum just
+    // below 1, and a draw can be exactly 1) goes to the last individual, so every draw counts.
+    std::fill(Lot.begin(), Lot.end(), int16_t(0));
+    for (int32_t draw = 0; draw < N; ++draw) {
+        const float r = float(RandomInt(100000001) * 1e-8);
+        int32_t k = 0;
+        while (k < N && !(r < Sumrfitness[k]))
+            ++k;
+        if (k == N)
+            k = N - 1;
+        ++Lot[k];
+    }
+
+    if (Pokolenie == 0)
+        Startlength = Length[thebest];
+    Improvement = Startlength != 0.0 ? (Startlength - Length[thebest]) / Startlength * 100 : 0.0;
+}
+
+void PopulacjaRec::ScaleFitness()
+{
+    const int32_t N = Ileosobnikow;
+    double sum = 0.0;
+    double min = 2147483647.0;
+    double max = 0.0;
+    for (int32_t i = 0; i < N; ++i) {
+        sum += Fitness[i];
+        if (Fitness[i] < min)
+            min = Fitness[i];
+        if (Fitness[i] > max)
+            max = Fitness[i];
+    }
+    const double mean = sum / N;
+    const double C = ScalingMultiple;
+    double a = 0.0;
+    double b = 0.0;
+    double delta = 0.0;
+    if (min > (C * mean - max) / (C - 1)) {
+        delta = max - mean;
+        if (delta != 0) {
+            a = (C - 1) * mean / delta;
+            b = mean * (max - C * mean) / delta;
+        }
+    } else {
+        delta = mean - min;
+        if (delta != 0) {
+            a = mean / delta;
+            b = -min * mean / delta;
+        }
+    }
+    if (delta == 0)
+        return;
+    for (int32_t i = 0; i < N; ++i) {
+        Fitness[i] = a * Fitness[i] + b;
+        if (!(Fitness[i] > 0))
+            Fitness[i] = ScalingFloor;
+    }
+}
+
+void PopulacjaRec::ComputeDiversity()
+{
+    const int32_t N = Ileosobnikow;
+    std::vector<double> work(Length);
+    int32_t count = 0;
+    for (int32_t j = 0; j < N; ++j) {
+        if (work[j] == CountedMarker)
+            continue;
+        for (int32_t k = j + 1; k < N; ++k)
+            if (work[k] == work[j])
+                work[k] = CountedMarker;
+        ++count;
+    }
+    Diversity = double(count) / N;
+}
+
+void PopulacjaRec::Reproduce()
+{
+    int32_t i = 0;
+    for (int32_t j = 0; j < Ileosobnikow; ++j)
+        for (int32_t copy = 0; copy < Lot[j]; ++copy)
+            std::memcpy(Nowetrasy[i++], Trasy[j], size_t(Ilemiast) * sizeof(int16_t));
+    Trasy.swap(Nowetrasy);
+}
+
+void PopulacjaRec::SaveElite()
+{
+    std::copy_n(Trasy[thebest], Ilemiast, Elita.begin());
+}
+
+void PopulacjaRec::RestoreElite()
+{
+    std::copy_n(Elita.begin(), Ilemiast, Trasy[Ileosobnikow - 1]);
+}
+
+}  // namespace tessera

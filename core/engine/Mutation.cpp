@@ -1,0 +1,36 @@
+#include <algorithm>
+
+#include "engine/Population.h"
+#include "engine/Random.h"
+#include "problem/RunState.h"
+
+namespace tessera {
+
+void PopulacjaRec::MutateInversion()
+{
+    Mutationcnt = 0;
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        if (!(Random01() < run_.Dane.Prawmutacji))
+            continue;
+        ++Mutationcnt;
+        int32_t lo = 0;
+        int32_t hi = 0;
+        DrawCuts(lo, hi);
+        std::reverse(Trasy[i] + lo, Trasy[i] + hi);
+    }
+}
+
+void PopulacjaRec::MutateTransposition()
+{
+    Mutationcnt = 0;
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        if (!(Random01() < run_.Dane.Prawmutacji))
+            continue;
+        const int32_t p = RandomInt(Ilemiast);
+        const int32_t q = RandomInt(Ilemiast);
+        std::swap(Trasy[i][p], Trasy[i][q]);
+        ++Mutationcnt;
+    }
+}
+
+}  // namespace tessera

@@ -1,0 +1,129 @@
+#include "engine/Population.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "engine/Random.h"
+#include "problem/RunState.h"
+
+namespace tessera {
+
+void RowTable::allocate(int32_t rows, int32_t cols)
+{
+    std::vector<int16_t> data(size_t(rows) * size_t(cols), 0);
+    data_.swap(data);
+    rows_ = rows;
+    cols_ = cols;
+}
+
+PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunState& run)
+    : Ileosobnikow(ileosobnikow), Ilemiast(ilemiast), run_(run)
+{
+    run_.host->AddLogLine("Konstruktor populacji");
+    valid_ = Allocate();
+}
+
+namespace {
+
+// Runs one allocation; on failure shows its coded message and reports false.
+template <typename Allocation>
+bool Try(UiHost& host, const char* message, Allocation allocation)
+{
+    try {
+        allocation();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    host.ShowMessage(MessageKind::Error, "BLAD", message);
+    return false;
+}
+
+}  // namespace
+
+bool PopulacjaRec::Allocate()
+{
+    UiHost& host = *run_.host;
+    const size_t N = size_t(Ileosobnikow);
+    const size_t n = size_t(Ilemiast);
+    return Try(host, "Brak pamięci 8647", [&] { Trasy.allocate(Ileosobnikow, Ilemiast); })
+        && Try(host, "Brak pamięci 8647", [&] { Nowetrasy.allocate(Ileosobnikow, Ilemiast); })
+        && Try(host, "Brak pamięci 94t4", [&] { Elita.assign(n, 0); })
+        && Try(host, "Brak pamięci y4t4", [&] { Bestsofar.assign(n, 0); })
+        && Try(host, "Brak pamięci 9454", [&] { Length.assign(N, 0.0); })
+        && Try(host, "Brak pamięci 064Z", [&] { Fitness.assign(N, 0.0); })
+        && Try(host, "Brak pamięci 0A43", [&] { Rfitness.assign(N, 0.0); })
+        && Try(host, "Brak pamięci 0Aa3", [&] { Sumrfitness.assign(N, 0.0); })
+        && Try(host, "Brak pamięci 0Aa3", [&] { Lot.assign(N, 0); });
+}
+
+float PopulacjaRec::Dist(int32_t a, int32_t b) const
+{
+    return run_.Odleglosci.between(a - 1, b - 1);
+}
+
+double PopulacjaRec::TourLength(int32_t i) const
+{
+    const int16_t* tour = Trasy[i];
+    double length = 0.0;
+    for (int32_t k = 0; k < Ilemiast - 1; ++k)
+        length += Dist(tour[k], tour[k + 1]);
+    return length + Dist(tour[Ilemiast - 1], tour[0]);
+}
+
+namespace {
+
+std::vector<int16_t> AllCities(int32_t n)
+{
+    std::vector<int16_t> cities(static_cast<size_t>(n));
+    for (int32_t c = 0; c < n; ++c)
+        cities[size_t(c)] = int16_t(c + 1);
+    return cities;
+}
+
+int16_t TakeAt(std::vector<int16_t>& list, size_t k)
+{
+    const int16_t city = list[k];
+    list.erase(list.begin() + std::ptrdiff_t(k));
+    return city;
+}
+
+}  // namespace
+
+void PopulacjaRec::InitRandomTours()
+{
+    SeedFromClock();
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        std::vector<int16_t> left = AllCities(Ilemiast);
+        int16_t* row = Trasy[i];
+        for (int32_t j = 0; j < Ilemiast; ++j)
+            row[j] = TakeAt(left, size_t(RandomInt(int32_t(left.size()))));
+    }
+    EncodeAll();
+}
+
+void PopulacjaRec::InitClosestNeighbour()
+{
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        std::vector<int16_t> left = AllCities(Ilemiast);
+        int16_t* row = Trasy[i];
+        int16_t current = TakeAt(left, size_t(RandomInt(int32_t(left.size()))));
+        row[0] = current;
+        for (int32_t j = 1; j < Ilemiast; ++j) {
+            size_t closest = 0;
+            float shortest = Dist(current, left[0]);
+            for (size_t k = 1; k < left.size(); ++k) {
+                const float d = Dist(current, left[k]);
+                if (d < shortest) {
+                    shortest = d;
+                    closest = k;
+                }
+            }
+            current = TakeAt(left, closest);
+            row[j] = current;
+        }
+    }
+    EncodeAll();
+}
+
+}  // namespace tessera
