@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "problem/CityFile.h"
+
+namespace tessera {
+namespace {
+
+bool operator==(City a, City b) { return a.x == b.x && a.y == b.y; }
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    int32_t count;
+};
+
+class ReadCityTextCases : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadCityTextCases, CountsTheCitiesOrRejectsTheFile)
+{
+    const ReadCase& c = GetParam();
+    const CityFileResult result = ReadCityText(c.text, nullptr);
+    EXPECT_EQ(result.count, c.count);
+    EXPECT_EQ(result.conversionError, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, ReadCityTextCases,
+    ::testing::Values(
+        ReadCase{"LargestCoordinates", "999 999\n", 1},
+        ReadCase{"XOf1000", "1 2\n1000 5\n", 0},
+        ReadCase{"YOf1000", "5 1000\n", 0},
+        ReadCase{"LeadingZeros", "007 0999\n", 1},
+        ReadCase{"ManySpaces", "   12     34   \n", 1},
+        ReadCase{"NoFinalLineFeed", "1 2\n3 4", 2},
+        ReadCase{"BlankLinesSkipped", "\n   \n1 2\n\n3 4\n   \n", 2},
+        ReadCase{"TabBetweenNumbers", "1 2\n3\t4\n", 0},
+        ReadCase{"TabInTrailingComment", "1 2\n3 4\n  \t\n", 0},
+        ReadCase{"MinusSign", "1 2\n-3 4\n", 0},
+        ReadCase{"MinusAtTheEnd", "1 2\n3 4\n-\n", 0},
+        ReadCase{"Letter", "1 2\n3 x\n", 0},
+        ReadCase{"Comma", "1,2\n", 0},
+        ReadCase{"SingleNumber", "7\n", 0},
+        ReadCase{"SingleNumberAfterCities", "1 2\n3 4\n5\n", 0},
+        ReadCase{"CrLfEnds", "1 2\r\n3 4\r\n", 2},
+        ReadCase{"StrayCarriageReturn", "1 2\r3 4\n", 0},
+        ReadCase{"EmptyFile", "", 0},
+        ReadCase{"BlankLinesOnly", "\n  \n\n", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadCityText, ThreeNumbersOnALineGiveTheConversionMessageOfTheSecondPart)
+{
+    const CityFileResult result = ReadCityText("4 5\n1 2 3\n", nullptr);
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.conversionError, "'2 3' is not a valid integer value");
+}
+
+TEST(ReadCityText, ANumberBeyond32BitsGivesTheConversionMessage)
+{
+    const CityFileResult result = ReadCityText("99999999999 5\n", nullptr);
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.conversionError, "'99999999999' is not a valid integer value");
+}
+
+TEST(ReadCityText, ALineLongerThanAPieceIsReadInPieces)
+{
+    // 81 spaces form a blank piece of their own; the rest of the line is the city.
+    CityTable table(1);
+    const CityFileResult result = ReadCityText(std::string(100, ' ') + "1 2\n", &table);
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(result.conversionError, "");
+    EXPECT_TRUE(table[0] == (City{1, 2}));
+}
+
+TEST(ReadCityText, StoringModeWritesTheCitiesInFileOrder)
+{
+    CityTable table(4);
+    const CityFileResult result = ReadCityText("  7 0999\n\n12   34\n0 0\n", &table);
+    ASSERT_EQ(result.count, 3);
+    EXPECT_TRUE(table[0] == (City{7, 999}));
+    EXPECT_TRUE(table[1] == (City{12, 34}));
+    EXPECT_TRUE(table[2] == (City{0, 0}));
+    EXPECT_TRUE(table[3] == (City{0, 0}));  // a row the file does not reach keeps (0, 0)
+}
+
+TEST(ReadCityText, StoringMoreCitiesThanTheTableHoldsGivesZeroAndWritesNoFurther)
+{
+    CityTable table(2);
+    const CityFileResult result = ReadCityText("1 2\n3 4\n5 6\n", &table);
+    EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(table.size(), 2u);
+}
+
+TEST(ReadCityText, CountingModeCountsWithoutATable)
+{
+    EXPECT_EQ(ReadCityText("1 2\n3 4\n5 6\n", nullptr).count, 3);
+}
+
+class CityFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tessera-cityfile-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::filesystem::path folder;
+};
+
+const std::vector<City> SomeCities = {{5, 712}, {0, 0}, {999, 999}, {10, 0}, {0, 10},
+                                      {123, 456}, {999, 0}, {1, 1}, {500, 500}, {42, 7}};
+
+TEST(CityFileWriters, TourWindowLineIsTwoRightAlignedColumns)
+{
+    EXPECT_EQ(TourCityFileText({{5, 712}, {999, 0}}), "   5  712\n 999    0\n");
+}
+
+TEST(CityFileWriters, EditorLineIsXTwoSpacesYWithCrLf)
+{
+    EXPECT_EQ(EditorCityFileText({{5, 712}, {999, 0}}), "5  712\r\n999  0\r\n");
+}
+
+TEST_F(CityFileOnDisk, BothWritersReadBackIdentically)
+{
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"tour.mst", TourCityFileText(SomeCities)},
+        {"editor.mst", EditorCityFileText(SomeCities)},
+    };
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = Write(name, text);
+        EXPECT_EQ(ReadCityFile(path, nullptr).count, 10);
+        CityTable table(SomeCities.size());
+        ASSERT_EQ(ReadCityFile(path, &table).count, 10);
+        for (size_t k = 0; k < SomeCities.size(); ++k)
+            EXPECT_TRUE(table[k] == SomeCities[k]) << "city " << k + 1;
+    }
+}
+
+TEST_F(CityFileOnDisk, FileReaderAppliesTheSameRules)
+{
+    EXPECT_EQ(ReadCityFile(Write("empty.mst", ""), nullptr).count, 0);
+    EXPECT_EQ(ReadCityFile(Write("tab.mst", "1 2\t\n"), nullptr).count, 0);
+    EXPECT_EQ(ReadCityFile(Write("crlf.mst", "1 2\r\n3 4\r\n"), nullptr).count, 2);
+    CityTable small(1);
+    EXPECT_EQ(ReadCityFile(Write("more.mst", "1 2\n3 4\n"), &small).count, 0);
+    EXPECT_EQ(ReadCityFile(Write("three.mst", "1 2 3\n"), nullptr).conversionError,
+              "'2 3' is not a valid integer value");
+}
+
+TEST_F(CityFileOnDisk, MissingFileGivesZero)
+{
+    CityTable table(3);
+    EXPECT_EQ(ReadCityFile((folder / "absent.mst").string(), &table).count, 0);
+    EXPECT_EQ(ReadCityFile((folder / "absent.mst").string(), nullptr).count, 0);
+}
+
+TEST(ReplaceExtension, ReplacesOrAppends)
+{
+    EXPECT_EQ(ReplaceExtension("/a/b/tour.bmp", ".mst"), "/a/b/tour.mst");
+    EXPECT_EQ(ReplaceExtension("/a/b/tour", ".mst"), "/a/b/tour.mst");
+    EXPECT_EQ(ReplaceExtension("/a.dir/tour", ".mst"), "/a.dir/tour.mst");
+}
+
+}  // namespace
+}  // namespace tessera

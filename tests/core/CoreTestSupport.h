@@ -1,0 +1,139 @@
+#pragma once
+// Shared pieces of the core tests: a host that records what the engine asks of the user
+// interface, a run built from given cities, and small row helpers.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Population.h"
+#include "engine/Random.h"
+#include "engine/UiHost.h"
+#include "problem/Cities.h"
+#include "problem/RunState.h"
+
+namespace tessera::test {
+
+using Row = std::vector<int16_t>;
+
+class RecordingHost : public UiHost {
+public:
+    struct Message {
+        MessageKind kind;
+        std::string caption;
+        std::string text;
+    };
+
+    void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override
+    {
+        messages.push_back({kind, caption, text});
+        calls.push_back("message");
+    }
+    void FatalError(const std::string& text) override
+    {
+        fatalErrors.push_back(text);
+        calls.push_back("fatal");
+    }
+    void SetStatusText(int panel, const std::string& text) override
+    {
+        statusTexts.emplace_back(panel, text);
+        calls.push_back("status" + std::to_string(panel));
+    }
+    void AddLogLine(const std::string& line) override { logLines.push_back(line); }
+    void ProcessPendingEvents() override
+    {
+        ++eventPasses;
+        calls.push_back("events");
+        if (onProcessPendingEvents)
+            onProcessPendingEvents();
+    }
+    void RefreshViews() override
+    {
+        ++refreshes;
+        calls.push_back("refresh");
+    }
+
+    std::vector<std::string> StatusTexts(int panel) const
+    {
+        std::vector<std::string> texts;
+        for (const auto& [p, text] : statusTexts)
+            if (p == panel)
+                texts.push_back(text);
+        return texts;
+    }
+
+    std::vector<Message> messages;
+    std::vector<std::string> fatalErrors;
+    std::vector<std::pair<int, std::string>> statusTexts;
+    std::vector<std::string> logLines;
+    std::vector<std::string> calls;
+    int eventPasses = 0;
+    int refreshes = 0;
+    // Runs inside ProcessPendingEvents, as a user's click would.
+    std::function<void()> onProcessPendingEvents;
+};
+
+// A run over the given cities with their distances and a constructed population whose rows
+// are all 0 until a test fills them.
+class RunFixture {
+public:
+    RunFixture(std::vector<City> cities, int32_t individuals)
+    {
+        const int32_t n = int32_t(cities.size());
+        run.Dane.Ilemiast = n;
+        run.Dane.Ileosobnikow = individuals;
+        run.Miasta = std::move(cities);
+        run.Odleglosci.allocate(n);
+        ComputeDistances(run.Miasta, run.Odleglosci, n);
+        run.Populacja = std::make_unique<PopulacjaRec>(individuals, n, run);
+    }
+
+    PopulacjaRec& pop() { return *run.Populacja; }
+    DaneRec& dane() { return run.Dane; }
+
+    void SetRow(int32_t i, const Row& row) { std::copy(row.begin(), row.end(), pop().Trasy[i]); }
+    void SetRows(const std::vector<Row>& rows)
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+            SetRow(int32_t(i), rows[i]);
+    }
+    Row GetRow(int32_t i) { return Row(pop().Trasy[i], pop().Trasy[i] + pop().Ilemiast); }
+
+    RecordingHost host;
+    RunState run{host};
+};
+
+inline bool IsPermutation(const int16_t* row, int32_t n)
+{
+    std::vector<bool> seen(size_t(n) + 1, false);
+    for (int32_t k = 0; k < n; ++k) {
+        if (row[k] < 1 || row[k] > n || seen[size_t(row[k])])
+            return false;
+        seen[size_t(row[k])] = true;
+    }
+    return true;
+}
+inline bool IsPermutation(const Row& row) { return IsPermutation(row.data(), int32_t(row.size())); }
+
+inline Row Identity(int32_t n)
+{
+    Row row(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k)
+        row[size_t(k)] = int16_t(k + 1);
+    return row;
+}
+
+// Raw values for the scripted source: a probability draw that passes any test above p, and
+// one that reads exactly p (so fails a test with probability p).
+inline uint32_t DrawBelow(double p) { return uint32_t(p * 1e7) - 1; }
+inline uint32_t DrawAt(double p) { return uint32_t(p * 1e7 + 0.5); }
+// Random01() reads exactly 1.0: no probability test passes.
+constexpr uint32_t DrawOne = 10000000;
+
+// Four corners of a 3 x 4 rectangle: 1 2 3 4 is 14 long, 1 2 4 3 is 16, 1 3 2 4 is 18.
+inline std::vector<City> Rectangle() { return {{0, 0}, {3, 0}, {3, 4}, {0, 4}}; }
+
+}  // namespace tessera::test

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/Random.h"
+
+namespace tessera {
+namespace {
+
+TEST(RandomInt, OfZeroIsZeroAndDrawsNothing)
+{
+    ScriptedRandom script({7});
+    EXPECT_EQ(RandomInt(0), 0);
+    EXPECT_EQ(script.Remaining(), 1u);
+}
+
+TEST(RandomInt, OfOneIsAlwaysZero)
+{
+    ScriptedRandom script({0, 1, 123456, 0x7fffffff});
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(RandomInt(1), 0);
+}
+
+TEST(RandomInt, ReducesTheRawValueModuloN)
+{
+    ScriptedRandom script({17, 0x7fffffff});
+    EXPECT_EQ(RandomInt(5), 2);
+    EXPECT_EQ(RandomInt(1000), 2147483647 % 1000);
+}
+
+TEST(RandomInt, UnscriptedValuesStayInRange)
+{
+    SeedRandom(99);
+    for (int k = 0; k < 2000; ++k) {
+        const int32_t v = RandomInt(7);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 7);
+    }
+}
+
+TEST(Random01, ReachesBothEnds)
+{
+    ScriptedRandom script({0, 10000000, 5000000});
+    EXPECT_EQ(Random01(), 0.0);
+    const double one = Random01();
+    EXPECT_EQ(one, 1.0);
+    EXPECT_FALSE(one < 1.0);  // so even a probability of 1 does not act on this draw
+    EXPECT_DOUBLE_EQ(Random01(), 0.5);
+}
+
+TEST(ClockSeed, IsTheProductOfHundredthsSecondsAndMinutes)
+{
+    EXPECT_EQ(ClockSeed(0, 30, 30), 0u);
+    EXPECT_EQ(ClockSeed(50, 0, 30), 0u);
+    EXPECT_EQ(ClockSeed(50, 30, 0), 0u);
+    EXPECT_EQ(ClockSeed(2, 3, 4), 24u);
+    EXPECT_EQ(ClockSeed(99, 59, 59), 344619u);
+}
+
+TEST(SeedRandom, SameSeedGivesTheSameStream)
+{
+    std::vector<int32_t> first;
+    std::vector<int32_t> second;
+    SeedRandom(344619);
+    for (int k = 0; k < 20; ++k)
+        first.push_back(RandomInt(1000));
+    SeedRandom(344619);
+    for (int k = 0; k < 20; ++k)
+        second.push_back(RandomInt(1000));
+    EXPECT_EQ(first, second);
+}
+
+TEST(ScriptedRandom, SeedingLeavesTheScriptAlone)
+{
+    ScriptedRandom script({3, 4});
+    SeedFromClock();
+    SeedRandom(1);
+    EXPECT_EQ(RandomInt(10), 3);
+    EXPECT_EQ(RandomInt(10), 4);
+}
+
+}  // namespace
+}  // namespace tessera
