@@ -1,0 +1,72 @@
+#pragma once
+#include <QColor>
+#include <QMdiSubWindow>
+#include <QString>
+#include <QStringList>
+
+#include "views/ViewOptions.h"
+
+namespace tessera {
+struct DaneRec;
+struct RunState;
+}
+class QAction;
+class QMenu;
+class QTextEdit;
+
+// The log window: fixed-format text reports on the parameters, the cities, the distances and
+// the population. Its options live on the main window so they outlive the window.
+class TLogForm : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // A parent that is a QMdiArea takes the window as its child and shows it.
+    TLogForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent = nullptr);
+
+    void ShowInputData(const tessera::DaneRec& dane);
+    void ShowCitiesCoordinates();
+    void ShowDistances();
+    void ShowPopulation(bool force, bool genes, bool statistics, bool summary);
+    void ShowBestSoFar();
+
+    void AddLine(const QString& line);
+    void AddColorLine(const QString& line, const QColor& colour);
+    void AppendToLastLine(const QString& text);
+    void AddVector(const QString& prefix, const int16_t* values, int count);
+    void ClearAll();
+    bool SaveLogText(const QString& path);
+
+    // The log's text, one line per log line.
+    QString Text() const;
+
+    QTextEdit* RichEdit = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* PopItemPiszPopul = nullptr;
+    QAction* Bestsofar1 = nullptr;
+    QAction* PopItemPiszDaneWej = nullptr;
+    QAction* PopItemPiszMiasta = nullptr;
+    QAction* PopItemPiszOdleglosci = nullptr;
+    QAction* PopItemCzcionka1 = nullptr;
+    QAction* PopItemClearAll1 = nullptr;
+    QAction* PopItemGeny = nullptr;
+    QAction* PopItemStatys = nullptr;
+    QAction* PopItemPodsum = nullptr;
+    QAction* PopItemAutoShow = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void PopUpMenuClick(QAction* sender);
+
+private:
+    void CreatePopupMenu();
+    QAction* AddItem(QMenu* menu, const QString& caption, bool checkable = false, bool checked = false);
+    void AddLines(const QStringList& lines);
+    void ApplyFont();
+    void CaretToEnd();
+
+    tessera::RunState& run_;
+    ViewOptions& options_;
+    ViewSlot& slot_;
+    bool empty_ = true;
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "views/ViewOptions.h"
+
+namespace tessera {
+struct DaneRec;
+struct RunState;
+class DistanceTable;
+class PopulacjaRec;
+}
+
+// The texts of the log's reports, one entry per log line, built without a window.
+
+QStringList InputDataReport(const tessera::DaneRec& dane);
+QStringList CitiesReport(const tessera::RunState& run);
+QStringList DistancesReport(const tessera::RunState& run);
+
+// What a population report lists. Without force the log's own options decide.
+struct PopulationChoices {
+    bool genes = false;
+    bool statistics = false;
+    bool summary = false;
+    bool any() const { return genes || statistics || summary; }
+};
+PopulationChoices ResolveChoices(bool force, bool genes, bool statistics, bool summary,
+                                 const ViewOptions& options);
+// With a header its first line is the "POPULATION " line, which the log shows in blue.
+QStringList PopulationReport(const tessera::PopulacjaRec* population, const PopulationChoices& choices);
+QStringList BestSoFarReport(const tessera::PopulacjaRec* population);
+
+// The prefix, a blank, then every value followed by a blank; "brak wektora" without values.
+QString VectorLine(const QString& prefix, const int16_t* values, int count);
+// A double in the general form: up to 15 significant digits, the locale's decimal separator.
+QString GeneralNumber(double value);
+
+constexpr const char* PopulationHeader = "POPULATION ";
