@@ -1,0 +1,342 @@
+#include "app/UnitTest.h"
+
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <qcustomplot.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "app/Dialogs.h"
+#include "app/GroupedNumber.h"
+#include "app/TrialStatistics.h"
+#include "problem/Format.h"
+
+namespace {
+
+const QColor ResultBarColour(255, 0, 0);
+const QColor CostBarColour(128, 255, 0);
+const QColor ResultFrameColour(128, 0, 0);  // maroon
+const QColor CostFrameColour(0, 128, 128);  // teal
+const char* const AverageLayer = "average";
+
+// Left axis labels in the program's grouped number format.
+class GroupedValueTicker : public QCPAxisTicker {
+protected:
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override { return GroupedValueText(tick); }
+};
+
+QLabel* AddLabel(QWidget* panel, const QString& text, int x, int y)
+{
+    auto* label = new QLabel(text, panel);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+// The value labels grow once filled; they only need room to the panel's edge.
+QLabel* AddValueLabel(QWidget* panel, int x, int y)
+{
+    QLabel* label = AddLabel(panel, QStringLiteral("0"), x, y);
+    label->setFixedWidth(60);
+    return label;
+}
+
+QFrame* AddFrame(QWidget* panel, const QRect& bounds, const QColor& colour)
+{
+    auto* frame = new QFrame(panel);
+    frame->setGeometry(bounds);
+    frame->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; background: transparent; }").arg(colour.name()));
+    frame->lower();
+    return frame;
+}
+
+QCPBars* ConfigureChart(QCustomPlot* chart, const QColor& barColour)
+{
+    chart->plotLayout()->insertRow(0);
+    auto* title = new QCPTextElement(chart, QString(), QFont(QStringLiteral("Arial"), 10));
+    title->setTextColor(Qt::black);
+    chart->plotLayout()->addElement(0, 0, title);
+    chart->legend->setVisible(false);
+
+    auto* bars = new QCPBars(chart->xAxis, chart->yAxis);
+    bars->setPen(Qt::NoPen);
+    bars->setBrush(barColour);
+    bars->setWidth(0.6);
+    bars->removeFromLegend();
+
+    QSharedPointer<QCPAxisTickerFixed> trials(new QCPAxisTickerFixed);
+    trials->setTickStep(1.0);
+    trials->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    chart->xAxis->setTicker(trials);
+    chart->xAxis->grid()->setVisible(false);
+    chart->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new GroupedValueTicker));
+    chart->addLayer(QLatin1String(AverageLayer), chart->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    return bars;
+}
+
+QCPTextElement* ChartTitle(QCustomPlot* chart)
+{
+    return qobject_cast<QCPTextElement*>(chart->plotLayout()->element(0, 0));
+}
+
+// A horizontal line across the plotting rectangle at the average, labelled " avg.". Placed in
+// axis co-ordinates so that every redrawing (resize, 3D, zoom) puts it at the average again.
+void AddAverageLine(QCustomPlot* chart, double average)
+{
+    auto* line = new QCPItemLine(chart);
+    line->setLayer(QLatin1String(AverageLayer));
+    line->setPen(QPen(Qt::black));
+    for (QCPItemPosition* end : {line->start, line->end}) {
+        end->setTypeX(QCPItemPosition::ptAxisRectRatio);
+        end->setTypeY(QCPItemPosition::ptPlotCoords);
+    }
+    line->start->setCoords(0.0, average);
+    line->end->setCoords(1.0, average);
+
+    auto* label = new QCPItemText(chart);
+    label->setLayer(QLatin1String(AverageLayer));
+    label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+    label->position->setTypeY(QCPItemPosition::ptPlotCoords);
+    label->position->setCoords(0.0, average);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setPadding(QMargins());
+    label->setColor(Qt::black);
+    QFont font = label->font();
+    font.setPointSize(7);
+    label->setFont(font);
+    label->setText(QStringLiteral(" avg."));
+}
+
+// Each bar's value written above it; hidden until "Marks" is checked.
+void AddValueMarks(QCustomPlot* chart, QCPBars* bars, bool visible)
+{
+    for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it) {
+        auto* mark = new QCPItemText(chart);
+        mark->setObjectName(QStringLiteral("mark"));
+        mark->position->setCoords(it->key, it->value);
+        mark->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        mark->setText(GroupedValueText(it->value));
+        mark->setVisible(visible);
+    }
+}
+
+void SetMarksVisible(QCustomPlot* chart, bool visible)
+{
+    for (int i = 0; i < chart->itemCount(); ++i)
+        if (chart->item(i)->objectName() == QLatin1String("mark"))
+            chart->item(i)->setVisible(visible);
+    chart->replot();
+}
+
+void ShowTrialsOnAxis(QCustomPlot* chart, int trials)
+{
+    chart->xAxis->setRange(-0.5, trials + 0.5);
+}
+
+double LargestValue(const std::vector<double>& values, double atLeast)
+{
+    double largest = atLeast;
+    for (double v : values)
+        largest = std::max(largest, v);
+    return largest;
+}
+
+// The results axis starts at 0; its top follows the largest bar.
+void ScaleResultAxis(QCustomPlot* chart, const std::vector<double>& values, double average)
+{
+    const double top = LargestValue(values, average);
+    chart->yAxis->setRange(0.0, top > 0.0 ? top * 1.05 : 1.0);
+}
+
+void ScaleCostAxis(QCustomPlot* chart, QCPBars* bars)
+{
+    bool found = false;
+    QCPRange range = bars->getValueRange(found);
+    if (!found || range.size() <= 0.0)
+        range = QCPRange(0.0, std::max(1.0, range.upper));
+    chart->yAxis->setRange(range.lower, range.upper * 1.05);
+}
+
+}  // namespace
+
+TFormTest::TFormTest(int ileprob, QWidget* parent)
+    : QDialog(parent), Ileprob(ileprob)
+{
+    setWindowTitle(QStringLiteral("Test Window"));
+    resize(696, 399);
+    createPanel();
+    auto* panel2 = createCharts();
+    auto* splitter1 = new QSplitter(Qt::Horizontal, this);
+    splitter1->setHandleWidth(5);
+    splitter1->setChildrenCollapsible(false);
+    splitter1->addWidget(findChild<QFrame*>(QStringLiteral("Panel1")));
+    splitter1->addWidget(panel2);
+    splitter1->setStretchFactor(1, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter1);
+    createPopupMenu();
+    SetAsideStorage();
+}
+
+void TFormTest::createPanel()
+{
+    auto* panel1 = new QFrame(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFrameShape(QFrame::Panel);
+    panel1->setFrameShadow(QFrame::Raised);
+    panel1->setFixedWidth(200);
+    AddLabel(panel1, QStringLiteral("Trials :"), 11, 23);
+    Label2 = AddValueLabel(panel1, 136, 23);
+    AddLabel(panel1, QStringLiteral("Average result :"), 11, 54);
+    Label4 = AddValueLabel(panel1, 136, 54);
+    AddLabel(panel1, QStringLiteral("Standard deviation: "), 11, 85);
+    Label8 = AddValueLabel(panel1, 136, 85);
+    AddLabel(panel1, QStringLiteral("Average cost:"), 11, 115);
+    Label6 = AddValueLabel(panel1, 136, 114);
+    AddLabel(panel1, QStringLiteral("Standard deviation: "), 11, 146);
+    Label10 = AddValueLabel(panel1, 136, 147);
+    AddFrame(panel1, QRect(7, 46, 187, 61), ResultFrameColour);
+    AddFrame(panel1, QRect(7, 110, 187, 61), CostFrameColour);
+}
+
+QWidget* TFormTest::createCharts()
+{
+    auto* splitter2 = new QSplitter(Qt::Vertical, this);
+    splitter2->setHandleWidth(5);
+    splitter2->setChildrenCollapsible(false);
+    Chart1 = new QCustomPlot(splitter2);
+    Chart2 = new QCustomPlot(splitter2);
+    Chart1->setMinimumHeight(100);
+    Chart2->setMinimumHeight(100);
+    splitter2->addWidget(Chart1);
+    splitter2->addWidget(Chart2);
+    splitter2->setStretchFactor(0, 1);
+    splitter2->setSizes({399 - 183 - 5, 183});
+    Series1 = ConfigureChart(Chart1, ResultBarColour);
+    Series2 = ConfigureChart(Chart2, CostBarColour);
+    Chart1->yAxis->setRangeLower(0.0);
+    return splitter2;
+}
+
+void TFormTest::createPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    Item2D3D = PopupMenu1->addAction(QStringLiteral("2D/3D"));
+    ItemMarks = PopupMenu1->addAction(QStringLiteral("Marks"));
+    for (QAction* item : {Item2D3D, ItemMarks}) {
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { ItemClick(item); });
+    }
+}
+
+// Without its storage the window can still be shown; the trials then have nowhere to go.
+void TFormTest::SetAsideStorage()
+{
+    try {
+        TrialResults.assign(size_t(Ileprob), 0.0);
+        TrialCosts.assign(size_t(Ileprob), 0);
+    } catch (const std::bad_alloc&) {
+        TrialResults.clear();
+        TrialCosts.clear();
+    } catch (const std::length_error&) {
+        TrialResults.clear();
+        TrialCosts.clear();
+    }
+    if (Ileprob > 0 && TrialResults.empty())
+        Dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("BLAD"),
+                          QString::fromUtf8("Brak pamięci u4854"), QMessageBox::Ok);
+}
+
+void TFormTest::RecordTrial(int trialIndex, double bestLength, int pokolenie)
+{
+    if (trialIndex < 0 || size_t(trialIndex) >= TrialResults.size())
+        return;
+    TrialResults[size_t(trialIndex)] = bestLength;
+    TrialCosts[size_t(trialIndex)] = pokolenie;
+}
+
+void TFormTest::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFormTest::FormShow()
+{
+    const TrialStatistics results = ComputeTrialStatistics(TrialResults);
+    const TrialStatistics costs = ComputeTrialStatistics(TrialCosts);
+    MeanResult = results.mean;
+    StdDevResult = results.stdDev;
+    MeanCost = costs.mean;
+    StdDevCost = costs.stdDev;
+    ShowFigures();
+    FillCharts();
+}
+
+void TFormTest::ShowFigures()
+{
+    Label2->setText(QString::number(Ileprob));
+    Label4->setText(QString::fromStdString(tessera::Format("%.2f", MeanResult)));
+    Label6->setText(QString::fromStdString(tessera::Format("%.2f", MeanCost)));
+    Label8->setText(QString::fromStdString(tessera::Format("%.2f", StdDevResult)));
+    Label10->setText(QString::fromStdString(tessera::Format("%.2f", StdDevCost)));
+}
+
+// Showing the window again draws the same figures, not a second set of bars.
+void TFormTest::FillCharts()
+{
+    Series1->setVisible(true);
+    Series2->setVisible(true);
+    ChartTitle(Chart1)->setText(QStringLiteral("Results i.e. best length"));
+    ChartTitle(Chart2)->setText(QStringLiteral("Cost i.e. number of generation"));
+    Chart1->yAxis->setLabel(QStringLiteral("Result"));
+    Chart2->yAxis->setLabel(QStringLiteral("Cost"));
+    Chart1->xAxis->setLabel(QStringLiteral("Trial"));
+    Chart2->xAxis->setLabel(QStringLiteral("Trial"));
+
+    Series1->data()->clear();
+    Series2->data()->clear();
+    Chart1->clearItems();
+    Chart2->clearItems();
+    for (size_t i = 0; i < TrialResults.size(); ++i) {
+        Series1->addData(double(i + 1), TrialResults[i]);
+        Series2->addData(double(i + 1), double(TrialCosts[i]));
+    }
+    const int trials = int(TrialResults.size());
+    ShowTrialsOnAxis(Chart1, trials);
+    ShowTrialsOnAxis(Chart2, trials);
+    ScaleResultAxis(Chart1, TrialResults, MeanResult);
+    ScaleCostAxis(Chart2, Series2);
+    AddAverageLine(Chart1, MeanResult);
+    AddAverageLine(Chart2, MeanCost);
+    AddValueMarks(Chart1, Series1, ItemMarks->isChecked());
+    AddValueMarks(Chart2, Series2, ItemMarks->isChecked());
+    Chart1->replot();
+    Chart2->replot();
+}
+
+void TFormTest::ItemClick(QAction* item)
+{
+    if (item == Item2D3D) {
+        // The action has already toggled its check mark; the charts follow it.
+        const bool threeD = Item2D3D->isChecked();
+        Chart1->setProperty("chart3D", threeD);
+        Chart2->setProperty("chart3D", threeD);
+        Chart1->replot();
+        Chart2->replot();
+    } else if (item == ItemMarks) {
+        SetMarksVisible(Chart1, ItemMarks->isChecked());
+        SetMarksVisible(Chart2, ItemMarks->isChecked());
+    }
+}
+
+void TFormTest::contextMenuEvent(QContextMenuEvent* event)
+{
+    PopupMenu1->exec(event->globalPos());
+}

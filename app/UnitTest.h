@@ -1,0 +1,58 @@
+#pragma once
+#include <QDialog>
+#include <cstdint>
+#include <vector>
+
+class QAction;
+class QCPBars;
+class QCPItemText;
+class QCustomPlot;
+class QLabel;
+class QMenu;
+
+// The results of a test series: filled trial by trial, shown once every trial has completed.
+class TFormTest : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormTest(int ileprob, QWidget* parent = nullptr);
+
+    // Entry trialIndex (0-based) gets the trial's best length as its result and its
+    // generation count as its cost.
+    void RecordTrial(int trialIndex, double bestLength, int pokolenie);
+
+    int Ileprob = 0;
+    // Released with the window.
+    std::vector<double> TrialResults;
+    std::vector<int32_t> TrialCosts;
+    double MeanResult = 0.0;
+    double MeanCost = 0.0;
+    double StdDevResult = 0.0;
+    double StdDevCost = 0.0;
+
+    QLabel* Label2 = nullptr;   // trials
+    QLabel* Label4 = nullptr;   // average result
+    QLabel* Label6 = nullptr;   // average cost
+    QLabel* Label8 = nullptr;   // deviation of the results
+    QLabel* Label10 = nullptr;  // deviation of the costs
+    QCustomPlot* Chart1 = nullptr;
+    QCustomPlot* Chart2 = nullptr;
+    QCPBars* Series1 = nullptr;
+    QCPBars* Series2 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Item2D3D = nullptr;
+    QAction* ItemMarks = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void createPanel();
+    QWidget* createCharts();
+    void createPopupMenu();
+    void SetAsideStorage();
+    void FormShow();
+    void ShowFigures();
+    void FillCharts();
+    void ItemClick(QAction* item);
+};

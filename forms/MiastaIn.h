@@ -1,0 +1,81 @@
+#pragma once
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <vector>
+
+#include "problem/Cities.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTableWidget;
+
+// How the 1000 x 1000 plane is stretched over a drawing area, each axis by itself.
+struct PlaneScale {
+    double sx = 0.0, sy = 0.0;  // pixels per co-ordinate unit
+    double ux = 0.0, uy = 0.0;  // co-ordinate units per pixel
+
+    static PlaneScale ForArea(QSize area);
+    // Both directions truncate toward zero.
+    QPoint ToPixel(tessera::City city) const;
+    tessera::City ToCity(QPoint pixel) const;
+};
+
+// The city editor: cities placed by hand, corrected in the table, saved as a city file.
+class TFormMiastaIn : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormMiastaIn(QWidget* parent = nullptr);
+
+    const std::vector<tessera::City>& Cities() const { return cities_; }
+    QSize DrawingArea() const { return area_; }
+    QString StatusText(int panel) const;
+    // The picture of the drawing area as it is painted now.
+    QImage RenderDrawing() const;
+
+    QTableWidget* StringGrid = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* PopItemClear = nullptr;
+    QAction* PopItemNumbers = nullptr;
+    QAction* PopItemRandom10 = nullptr;
+    QAction* PopItemRandom20 = nullptr;
+    QAction* PopItemRandom50 = nullptr;
+    QAction* PopItemRandom100 = nullptr;
+    QAction* PopItemSave = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class CoordinateDelegate;
+
+    void createStatusBar();
+    void createTable();
+    void createPopupMenu();
+    int TableWidth() const;
+    void FormResize();
+    void CitiesChanged();
+    void FillTable();
+    void StringGridEnter();
+    void PopItemClick(QAction* item);
+    void AddRandomCities(int howMany);
+    void SaveAs();
+    void ShowMousePosition(QPoint pixel);
+    bool KeyDiscarded(const QKeyEvent* key) const;
+    void WatchEditor(QWidget* editor);
+
+    std::vector<tessera::City> cities_;
+    bool showNumbers_ = false;
+    QSize area_;
+    PlaneScale scale_;
+    QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+};
