@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "CoreTestSupport.h"
+#include "problem/RunSetup.h"
+
+namespace tessera {
+namespace {
+
+using namespace test;
+
+std::vector<City> SomeCities(int32_t n)
+{
+    std::vector<City> cities;
+    for (int32_t k = 0; k < n; ++k)
+        cities.push_back({int16_t((k * 397) % 1000), int16_t((k * k * 113 + 7) % 1000)});
+    return cities;
+}
+
+// A run over the given cities whose first tours are made and evaluated, as after a set-up.
+std::unique_ptr<RunFixture> EvaluatedRun(std::vector<City> cities, int32_t individuals)
+{
+    auto f = std::make_unique<RunFixture>(std::move(cities), individuals);
+    SeedRandom(11);
+    f->pop().InitRandomTours();
+    f->pop().Evaluate();
+    f->host.calls.clear();
+    f->host.statusTexts.clear();
+    return f;
+}
+
+std::vector<std::string> Numbers(int from, int to)
+{
+    std::vector<std::string> texts;
+    for (int k = from; k <= to; ++k)
+        texts.push_back(std::to_string(k));
+    return texts;
+}
+
+TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
+{
+    auto f = EvaluatedRun(SomeCities(8), 6);
+    f->pop().czystop = 1;
+    f->pop().Run(1);
+    EXPECT_EQ(f->pop().Pokolenie, 1);
+    EXPECT_EQ(f->pop().czystop, 0);
+    EXPECT_EQ(f->pop().czydziala, 0);
+    EXPECT_EQ(f->host.refreshes, 1);
+    EXPECT_EQ(f->host.eventPasses, 1);
+    EXPECT_EQ(f->host.StatusTexts(1), std::vector<std::string>{"1"});
+}
+
+TEST(Run, GenerationCountStopCountsTheGenerationsOfEachCall)
+{
+    auto f = EvaluatedRun(SomeCities(8), 6);
+    f->dane().Warwstrzymania = 0;
+    f->dane().Ilepokolen = 100;
+    f->pop().Run(0);
+    EXPECT_EQ(f->pop().Pokolenie, 100);
+    f->pop().Run(0);
+    EXPECT_EQ(f->pop().Pokolenie, 200);
+    EXPECT_EQ(f->host.refreshes, 200);
+    EXPECT_EQ(f->host.eventPasses, 200);
+    EXPECT_EQ(f->host.StatusTexts(1), Numbers(1, 200));
+}
+
+TEST(Run, EachGenerationRefreshesThenShowsItsNumberThenLetsEventsRun)
+{
+    auto f = EvaluatedRun(SomeCities(8), 6);
+    f->dane().Warwstrzymania = 0;
+    f->dane().Ilepokolen = 3;
+    f->pop().Run(0);
+    ASSERT_EQ(f->host.calls.size(), 10u);
+    for (size_t g = 0; g < 3; ++g) {
+        EXPECT_EQ(f->host.calls[3 * g], "refresh");
+        EXPECT_EQ(f->host.calls[3 * g + 1], "status1");
+        EXPECT_EQ(f->host.calls[3 * g + 2], "events");
+    }
+    EXPECT_EQ(f->host.calls[9], "status2");
+    const std::vector<std::string> panel2 = f->host.StatusTexts(2);
+    ASSERT_EQ(panel2.size(), 1u);
+    EXPECT_EQ(panel2[0].rfind("time: ", 0), 0u) << panel2[0];
+    EXPECT_GT(f->pop().Czas, 0.0);
+}
+
+TEST(Run, TestSeriesModeWritesNoTime)
+{
+    auto f = EvaluatedRun(SomeCities(8), 6);
+    f->dane().czytesty = true;
+    f->dane().Warwstrzymania = 0;
+    f->dane().Ilepokolen = 4;
+    f->pop().Run(0);
+    EXPECT_EQ(f->host.StatusTexts(1), Numbers(1, 4));
+    EXPECT_TRUE(f->host.StatusTexts(2).empty());
+}
+
+TEST(Run, NoImprovementStopLeavesTheImprovementMarkAtTheLastGeneration)
+{
+    auto f = EvaluatedRun(SomeCities(12), 10);
+    f->dane().Warwstrzymania = 1;
+    f->dane().Ilepokolenbezpopr = 15;
+    f->pop().Run(0);
+    const int32_t first = f->pop().Pokolenie;
+    EXPECT_GE(first, 15);
+    EXPECT_EQ(f->pop().Pokoleniepopr, first);
+    f->pop().Run(0);
+    EXPECT_GE(f->pop().Pokolenie - first, 15);
+    EXPECT_EQ(f->pop().Pokoleniepopr, f->pop().Pokolenie);
+}
+
+TEST(Run, StopRequestedWhileEventsRunEndsTheCallAfterThatGeneration)
+{
+    // Every tour of three cities has the same length, so nothing improves after generation 0.
+    auto f = EvaluatedRun({{0, 0}, {50, 0}, {0, 70}}, 4);
+    f->dane().Warwstrzymania = 1;
+    f->dane().Ilepokolenbezpopr = 100;
+    std::vector<int> runningFlags;
+    f->host.onProcessPendingEvents = [&] {
+        runningFlags.push_back(f->pop().czydziala);
+        if (f->pop().Pokolenie == 3)
+            f->pop().czystop = 1;
+    };
+    f->pop().Run(0);
+    EXPECT_EQ(f->pop().Pokolenie, 3);
+    EXPECT_EQ(f->pop().czystop, 1);
+    EXPECT_EQ(f->pop().czydziala, 0);
+    EXPECT_EQ(runningFlags, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(f->pop().Pokoleniepopr, 0);  // a paused run keeps counting from its last improvement
+}
+
+TEST(Run, CodesRunNoCrossoverButTheClassic)
+{
+    auto f = EvaluatedRun(SomeCities(8), 6);
+    f->dane().Kodowanie = 1;
+    f->pop().EncodeAll();
+    f->dane().Typkrzyz = 2;
+    f->pop().Crossingcnt = 55;
+    f->pop().Run(1);
+    EXPECT_EQ(f->pop().Crossingcnt, 55);
+}
+
+// The length of a genotype in the run's representation, measured as the engine measures it.
+double GenotypeLength(const PopulacjaRec& pop, int32_t kodowanie, std::vector<int16_t> row)
+{
+    const int32_t n = int32_t(row.size());
+    if (kodowanie == 1)
+        DecodeOrdinal(row.data(), n);
+    if (kodowanie == 2)
+        DecodeRcd(row.data(), n);
+    double length = 0;
+    for (int32_t k = 0; k < n; ++k)
+        length += pop.Dist(row[k], row[(k + 1) % n]);
+    return float(length);
+}
+
+bool IsValidGenotype(int32_t kodowanie, const int16_t* row, int32_t n)
+{
+    if (kodowanie == 0)
+        return IsPermutation(row, n);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t top = kodowanie == 1 ? n - i : i + 1;
+        if (row[i] < 1 || row[i] > top)
+            return false;
+    }
+    return true;
+}
+
+struct WholeRunCase {
+    int32_t kodowanie;
+    int32_t typkrzyz;
+    int32_t typmutacji;
+    int32_t typoptymal;
+};
+
+std::string CaseName(const WholeRunCase& c)
+{
+    static const char* codes[] = {"Path", "Ordinal", "Rcd"};
+    static const char* crossovers[] = {"OX", "CX", "PMX", "Heuristic"};
+    static const char* mutations[] = {"Inversion", "Transposition"};
+    const bool path = c.kodowanie == 0;
+    return std::string(codes[c.kodowanie]) + (path ? crossovers[c.typkrzyz] : "Classic") +
+           (path ? mutations[c.typmutacji] : "Classic") + (c.typoptymal ? "Local" : "None");
+}
+
+std::vector<WholeRunCase> AllOperatorChoices()
+{
+    std::vector<WholeRunCase> cases;
+    for (int32_t optimal = 0; optimal <= 1; ++optimal) {
+        for (int32_t crossover = 0; crossover <= 3; ++crossover)
+            for (int32_t mutation = 0; mutation <= 1; ++mutation)
+                cases.push_back({0, crossover, mutation, optimal});
+        cases.push_back({1, 0, 0, optimal});
+        cases.push_back({2, 0, 0, optimal});
+    }
+    return cases;
+}
+
+class WholeRun : public ::testing::TestWithParam<WholeRunCase> {};
+
+TEST_P(WholeRun, KeepsValidGenotypesAndNeverLosesTheBest)
+{
+    const WholeRunCase& c = GetParam();
+    RecordingHost host;
+    RunState run(host);
+    run.Dane.Ilemiast = 30;
+    run.Dane.Ileosobnikow = 21;
+    run.Dane.Kodowanie = c.kodowanie;
+    run.Dane.Typkrzyz = c.typkrzyz;
+    run.Dane.Typmutacji = c.typmutacji;
+    run.Dane.Typoptymal = c.typoptymal;
+    run.Dane.Prawmutacji = 0.3;
+    run.Dane.Warwstrzymania = 0;
+    run.Dane.Ilepokolen = 40;
+    ASSERT_TRUE(BuildRun(run));
+    PopulacjaRec& pop = *run.Populacja;
+    const int32_t n = 30;
+
+    double lastBest = pop.Bestlength;
+    double lastGenerationBest = pop.Length[pop.thebest];
+    int generations = 0;
+    host.onProcessPendingEvents = [&] {
+        ++generations;
+        for (int32_t i = 0; i < pop.Ileosobnikow; ++i)
+            ASSERT_TRUE(IsValidGenotype(c.kodowanie, pop.Trasy[i], n)) << "row " << i;
+        ASSERT_LE(pop.Bestlength, lastBest);
+        // Elitism carries the best tour over, so no generation is worse than the one before.
+        ASSERT_LE(pop.Length[pop.thebest], lastGenerationBest);
+        ASSERT_EQ(pop.Length[pop.thebest], *std::min_element(pop.Length.begin(), pop.Length.end()));
+        ASSERT_EQ(std::accumulate(pop.Lot.begin(), pop.Lot.end(), 0), pop.Ileosobnikow);
+        ASSERT_EQ(GenotypeLength(pop, c.kodowanie, pop.Bestsofar), pop.Bestlength);
+        lastBest = pop.Bestlength;
+        lastGenerationBest = pop.Length[pop.thebest];
+    };
+    pop.Run(0);
+    EXPECT_EQ(generations, 40);
+    EXPECT_EQ(pop.Pokolenie, 40);
+    EXPECT_LE(pop.Bestlength, pop.Startlength);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, WholeRun, ::testing::ValuesIn(AllOperatorChoices()),
+                         [](const auto& info) { return CaseName(info.param); });
+
+TEST(RunTimeText, ShowsOnlyThePartWithinTheDay)
+{
+    EXPECT_EQ(RunTimeText(1.0 + 0.25), RunTimeText(0.25));
+    EXPECT_NE(RunTimeText(0.25), RunTimeText(0.5));
+}
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "CoreTestSupport.h"
+
+namespace tessera {
+namespace {
+
+using namespace test;
+
+using Operator = void (PopulacjaRec::*)();
+
+const std::vector<City> SixCities = {{0, 0}, {100, 0}, {200, 50}, {100, 300}, {0, 200}, {500, 500}};
+
+TEST(Inversion, ReversesTheSegmentBetweenTheCuts)
+{
+    RunFixture f(SixCities, 1);
+    f.dane().Prawmutacji = 0.5;
+    f.SetRow(0, Identity(6));
+    ScriptedRandom script({DrawBelow(0.5), 4, 1});
+    f.pop().MutateInversion();
+    EXPECT_EQ(f.GetRow(0), (Row{1, 4, 3, 2, 5, 6}));
+    EXPECT_EQ(f.pop().Mutationcnt, 1);
+    EXPECT_EQ(script.Remaining(), 0u);
+}
+
+TEST(Inversion, ForbiddenCutPairsAreDrawnAgain)
+{
+    RunFixture f(SixCities, 1);
+    f.dane().Prawmutacji = 0.5;
+    f.SetRow(0, Identity(6));
+    // (0, 6) would reverse the whole tour, (3, 3) nothing, (6, 0) the whole tour again.
+    ScriptedRandom script({DrawBelow(0.5), 0, 6, 3, 3, 6, 0, 1, 4});
+    f.pop().MutateInversion();
+    EXPECT_EQ(f.GetRow(0), (Row{1, 4, 3, 2, 5, 6}));
+    EXPECT_EQ(script.Remaining(), 0u);
+}
+
+TEST(Inversion, NeverChangesATwoCityTour)
+{
+    RunFixture f({{0, 0}, {9, 9}}, 2);
+    f.dane().Prawmutacji = 1.0;
+    f.SetRows({{1, 2}, {2, 1}});
+    ScriptedRandom script({0, 0, 1, 0, 2, 1});  // the segments {0} and {1}
+    f.pop().MutateInversion();
+    EXPECT_EQ(f.GetRow(0), (Row{1, 2}));
+    EXPECT_EQ(f.GetRow(1), (Row{2, 1}));
+    EXPECT_EQ(f.pop().Mutationcnt, 2);
+}
+
+TEST(Transposition, ExchangesTwoPositions)
+{
+    RunFixture f(SixCities, 2);
+    f.dane().Prawmutacji = 0.5;
+    f.SetRows({Identity(6), Identity(6)});
+    ScriptedRandom script({DrawBelow(0.5), 0, 5, DrawBelow(0.5), 2, 2});
+    f.pop().MutateTransposition();
+    EXPECT_EQ(f.GetRow(0), (Row{6, 2, 3, 4, 5, 1}));
+    EXPECT_EQ(f.GetRow(1), Identity(6));  // p = q: unchanged but counted
+    EXPECT_EQ(f.pop().Mutationcnt, 2);
+    EXPECT_EQ(script.Remaining(), 0u);
+}
+
+struct ProbabilityCase {
+    const char* name;
+    Operator op;
+    int32_t kodowanie;
+    double probability;
+    uint32_t draw;
+};
+
+class MutationProbability : public ::testing::TestWithParam<ProbabilityCase> {};
+
+TEST_P(MutationProbability, FailedTestsChangeNothing)
+{
+    const ProbabilityCase& c = GetParam();
+    RunFixture f(SixCities, 3);
+    f.dane().Kodowanie = c.kodowanie;
+    f.dane().Prawmutacji = c.probability;
+    const std::vector<Row> rows = {{2, 1, 4, 3, 6, 5}, {6, 5, 4, 3, 2, 1}, {3, 4, 1, 2, 1, 1}};
+    f.SetRows(rows);
+    f.pop().Mutationcnt = 7;
+    ScriptedRandom script({c.draw, c.draw, c.draw});
+    (f.pop().*c.op)();
+    EXPECT_EQ(f.pop().Mutationcnt, 0);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(f.GetRow(i), rows[size_t(i)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mutation, MutationProbability,
+    ::testing::Values(
+        ProbabilityCase{"InversionZero", &PopulacjaRec::MutateInversion, 0, 0.0, 0},
+        ProbabilityCase{"TranspositionZero", &PopulacjaRec::MutateTransposition, 0, 0.0, 0},
+        ProbabilityCase{"ClassicZero", &PopulacjaRec::MutateClassic, 1, 0.0, 0},
+        ProbabilityCase{"InversionOneDrawOne", &PopulacjaRec::MutateInversion, 0, 1.0, DrawOne},
+        ProbabilityCase{"TranspositionOneDrawOne", &PopulacjaRec::MutateTransposition, 0, 1.0, DrawOne},
+        ProbabilityCase{"ClassicOneDrawOne", &PopulacjaRec::MutateClassic, 1, 1.0, DrawOne},
+        ProbabilityCase{"InversionDrawEqualToProbability", &PopulacjaRec::MutateInversion, 0, 0.3, DrawAt(0.3)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class MutationKeepsTours : public ::testing::TestWithParam<Operator> {};
+
+TEST_P(MutationKeepsTours, EveryRowStaysAPermutationAndEveryIndividualMutates)
+{
+    RunFixture f(SixCities, 30);
+    f.dane().Prawmutacji = 1.0;
+    SeedRandom(2024);
+    f.pop().InitRandomTours();
+    SeedRandom(7);
+    for (int round = 0; round < 20; ++round) {
+        (f.pop().*GetParam())();
+        ASSERT_LE(f.pop().Mutationcnt, 30);
+        ASSERT_GE(f.pop().Mutationcnt, 29);  // only a draw of exactly 1.0 escapes
+        for (int32_t i = 0; i < 30; ++i)
+            ASSERT_TRUE(IsPermutation(f.GetRow(i))) << "round " << round << " row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutation, MutationKeepsTours,
+                         ::testing::Values(&PopulacjaRec::MutateInversion, &PopulacjaRec::MutateTransposition));
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "CoreTestSupport.h"
+
+namespace tessera {
+namespace {
+
+using namespace test;
+
+TEST(PopulationConstruction, StartsEmptyAndUnevaluated)
+{
+    RunFixture f(Rectangle(), 3);
+    PopulacjaRec& pop = f.pop();
+    ASSERT_TRUE(pop.Valid());
+    EXPECT_EQ(pop.Ileosobnikow, 3);
+    EXPECT_EQ(pop.Ilemiast, 4);
+    EXPECT_EQ(pop.thebest, -1);
+    EXPECT_EQ(pop.theworst, -1);
+    EXPECT_EQ(pop.Bestlength, std::numeric_limits<double>::max());
+    EXPECT_EQ(pop.Diversity, -1.0);
+    EXPECT_EQ(pop.Pokolenie, 0);
+    EXPECT_EQ(pop.Pokoleniepopr, 0);
+    EXPECT_EQ(pop.Crossingcnt, 0);
+    EXPECT_EQ(pop.Mutationcnt, 0);
+    EXPECT_EQ(pop.czystop, 0);
+    EXPECT_EQ(pop.czydziala, 0);
+    EXPECT_EQ(pop.Czas, 0.0);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(f.GetRow(i), Row(4, 0));
+        EXPECT_EQ(Row(pop.Nowetrasy[i], pop.Nowetrasy[i] + 4), Row(4, 0));
+    }
+    EXPECT_EQ(pop.Elita, Row(4, 0));
+    EXPECT_EQ(pop.Bestsofar, Row(4, 0));
+    EXPECT_EQ(pop.Lot, Row(3, 0));
+    EXPECT_EQ(pop.Length, std::vector<double>(3, 0.0));
+}
+
+TEST(PopulationConstruction, AnnouncesItselfInTheLog)
+{
+    RunFixture f(Rectangle(), 2);
+    EXPECT_EQ(f.host.logLines, std::vector<std::string>{"Konstruktor populacji"});
+}
+
+TEST(TourLength, IsTheClosedSumOfTheDistances)
+{
+    // d(1,2) = 3, d(2,3) = 4, d(1,3) = 5.
+    RunFixture f({{0, 0}, {3, 0}, {3, 4}}, 2);
+    f.SetRows({{1, 2, 3}, {3, 1, 2}});
+    EXPECT_EQ(f.pop().TourLength(0), 12.0);
+    EXPECT_EQ(f.pop().TourLength(1), 12.0);
+    EXPECT_EQ(f.pop().Dist(1, 3), 5.0f);
+    EXPECT_EQ(f.pop().Dist(3, 1), 5.0f);
+    EXPECT_EQ(f.pop().Dist(2, 3), 4.0f);
+}
+
+struct NeighbourCase {
+    const char* name;
+    std::vector<City> cities;
+    Row expected;
+};
+
+class ClosestNeighbourFromCityOne : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(ClosestNeighbourFromCityOne, FollowsTheNearestUnvisitedCity)
+{
+    const NeighbourCase& c = GetParam();
+    RunFixture f(c.cities, 1);
+    ScriptedRandom script({0});  // start at the first city of the list, city 1
+    f.pop().InitClosestNeighbour();
+    EXPECT_EQ(f.GetRow(0), c.expected);
+    EXPECT_EQ(script.Remaining(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tours, ClosestNeighbourFromCityOne,
+    ::testing::Values(
+        NeighbourCase{"TieGoesToTheLowerCityNumber", {{0, 0}, {10, 0}, {0, 10}}, {1, 2, 3}},
+        NeighbourCase{"StrictlyCloserCityWins", {{0, 0}, {10, 0}, {0, 9}}, {1, 3, 2}},
+        NeighbourCase{"ChainAlongALine", {{0, 0}, {300, 0}, {100, 0}, {200, 0}, {50, 500}},
+                      {1, 3, 4, 2, 5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClosestNeighbour, TwoCitiesGiveOneTwoOrTwoOneByTheStartCity)
+{
+    RunFixture f({{0, 0}, {5, 5}}, 4);
+    ScriptedRandom script({0, 1, 3, 2});  // RandomInt(2): 0, 1, 1, 0
+    f.pop().InitClosestNeighbour();
+    EXPECT_EQ(f.GetRow(0), (Row{1, 2}));
+    EXPECT_EQ(f.GetRow(1), (Row{2, 1}));
+    EXPECT_EQ(f.GetRow(2), (Row{2, 1}));
+    EXPECT_EQ(f.GetRow(3), (Row{1, 2}));
+}
+
+TEST(ClosestNeighbour, RowsAreTours)
+{
+    RunFixture f({{0, 0}, {300, 0}, {100, 0}, {200, 700}, {50, 500}, {999, 999}, {5, 6}}, 12);
+    f.pop().InitClosestNeighbour();
+    for (int32_t i = 0; i < 12; ++i)
+        EXPECT_TRUE(IsPermutation(f.GetRow(i))) << "row " << i;
+}
+
+struct EncodedInitCase {
+    int32_t kodowanie;
+    Row expected;
+};
+
+class InitialToursByRepresentation : public ::testing::TestWithParam<EncodedInitCase> {};
+
+TEST_P(InitialToursByRepresentation, RandomToursAreEncodedForCodes)
+{
+    // Draws 2, 0, 0 over the shrinking list 1 2 3 make the path 3 1 2.
+    RunFixture f({{0, 0}, {3, 0}, {3, 4}}, 1);
+    f.dane().Kodowanie = GetParam().kodowanie;
+    ScriptedRandom script({2, 0, 0});
+    f.pop().InitRandomTours();
+    EXPECT_EQ(f.GetRow(0), GetParam().expected);
+    EXPECT_EQ(script.Remaining(), 0u);
+}
+
+TEST_P(InitialToursByRepresentation, ClosestNeighbourToursAreEncodedForCodes)
+{
+    // From city 3 of this triangle, city 1 is nearer than city 2: the path 3 1 2.
+    RunFixture f({{0, 0}, {10, 0}, {1, 5}}, 1);
+    f.dane().Kodowanie = GetParam().kodowanie;
+    ScriptedRandom script({2});
+    f.pop().InitClosestNeighbour();
+    EXPECT_EQ(f.GetRow(0), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tours, InitialToursByRepresentation,
+                         ::testing::Values(EncodedInitCase{0, {3, 1, 2}},  // path
+                                           EncodedInitCase{1, {3, 1, 1}},  // ordinal
+                                           EncodedInitCase{2, {1, 1, 2}}),  // RCD
+                         [](const auto& info) { return "Kodowanie" + std::to_string(info.param.kodowanie); });
+
+TEST(RandomTours, EveryRowIsAPermutation)
+{
+    std::vector<City> cities;
+    for (int16_t k = 0; k < 9; ++k)
+        cities.push_back({int16_t(k * 100), int16_t(k * k)});
+    RunFixture f(cities, 25);
+    f.pop().InitRandomTours();
+    for (int32_t i = 0; i < 25; ++i)
+        EXPECT_TRUE(IsPermutation(f.GetRow(i))) << "row " << i;
+}
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "CoreTestSupport.h"
+#include "problem/RunSetup.h"
+
+namespace tessera {
+namespace {
+
+using namespace test;
+
+class BuildRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tessera-runsetup-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // Points the run at a city file holding the given text, sized for `cities` cities.
+    void UseCityFile(const std::string& text, int32_t cities)
+    {
+        const std::string path = (folder / "cities.mst").string();
+        std::ofstream(path, std::ios::binary) << text;
+        run.Dane.Zrdanych = 1;
+        run.Dane.Plikmiast = path;
+        run.Dane.Ilemiast = cities;
+    }
+
+    bool IsFreed() const { return !run.Populacja && run.Miasta.empty() && run.Odleglosci.empty(); }
+
+    std::filesystem::path folder;
+    RecordingHost host;
+    RunState run{host};
+};
+
+struct RandomSetUpCase {
+    int32_t kodowanie;
+    int32_t inittrasy;
+};
+
+class BuildRunFromRandomCities : public ::testing::TestWithParam<RandomSetUpCase> {};
+
+TEST_P(BuildRunFromRandomCities, BuildsAnEvaluatedGenerationZero)
+{
+    RecordingHost host;
+    RunState run(host);
+    run.Dane.Ilemiast = 12;
+    run.Dane.Ileosobnikow = 9;
+    run.Dane.Kodowanie = GetParam().kodowanie;
+    run.Dane.Inittrasy = GetParam().inittrasy;
+    ASSERT_TRUE(BuildRun(run));
+    ASSERT_TRUE(run.Populacja);
+    const PopulacjaRec& pop = *run.Populacja;
+    EXPECT_EQ(run.Miasta.size(), 12u);
+    EXPECT_EQ(run.Odleglosci.rows(), 12);
+    EXPECT_EQ(pop.Ileosobnikow, 9);
+    EXPECT_EQ(pop.Ilemiast, 12);
+    EXPECT_EQ(pop.Pokolenie, 0);
+    ASSERT_GE(pop.thebest, 0);
+    ASSERT_LT(pop.thebest, 9);
+    EXPECT_EQ(pop.Bestlength, pop.Length[pop.thebest]);
+    EXPECT_EQ(pop.Startlength, pop.Bestlength);
+    EXPECT_EQ(pop.Improvement, 0.0);
+    for (int32_t i = 0; i < 9; ++i) {
+        Row row(pop.Trasy[i], pop.Trasy[i] + 12);
+        if (GetParam().kodowanie == 1)
+            DecodeOrdinal(row.data(), 12);
+        if (GetParam().kodowanie == 2)
+            DecodeRcd(row.data(), 12);
+        EXPECT_TRUE(IsPermutation(row)) << "row " << i;
+    }
+    for (size_t i = 0; i < 12; ++i)
+        for (size_t k = i + 1; k < 12; ++k)
+            EXPECT_FALSE(run.Miasta[i].x == run.Miasta[k].x && run.Miasta[i].y == run.Miasta[k].y);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.fatalErrors.empty());
+    EXPECT_EQ(host.logLines, std::vector<std::string>{"Konstruktor populacji"});
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUp, BuildRunFromRandomCities,
+                         ::testing::Values(RandomSetUpCase{0, 0}, RandomSetUpCase{0, 1},
+                                           RandomSetUpCase{1, 0}, RandomSetUpCase{2, 1}));
+
+TEST_F(BuildRunTest, FreeRunThenBuildRunFollowsTheNewSizes)
+{
+    ASSERT_TRUE(BuildRun(run));
+    FreeRun(run);
+    EXPECT_TRUE(IsFreed());
+    run.Dane.Ilemiast = 5;
+    run.Dane.Ileosobnikow = 3;
+    ASSERT_TRUE(BuildRun(run));
+    EXPECT_EQ(run.Miasta.size(), 5u);
+    EXPECT_EQ(run.Odleglosci.rows(), 5);
+    EXPECT_EQ(run.Populacja->Ileosobnikow, 3);
+    EXPECT_EQ(run.Populacja->Ilemiast, 5);
+}
+
+TEST_F(BuildRunTest, FileWithTwoEqualLinesWarnsOnceAndKeepsBothCities)
+{
+    UseCityFile("10 20\n300 400\n10 20\n999 0\n", 4);
+    ASSERT_TRUE(BuildRun(run));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(host.messages[0].text, "Cities co-ordinates are doubled!");
+    EXPECT_TRUE(host.fatalErrors.empty());
+    EXPECT_EQ(run.Miasta[2].x, 10);
+    EXPECT_EQ(run.Miasta[2].y, 20);
+    EXPECT_EQ(run.Odleglosci.between(0, 2), 0.0f);
+    ASSERT_TRUE(run.Populacja);
+    EXPECT_GE(run.Populacja->thebest, 0);
+}
+
+TEST_F(BuildRunTest, FileCitiesAreUsedAsWritten)
+{
+    UseCityFile("   5  712\n 999    0\n   0    0\n", 3);
+    ASSERT_TRUE(BuildRun(run));
+    EXPECT_EQ(run.Miasta[0].x, 5);
+    EXPECT_EQ(run.Miasta[0].y, 712);
+    EXPECT_EQ(run.Miasta[1].x, 999);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(BuildRunTest, FileWithFewerCitiesLeavesTheLastRowsAtTheOrigin)
+{
+    UseCityFile("5 5\n7 9\n", 3);
+    ASSERT_TRUE(BuildRun(run));
+    EXPECT_EQ(run.Miasta[2].x, 0);
+    EXPECT_EQ(run.Miasta[2].y, 0);
+}
+
+struct UnreadableCase {
+    const char* name;
+    const char* text;  // null: no file at all
+    int32_t cities;
+};
+
+class BuildRunFromUnreadableFile : public BuildRunTest,
+                                   public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(BuildRunFromUnreadableFile, IsTheFatalFileError)
+{
+    const UnreadableCase& c = GetParam();
+    UseCityFile(c.text ? c.text : "", c.cities);
+    if (!c.text)
+        run.Dane.Plikmiast = (folder / "absent.mst").string();
+    EXPECT_FALSE(BuildRun(run));
+    EXPECT_EQ(host.fatalErrors, std::vector<std::string>{"File Error *.mst"});
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUp, BuildRunFromUnreadableFile,
+                         ::testing::Values(UnreadableCase{"Missing", nullptr, 3},
+                                           UnreadableCase{"Empty", "", 3},
+                                           UnreadableCase{"CoordinateOf1000", "1 2\n1000 3\n", 2},
+                                           UnreadableCase{"Tab", "1 2\n3\t4\n", 2},
+                                           UnreadableCase{"MoreCitiesThanIlemiast", "1 2\n3 4\n5 6\n", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BuildRunTest, ConversionErrorShowsItsMessageAndLeavesTheRunFreed)
+{
+    UseCityFile("1 2\n1 2 3\n", 2);
+    EXPECT_FALSE(BuildRun(run));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(host.messages[0].text, "'2 3' is not a valid integer value");
+    EXPECT_TRUE(host.fatalErrors.empty());
+    EXPECT_TRUE(IsFreed());
+}
+
+}  // namespace
+}  // namespace tessera
