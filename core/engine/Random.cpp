@@ -1,6 +1,7 @@
 #include "engine/Random.h"
 
 #include <chrono>
+#include <optional>
 #include <ctime>
 #include <random>
 #include <stdexcept>
@@ -23,6 +24,12 @@ Script*& ActiveScript()
 {
     static Script* script = nullptr;
     return script;
+}
+
+std::optional<uint32_t>& FixedClockSeed()
+{
+    static std::optional<uint32_t> seed;
+    return seed;
 }
 
 uint32_t RawValue()
@@ -62,6 +69,10 @@ void SeedRandom(uint32_t seed)
 
 void SeedFromClock()
 {
+    if (FixedClockSeed()) {
+        SeedRandom(*FixedClockSeed());
+        return;
+    }
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
@@ -70,6 +81,16 @@ void SeedFromClock()
     const int hundredths =
         int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10) % 100;
     SeedRandom(ClockSeed(hundredths, local.tm_sec % 60, local.tm_min));
+}
+
+FixedSeed::FixedSeed(uint32_t seed)
+{
+    FixedClockSeed() = seed;
+}
+
+FixedSeed::~FixedSeed()
+{
+    FixedClockSeed().reset();
 }
 
 ScriptedRandom::ScriptedRandom(std::vector<uint32_t> values)

@@ -18,6 +18,16 @@ void SeedFromClock();
 uint32_t ClockSeed(int hundredths, int seconds, int minutes);
 void SeedRandom(uint32_t seed);
 
+// While alive, SeedFromClock seeds with the given value instead of the clock, so a whole run
+// (cities, tours, every draw) can be repeated.
+class FixedSeed {
+public:
+    explicit FixedSeed(uint32_t seed);
+    ~FixedSeed();
+    FixedSeed(const FixedSeed&) = delete;
+    FixedSeed& operator=(const FixedSeed&) = delete;
+};
+
 // While alive, the generator's raw 31-bit values come from the script, in order, and seeding
 // leaves the script alone. A draw past the end of the script throws std::out_of_range.
 class ScriptedRandom {
