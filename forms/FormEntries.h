@@ -1,0 +1,60 @@
+#pragma once
+#include <QString>
+
+#include "problem/Dane.h"
+
+// What the data form's controls hold, as the user left them: edit texts, selected indexes
+// (-1 when nothing is selected) and check states. Reading it needs no window, so the
+// number conversions and the checks can be exercised directly.
+struct FormEntries {
+    int zadanie = -1;
+    int kodowanie = -1;
+    bool czytesty = false;
+    QString ileprob;
+    QString ileosobnikow;
+    QString prawkrzyz;
+    QString prawmutacji;
+    int zrdanych = -1;
+    QString plikmiast;
+    int inittrasy = -1;
+    QString ilemiast;
+    bool czylog = false;
+    bool czywykline = false;
+    bool czywykbar = false;
+    bool czytrasa = false;
+    bool czyonline = false;
+    int stopChoice = -1;  // 0 first stop condition checked, 1 second, -1 neither
+    QString ilepokolen;
+    QString ilepokolenbezpopr;
+    int typkrzyz = -1;
+    int typmutacji = -1;
+    int typfitness = -1;
+    int typoptymal = -1;
+    bool czyselekcja = false;
+    bool czypodmiana = false;
+    bool czyscalefitness = false;
+    bool czykrzyz = false;
+    bool czymutacja = false;
+    bool czyzmiennamutacja = false;
+    int pageIndex = 0;
+};
+
+struct FormVerdict {
+    // Empty when the entries are acceptable; otherwise the text shown after "Form Error : ".
+    QString error;
+    // A city file line that is not a number pair: the message is shown on its own and the
+    // confirmation is abandoned.
+    QString cityFileError;
+    bool accepted() const { return error.isEmpty() && cityFileError.isEmpty(); }
+};
+
+// Reads the entries into copy in the form's reading order, stopping at the first number
+// that does not convert (the fields after it keep the copy's values). The page index is taken
+// only when every conversion succeeded. Then checks the copy; the last failing check names
+// the error. With a file as data source, the file is counted and copy.Ilemiast takes the count.
+FormVerdict ValidateEntries(const FormEntries& entries, tessera::DaneRec& copy, int& formPageIndex);
+
+// Numbers as the form shows them: integers in plain decimal, probabilities in the shortest
+// general form ("0.6").
+QString IntegerText(int value);
+QString RealText(double value);

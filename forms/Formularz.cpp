@@ -1,0 +1,549 @@
+#include "forms/Formularz.h"
+
+#if __has_include("app/Main.h")
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/Dialogs.h"
+#include "app/Main.h"
+#include "forms/FormHelp.h"
+#include "forms/MiastaIn.h"
+#include "forms/RadioGroup.h"
+#include "problem/CityFile.h"
+#include "problem/RunSetup.h"
+
+namespace {
+
+const QColor kWindowColour(255, 255, 255);
+const QColor kInactiveBorderColour(212, 208, 200);
+const QColor kMenuColour(212, 208, 200);
+const QString kCityFilter = QStringLiteral("cities (*.mst)|*.mst");
+
+void SetBackground(QLineEdit* edit, const QColor& colour)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, colour);
+    edit->setPalette(palette);
+}
+
+// Editable with the window colour, or read-only and grey.
+void SetEditable(QLineEdit* edit, bool editable)
+{
+    edit->setReadOnly(!editable);
+    SetBackground(edit, editable ? kWindowColour : kInactiveBorderColour);
+}
+
+QComboBox* FixedList(QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->setEditable(false);
+    return list;
+}
+
+QWidget* LabelledRow(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(label, row));
+    layout->addWidget(field, 1);
+    return row;
+}
+
+void SetText(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(int(text.size()));
+}
+
+}  // namespace
+
+TFormularzForm::TFormularzForm(TMainForm& main, QWidget* parent)
+    : QDialog(parent), main_(main), copy_(main.Run().Dane)
+{
+    setWindowTitle(QStringLiteral("Data Form"));
+    QFont font = this->font();
+    font.setPixelSize(11);
+    setFont(font);
+    CreatePages();
+    ConnectReactions();
+    setFixedSize(QSize(427, 300).expandedTo(sizeHint()));
+}
+
+void TFormularzForm::CreatePages()
+{
+    PageControl = new QTabWidget(this);
+    PageControl->addTab(CreateTaskPage(), QStringLiteral("Task"));
+    PageControl->addTab(CreateOperatorsPage(), QStringLiteral("Operators"));
+    PageControl->addTab(CreateDataPage(), QStringLiteral("Data"));
+    PageControl->addTab(CreateWindowsPage(), QStringLiteral("Windows"));
+    PageControl->addTab(CreateStopPage(), QStringLiteral("Stop"));
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    HelpBtn = new QPushButton(QStringLiteral("&Help"), this);
+    HelpBtn->setAutoDefault(false);
+    CancelBtn->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(HelpBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl, 1);
+    layout->addLayout(buttons);
+}
+
+QWidget* TFormularzForm::CreateTaskPage()
+{
+    auto* page = new QWidget;
+    ProblemGroup = new RadioGroup(QStringLiteral("Problem"), page);
+    RepresentationGroup = new RadioGroup(QStringLiteral("Representation"), page);
+    auto* tests = new QGroupBox(QStringLiteral("Tests"), page);
+    TrialsEdit = new QLineEdit(tests);
+    TestsCheck = new QCheckBox(QStringLiteral("ON"), tests);
+    auto* testsLayout = new QVBoxLayout(tests);
+    testsLayout->addWidget(LabelledRow(QStringLiteral("Trials number"), TrialsEdit, tests));
+    testsLayout->addWidget(TestsCheck);
+
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(ProblemGroup, 0, 0);
+    layout->addWidget(RepresentationGroup, 1, 0);
+    layout->addWidget(tests, 0, 1, 2, 1, Qt::AlignTop);
+    return page;
+}
+
+QWidget* TFormularzForm::CreateOperatorsPage()
+{
+    auto* page = new QWidget;
+    ElitistCheck = new QCheckBox(QStringLiteral("Elitist policy"), page);
+
+    auto* selection = new QGroupBox(QStringLiteral("Selection"), page);
+    FitnessCombo = FixedList(selection);
+    ScaleCheck = new QCheckBox(QStringLiteral("Scale fitness"), selection);
+    SelectionCheck = new QCheckBox(QStringLiteral("ON"), selection);
+    auto* selectionLayout = new QVBoxLayout(selection);
+    selectionLayout->addWidget(LabelledRow(QStringLiteral("Fitness function"), FitnessCombo, selection));
+    selectionLayout->addWidget(ScaleCheck);
+    selectionLayout->addWidget(SelectionCheck);
+
+    auto* crossover = new QGroupBox(QStringLiteral("Crossover"), page);
+    CrossProbEdit = new QLineEdit(crossover);
+    CrossTypeCombo = FixedList(crossover);
+    OptimizationCombo = FixedList(crossover);
+    CrossCheck = new QCheckBox(QStringLiteral("ON"), crossover);
+    auto* crossoverLayout = new QVBoxLayout(crossover);
+    crossoverLayout->addWidget(LabelledRow(QStringLiteral("Probability"), CrossProbEdit, crossover));
+    crossoverLayout->addWidget(LabelledRow(QStringLiteral("Type"), CrossTypeCombo, crossover));
+    crossoverLayout->addWidget(LabelledRow(QStringLiteral("Optimization"), OptimizationCombo, crossover));
+    crossoverLayout->addWidget(CrossCheck);
+
+    auto* mutation = new QGroupBox(QStringLiteral("Mutation"), page);
+    MutProbEdit = new QLineEdit(mutation);
+    MutTypeCombo = FixedList(mutation);
+    QFont small = MutTypeCombo->font();
+    small.setPixelSize(7);
+    MutTypeCombo->setFont(small);
+    VariableCheck = new QCheckBox(QStringLiteral("Variable"), mutation);
+    MutCheck = new QCheckBox(QStringLiteral("ON"), mutation);
+    auto* mutationLayout = new QVBoxLayout(mutation);
+    mutationLayout->addWidget(LabelledRow(QStringLiteral("Probability"), MutProbEdit, mutation));
+    mutationLayout->addWidget(LabelledRow(QStringLiteral("Type"), MutTypeCombo, mutation));
+    mutationLayout->addWidget(VariableCheck);
+    mutationLayout->addWidget(MutCheck);
+
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(ElitistCheck, 0, 0);
+    layout->addWidget(selection, 1, 0);
+    layout->addWidget(crossover, 0, 1, 2, 1);
+    layout->addWidget(mutation, 0, 2, 2, 1);
+    return page;
+}
+
+QWidget* TFormularzForm::CreateDataPage()
+{
+    auto* page = new QWidget;
+    SourceGroup = new RadioGroup(QStringLiteral("Data Source"), page);
+
+    auto* filePanel = new QWidget(page);
+    OpenFileBtn = new QToolButton(filePanel);
+    OpenFileBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    OpenFileLabel = new QLabel(QStringLiteral("Open File"), filePanel);
+    FileNameEdit = new QLineEdit(filePanel);
+    FileNameEdit->setReadOnly(true);
+    SetBackground(FileNameEdit, kMenuColour);
+    FileNameEdit->setVisible(false);
+    CreateFileBtn = new QToolButton(filePanel);
+    CreateFileBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    CreateFileLabel = new QLabel(QStringLiteral("Create File"), filePanel);
+    for (QWidget* w : std::initializer_list<QWidget*>{OpenFileBtn, OpenFileLabel, CreateFileBtn, CreateFileLabel})
+        w->setEnabled(false);
+    auto* fileLayout = new QGridLayout(filePanel);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->addWidget(OpenFileBtn, 0, 0);
+    fileLayout->addWidget(OpenFileLabel, 0, 1);
+    fileLayout->addWidget(CreateFileBtn, 0, 2);
+    fileLayout->addWidget(CreateFileLabel, 0, 3);
+    fileLayout->addWidget(FileNameEdit, 1, 0, 1, 4);
+
+    CitiesEdit = new QLineEdit(page);
+    IndividualsEdit = new QLineEdit(page);
+    InitGroup = new RadioGroup(QStringLiteral("Initial tours"), page);
+
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(SourceGroup, 0, 0);
+    layout->addWidget(filePanel, 0, 1, Qt::AlignTop);
+    layout->addWidget(LabelledRow(QStringLiteral("Cities number"), CitiesEdit, page), 1, 0);
+    layout->addWidget(LabelledRow(QStringLiteral("Individuals number"), IndividualsEdit, page), 2, 0);
+    layout->addWidget(InitGroup, 1, 1, 2, 1);
+    return page;
+}
+
+QWidget* TFormularzForm::CreateWindowsPage()
+{
+    auto* page = new QWidget;
+    LogCheck = new QCheckBox(QStringLiteral("Log Window"), page);
+    TourCheck = new QCheckBox(QStringLiteral("Tour Window"), page);
+    LineCheck = new QCheckBox(QStringLiteral("Line Graph"), page);
+    OnlineCheck = new QCheckBox(QStringLiteral("Draw on-line"), page);
+    BarCheck = new QCheckBox(QStringLiteral("Bar Graph"), page);
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(LogCheck, 0, 0);
+    layout->addWidget(TourCheck, 1, 0);
+    layout->addWidget(LineCheck, 2, 0);
+    layout->addWidget(OnlineCheck, 2, 1);
+    layout->addWidget(BarCheck, 3, 0);
+    layout->setRowStretch(4, 1);
+    layout->setColumnStretch(2, 1);
+    return page;
+}
+
+QWidget* TFormularzForm::CreateStopPage()
+{
+    auto* page = new QWidget;
+    auto* group = new QGroupBox(QStringLiteral("Stop conditions"), page);
+    StopRadio1 = new QRadioButton(group);
+    StopEdit1 = new QLineEdit(group);
+    StopRadio2 = new QRadioButton(group);
+    StopEdit2 = new QLineEdit(group);
+    auto* layout = new QGridLayout(group);
+    layout->addWidget(StopRadio1, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("After"), group), 0, 1);
+    layout->addWidget(StopEdit1, 0, 2);
+    layout->addWidget(new QLabel(QStringLiteral("generations"), group), 0, 3);
+    layout->addWidget(StopRadio2, 1, 0);
+    layout->addWidget(new QLabel(QStringLiteral("After"), group), 1, 1);
+    layout->addWidget(StopEdit2, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("generations without improvement"), group), 1, 3);
+    layout->setColumnStretch(4, 1);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->addWidget(group);
+    pageLayout->addStretch(1);
+    return page;
+}
+
+void TFormularzForm::ConnectReactions()
+{
+    connect(RepresentationGroup, &RadioGroup::changed, this, &TFormularzForm::RepresentationChanged);
+    connect(SourceGroup, &RadioGroup::changed, this, &TFormularzForm::DataSourceChanged);
+    connect(TestsCheck, &QCheckBox::toggled, this, &TFormularzForm::TestsChanged);
+    for (QCheckBox* box : {LogCheck, TourCheck, LineCheck, BarCheck})
+        connect(box, &QCheckBox::toggled, this, &TFormularzForm::WindowChoiceChanged);
+    for (QRadioButton* button : {StopRadio1, StopRadio2})
+        connect(button, &QRadioButton::toggled, this, &TFormularzForm::StopChoiceChanged);
+    connect(OKBtn, &QPushButton::clicked, this, &TFormularzForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpBtn, &QPushButton::clicked, this, &TFormularzForm::HelpBtnClick);
+    connect(OpenFileBtn, &QToolButton::clicked, this, &TFormularzForm::OpenFileClick);
+    connect(CreateFileBtn, &QToolButton::clicked, this, &TFormularzForm::CreateFileClick);
+}
+
+void TFormularzForm::showEvent(QShowEvent* event)
+{
+    // Filled once: a dialog shown again keeps what the user typed.
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+// Every value comes from Dane, not from the private copy; setting a control runs its reaction
+// whenever its state changes, so the order of the pages matters.
+void TFormularzForm::FormShow()
+{
+    const tessera::DaneRec& dane = main_.Run().Dane;
+    ShowTaskPage(dane);
+    ShowOperatorsPage(dane);
+    ShowDataPage(dane);
+    ShowWindowsPage(dane);
+    ShowStopPage(dane);
+    if (main_.FormPageIndex >= 0 && main_.FormPageIndex < PageControl->count())
+        PageControl->setCurrentIndex(main_.FormPageIndex);
+}
+
+void TFormularzForm::ShowTaskPage(const tessera::DaneRec& dane)
+{
+    ProblemGroup->addItem(QStringLiteral("Traveling Salesman (TSP)"));
+    ProblemGroup->setItemIndex(dane.Zadanie);
+    for (const char* item : {"Path", "Ordinal", "RCD"})
+        RepresentationGroup->addItem(QString::fromLatin1(item));
+    RepresentationGroup->setItemIndex(dane.Kodowanie);
+    TrialsEdit->setText(IntegerText(dane.Ileprob));
+    TestsCheck->setChecked(dane.czytesty);
+    if (!TestsCheck->isChecked())
+        SetEditable(TrialsEdit, false);
+}
+
+void TFormularzForm::ShowOperatorsPage(const tessera::DaneRec& dane)
+{
+    SelectionCheck->setChecked(dane.czyselekcja);
+    ElitistCheck->setChecked(dane.czypodmiana);
+    ScaleCheck->setChecked(dane.czyscalefitness);
+    FitnessCombo->addItems({QStringLiteral("1/length"), QStringLiteral("maxlength - length")});
+    FitnessCombo->setCurrentIndex(dane.Typfitness);
+    OptimizationCombo->addItems({QStringLiteral("None"), QStringLiteral("Local")});
+    OptimizationCombo->setCurrentIndex(dane.Typoptymal);
+    CrossCheck->setChecked(dane.czykrzyz);
+    CrossProbEdit->setText(RealText(dane.Prawkrzyz));
+    CrossTypeCombo->setCurrentIndex(dane.Typkrzyz);
+    MutCheck->setChecked(dane.czymutacja);
+    MutProbEdit->setText(RealText(dane.Prawmutacji));
+    MutTypeCombo->setCurrentIndex(dane.Typmutacji);
+    VariableCheck->setChecked(dane.czyzmiennamutacja);
+}
+
+void TFormularzForm::ShowDataPage(const tessera::DaneRec& dane)
+{
+    SourceGroup->addItem(QStringLiteral("Random"));
+    SourceGroup->addItem(QStringLiteral("From file"));
+    SourceGroup->setItemIndex(dane.Zrdanych);
+    InitGroup->addItem(QStringLiteral("Random"));
+    InitGroup->addItem(QStringLiteral("The closest neighbour algorithm"));
+    InitGroup->setItemIndex(dane.Inittrasy);
+    SetText(FileNameEdit, QString::fromStdString(dane.Plikmiast));
+    CitiesEdit->setText(IntegerText(dane.Ilemiast));
+    IndividualsEdit->setText(IntegerText(dane.Ileosobnikow));
+}
+
+void TFormularzForm::ShowWindowsPage(const tessera::DaneRec& dane)
+{
+    LogCheck->setChecked(dane.czylog);
+    TourCheck->setChecked(dane.czytrasa);
+    LineCheck->setChecked(dane.czywykline);
+    BarCheck->setChecked(dane.czywykbar);
+    OnlineCheck->setChecked(dane.czyonline);
+}
+
+void TFormularzForm::ShowStopPage(const tessera::DaneRec& dane)
+{
+    StopEdit1->setText(IntegerText(dane.Ilepokolen));
+    StopEdit2->setText(IntegerText(dane.Ilepokolenbezpopr));
+    if (dane.Warwstrzymania == 0) {
+        StopRadio1->setChecked(true);
+        StopEdit2->setEnabled(false);
+    } else if (dane.Warwstrzymania == 1) {
+        StopRadio2->setChecked(true);
+        StopEdit1->setEnabled(false);
+    }
+}
+
+// The operator resets are written into Dane at once, so they stay even when the form is cancelled.
+void TFormularzForm::RepresentationChanged(int index)
+{
+    tessera::DaneRec& dane = main_.Run().Dane;
+    CrossTypeCombo->clear();
+    MutTypeCombo->clear();
+    if (index == 0) {
+        CrossTypeCombo->addItems({QStringLiteral("OX"), QStringLiteral("CX"), QStringLiteral("PMX"),
+                                  QStringLiteral("heuristic(Grefenstette)")});
+        MutTypeCombo->addItems({QStringLiteral("Inversion"), QStringLiteral("Transposition")});
+    } else {
+        CrossTypeCombo->addItem(QStringLiteral("Classic"));
+        MutTypeCombo->addItem(QStringLiteral("Classic"));
+    }
+    if (dane.Typkrzyz > tessera::MaxCrossoverType(index))
+        dane.Typkrzyz = 0;
+    if (dane.Typmutacji > tessera::MaxMutationType(index))
+        dane.Typmutacji = 0;
+    CrossTypeCombo->setCurrentIndex(dane.Typkrzyz);
+    MutTypeCombo->setCurrentIndex(dane.Typmutacji);
+}
+
+void TFormularzForm::DataSourceChanged(int index)
+{
+    const bool fromFile = index == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{OpenFileBtn, OpenFileLabel, CreateFileBtn, CreateFileLabel})
+        w->setEnabled(fromFile);
+    FileNameEdit->setVisible(fromFile);
+    SetEditable(CitiesEdit, !fromFile);
+    if (fromFile) {
+        FileNameEdit->clear();
+        CitiesEdit->clear();
+    } else {
+        CitiesEdit->setText(IntegerText(main_.Run().Dane.Ilemiast));
+    }
+}
+
+void TFormularzForm::TestsChanged(bool checked)
+{
+    const tessera::DaneRec& dane = main_.Run().Dane;
+    SetEditable(TrialsEdit, checked);
+    if (checked)
+        TrialsEdit->setText(IntegerText(dane.Ileprob));
+    LogCheck->setChecked(!checked && dane.czylog);
+    TourCheck->setChecked(!checked && dane.czytrasa);
+    LineCheck->setChecked(!checked && dane.czywykline);
+    BarCheck->setChecked(!checked && dane.czywykbar);
+}
+
+void TFormularzForm::WindowChoiceChanged()
+{
+    main_.TileNextLayout = true;
+}
+
+void TFormularzForm::StopChoiceChanged()
+{
+    if (StopRadio1->isChecked()) {
+        StopEdit1->setEnabled(true);
+        StopEdit2->setEnabled(false);
+    } else if (StopRadio2->isChecked()) {
+        StopEdit1->setEnabled(false);
+        StopEdit2->setEnabled(true);
+    }
+}
+
+void TFormularzForm::OpenFileClick()
+{
+    tessera::DaneRec& dane = main_.Run().Dane;
+    if (dane.Plikmiast.empty())
+        dane.Plikmiast = QCoreApplication::applicationFilePath().toStdString();
+    DialogService::OpenRequest request;
+    request.title = QStringLiteral("Open");
+    request.filter = kCityFilter;
+    request.folder = QFileInfo(QString::fromStdString(dane.Plikmiast)).absolutePath();
+    const QString chosen = Dialogs().openFile(this, request);
+    if (chosen.isEmpty())
+        return;
+    const QString path = QFileInfo(chosen).absoluteFilePath();
+    const tessera::CityFileResult file = tessera::ReadCityFile(path.toStdString(), nullptr);
+    if (!file.conversionError.empty()) {
+        Dialogs().message(this, QMessageBox::Critical, QStringLiteral("Error"),
+                          QString::fromStdString(file.conversionError), QMessageBox::Ok);
+        return;
+    }
+    if (file.count == 0) {
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("Wrong file format *.mst"), QMessageBox::Ok);
+        return;
+    }
+    SetText(FileNameEdit, path);
+    CitiesEdit->setText(IntegerText(file.count));
+}
+
+void TFormularzForm::CreateFileClick()
+{
+    TFormMiastaIn editor(this);
+    editor.exec();
+}
+
+void TFormularzForm::HelpBtnClick()
+{
+    ShowHelpTopic(this, HelpContext());
+}
+
+int TFormularzForm::HelpContext() const
+{
+    return PageControl->currentIndex() + 6;
+}
+
+FormEntries TFormularzForm::Entries() const
+{
+    FormEntries e;
+    e.zadanie = ProblemGroup->itemIndex();
+    e.kodowanie = RepresentationGroup->itemIndex();
+    e.czytesty = TestsCheck->isChecked();
+    e.ileprob = TrialsEdit->text();
+    e.ileosobnikow = IndividualsEdit->text();
+    e.prawkrzyz = CrossProbEdit->text();
+    e.prawmutacji = MutProbEdit->text();
+    e.zrdanych = SourceGroup->itemIndex();
+    e.plikmiast = FileNameEdit->text();
+    e.inittrasy = InitGroup->itemIndex();
+    e.ilemiast = CitiesEdit->text();
+    e.czylog = LogCheck->isChecked();
+    e.czywykline = LineCheck->isChecked();
+    e.czywykbar = BarCheck->isChecked();
+    e.czytrasa = TourCheck->isChecked();
+    e.czyonline = OnlineCheck->isChecked();
+    e.stopChoice = StopRadio1->isChecked() ? 0 : StopRadio2->isChecked() ? 1 : -1;
+    e.ilepokolen = StopEdit1->text();
+    e.ilepokolenbezpopr = StopEdit2->text();
+    e.typkrzyz = CrossTypeCombo->currentIndex();
+    e.typmutacji = MutTypeCombo->currentIndex();
+    e.typfitness = FitnessCombo->currentIndex();
+    e.typoptymal = OptimizationCombo->currentIndex();
+    e.czyselekcja = SelectionCheck->isChecked();
+    e.czypodmiana = ElitistCheck->isChecked();
+    e.czyscalefitness = ScaleCheck->isChecked();
+    e.czykrzyz = CrossCheck->isChecked();
+    e.czymutacja = MutCheck->isChecked();
+    e.czyzmiennamutacja = VariableCheck->isChecked();
+    e.pageIndex = PageControl->currentIndex();
+    return e;
+}
+
+bool TFormularzForm::ValidateForm()
+{
+    const FormVerdict verdict = ValidateEntries(Entries(), copy_, main_.FormPageIndex);
+    if (!verdict.cityFileError.isEmpty()) {
+        Dialogs().message(this, QMessageBox::Critical, QStringLiteral("Error"), verdict.cityFileError,
+                          QMessageBox::Ok);
+        return false;
+    }
+    if (!verdict.error.isEmpty()) {
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("Form Error : ") + verdict.error, QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+void TFormularzForm::OKBtnClick()
+{
+    if (!ValidateForm())
+        return;
+    SetUpRun();
+    accept();
+}
+
+void TFormularzForm::SetUpRun()
+{
+    tessera::RunState& run = main_.Run();
+    tessera::FreeRun(run);
+    run.Dane = copy_;
+    if (!tessera::BuildRun(run))
+        return;
+    main_.CloseViews();
+    main_.OpenViews(copy_);
+    main_.NotifyViewsAfterSetUp(copy_);
+    main_.ResetStatusBar();
+}
+
+#endif  // app/Main.h

@@ -1,0 +1,116 @@
+#pragma once
+#include <QDialog>
+
+#include "forms/FormEntries.h"
+#include "problem/Dane.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class TMainForm;
+class RadioGroup;
+
+// The data form: edits a private copy of the run parameters; OK checks the entries, writes the
+// copy into Dane and sets up a new run. Reload and the test trials create it without showing it
+// and call SetUpRun.
+class TFormularzForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormularzForm(TMainForm& main, QWidget* parent = nullptr);
+
+    // The whole run set-up from the private copy.
+    void SetUpRun();
+    // True when the entries are acceptable; otherwise shows "Form Error : ..." and keeps the form open.
+    bool ValidateForm();
+    // The controls' contents as they stand.
+    FormEntries Entries() const;
+    // Help topic of the page shown: "Task" 6 to "Stop" 10.
+    int HelpContext() const;
+
+    const tessera::DaneRec& Copy() const { return copy_; }
+
+    // The controls, page by page.
+    QTabWidget* PageControl = nullptr;
+    // "Task"
+    RadioGroup* ProblemGroup = nullptr;
+    RadioGroup* RepresentationGroup = nullptr;
+    QLineEdit* TrialsEdit = nullptr;
+    QCheckBox* TestsCheck = nullptr;
+    // "Operators"
+    QCheckBox* ElitistCheck = nullptr;
+    QComboBox* FitnessCombo = nullptr;
+    QCheckBox* ScaleCheck = nullptr;
+    QCheckBox* SelectionCheck = nullptr;
+    QLineEdit* CrossProbEdit = nullptr;
+    QComboBox* CrossTypeCombo = nullptr;
+    QComboBox* OptimizationCombo = nullptr;
+    QCheckBox* CrossCheck = nullptr;
+    QLineEdit* MutProbEdit = nullptr;
+    QComboBox* MutTypeCombo = nullptr;
+    QCheckBox* VariableCheck = nullptr;
+    QCheckBox* MutCheck = nullptr;
+    // "Data"
+    RadioGroup* SourceGroup = nullptr;
+    QToolButton* OpenFileBtn = nullptr;
+    QLabel* OpenFileLabel = nullptr;
+    QLineEdit* FileNameEdit = nullptr;
+    QToolButton* CreateFileBtn = nullptr;
+    QLabel* CreateFileLabel = nullptr;
+    QLineEdit* CitiesEdit = nullptr;
+    QLineEdit* IndividualsEdit = nullptr;
+    RadioGroup* InitGroup = nullptr;
+    // "Windows"
+    QCheckBox* LogCheck = nullptr;
+    QCheckBox* TourCheck = nullptr;
+    QCheckBox* LineCheck = nullptr;
+    QCheckBox* OnlineCheck = nullptr;
+    QCheckBox* BarCheck = nullptr;
+    // "Stop"
+    QRadioButton* StopRadio1 = nullptr;
+    QLineEdit* StopEdit1 = nullptr;
+    QRadioButton* StopRadio2 = nullptr;
+    QLineEdit* StopEdit2 = nullptr;
+    // Bottom row
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
+
+public slots:
+    void OKBtnClick();
+    void HelpBtnClick();
+    void OpenFileClick();
+    void CreateFileClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreatePages();
+    QWidget* CreateTaskPage();
+    QWidget* CreateOperatorsPage();
+    QWidget* CreateDataPage();
+    QWidget* CreateWindowsPage();
+    QWidget* CreateStopPage();
+    void ConnectReactions();
+    void FormShow();
+    void ShowTaskPage(const tessera::DaneRec& dane);
+    void ShowOperatorsPage(const tessera::DaneRec& dane);
+    void ShowDataPage(const tessera::DaneRec& dane);
+    void ShowWindowsPage(const tessera::DaneRec& dane);
+    void ShowStopPage(const tessera::DaneRec& dane);
+    // The reactions to the controls' changes (also when the program changes them).
+    void RepresentationChanged(int index);
+    void DataSourceChanged(int index);
+    void TestsChanged(bool checked);
+    void WindowChoiceChanged();
+    void StopChoiceChanged();
+
+    TMainForm& main_;
+    tessera::DaneRec copy_;
+    bool shown_ = false;
+};

@@ -1,0 +1,312 @@
+#include "views/TrasaMiast.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "problem/Format.h"
+
+namespace {
+
+const QColor kGridColour(225, 225, 225);
+const QColor kGridMajorColour(200, 200, 200);
+const QColor kTourColour(0, 0, 255);
+const QColor kCityColour(255, 0, 0);
+const QColor kBackground(255, 255, 255);
+constexpr int kGridStep = 100;
+constexpr int kGridMajorStep = 500;
+constexpr int kMarkRadius = 3;
+constexpr int kStatusHeight = 18;
+constexpr int kPanelWidths[3] = {60, 50, 50};
+
+int Truncate(double value)
+{
+    return int(value);  // toward zero, as every co-ordinate conversion of the plane
+}
+
+}  // namespace
+
+// The drawing area above the status bar: it shows the frames the window paints.
+class TTrasaForm::Plane : public QWidget {
+public:
+    explicit Plane(TTrasaForm& form, QWidget* parent) : QWidget(parent), form_(form)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMinimumSize(1, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter screen(this);
+        form_.FormPaint(screen);
+    }
+    void resizeEvent(QResizeEvent*) override { form_.FormResize(); }
+    void contextMenuEvent(QContextMenuEvent* event) override { form_.PopupMenu->exec(event->globalPos()); }
+
+private:
+    TTrasaForm& form_;
+};
+
+TTrasaForm::TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent)
+    : QMdiSubWindow(parent), run_(run), options_(options), slot_(slot),
+      tour_(size_t(std::max(run.Dane.Ilemiast, 0)), int16_t(1)), lastPen_(Qt::black)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Tour Window"));
+    QFont font = this->font();
+    font.setPixelSize(11);
+    setFont(font);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    plane_ = new Plane(*this, client);
+    layout->addWidget(plane_, 1);
+    CreateStatusBar(client);
+    layout->addWidget(StatusBar);
+    setWidget(client);
+    CreatePopupMenu();
+
+    slot_.open = true;
+    resize(536, 328);
+    ComputeScales();
+}
+
+TTrasaForm::~TTrasaForm() = default;
+
+void TTrasaForm::CreateStatusBar(QWidget* client)
+{
+    StatusBar = new QStatusBar(client);
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setFixedHeight(kStatusHeight);
+    for (int i = 0; i < 3; ++i) {
+        panels_[i] = new QLabel(StatusBar);
+        panels_[i]->setMinimumWidth(kPanelWidths[i]);
+        if (i < 2)
+            panels_[i]->setFixedWidth(kPanelWidths[i]);
+        // The last panel takes the rest of the bar so a long length is not cut off.
+        StatusBar->addWidget(panels_[i], i == 2 ? 1 : 0);
+    }
+}
+
+void TTrasaForm::CreatePopupMenu()
+{
+    PopupMenu = new QMenu(this);
+    PopItemSiatka = PopupMenu->addAction(QStringLiteral("Grid"));
+    PopItemMiasta = PopupMenu->addAction(QStringLiteral("Cities"));
+    PopItemNumery = PopupMenu->addAction(QStringLiteral("Numbers"));
+    for (QAction* item : {PopItemSiatka, PopItemMiasta, PopItemNumery})
+        item->setCheckable(true);
+    PopItemSiatka->setChecked(options_.TourShowGrid);
+    PopItemMiasta->setChecked(options_.TourShowCities);
+    PopItemNumery->setChecked(options_.TourShowNumbers);
+    connect(PopupMenu, &QMenu::triggered, this, &TTrasaForm::PopMenuClick);
+}
+
+QPoint TTrasaForm::CityPoint(int x, int y) const
+{
+    return QPoint(Truncate(x * scaleX_), Truncate(y * scaleY_));
+}
+
+QSize TTrasaForm::PlaneSize() const
+{
+    return plane_->size();
+}
+
+QString TTrasaForm::PanelText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString();
+}
+
+void TTrasaForm::ComputeScales()
+{
+    scaleX_ = double(plane_->width()) / tessera::CoordRange;
+    scaleY_ = double(plane_->height()) / tessera::CoordRange;
+}
+
+void TTrasaForm::showEvent(QShowEvent* event)
+{
+    QMdiSubWindow::showEvent(event);
+    FormShow();
+}
+
+void TTrasaForm::FormShow()
+{
+    panels_[0]->setText(QStringLiteral("Cities: ") + QString::number(run_.Dane.Ilemiast));
+}
+
+void TTrasaForm::closeEvent(QCloseEvent* event)
+{
+    if (!isMinimized() && !isMaximized())
+        slot_.rect = geometry();
+    slot_.open = false;
+    QMdiSubWindow::closeEvent(event);
+}
+
+void TTrasaForm::FormResize()
+{
+    picture_ = QImage(plane_->size(), QImage::Format_RGB32);
+    picture_.fill(kBackground);
+    ComputeScales();
+    PaintNow();
+}
+
+void TTrasaForm::PaintNow()
+{
+    if (plane_->isVisible())
+        plane_->repaint();
+}
+
+void TTrasaForm::PopMenuClick(QAction* item)
+{
+    bool* option = item == PopItemSiatka   ? &options_.TourShowGrid
+                   : item == PopItemMiasta ? &options_.TourShowCities
+                   : item == PopItemNumery ? &options_.TourShowNumbers
+                                           : nullptr;
+    if (option != nullptr) {
+        *option = !*option;
+        item->setChecked(*option);
+    }
+    PaintNow();
+}
+
+void TTrasaForm::UpdateTour()
+{
+    const auto& populacja = run_.Populacja;
+    if (!populacja || populacja->thebest < 0 || populacja->thebest >= populacja->Ileosobnikow)
+        return;
+    const int32_t best = populacja->thebest;
+    const int32_t n = populacja->Ilemiast;
+    tour_.assign(populacja->Trasy[best], populacja->Trasy[best] + n);
+    if (run_.Dane.Kodowanie == 1)
+        tessera::DecodeOrdinal(tour_.data(), n);
+    else if (run_.Dane.Kodowanie == 2)
+        tessera::DecodeRcd(tour_.data(), n);
+    const double length = populacja->Length[size_t(best)];
+    if (length != shownLength_) {
+        shownLength_ = length;
+        PaintNow();
+    }
+}
+
+void TTrasaForm::FormPaint(QPainter& screen)
+{
+    SetStatusPanels();
+    if (picture_.size() != plane_->size()) {
+        picture_ = QImage(plane_->size(), QImage::Format_RGB32);
+        picture_.fill(kBackground);
+    }
+    {
+        QPainter painter(&picture_);
+        painter.setPen(lastPen_);
+        if (options_.TourShowGrid)
+            DrawGrid(painter);
+        DrawTour(painter);
+        if (options_.TourShowCities)
+            DrawCities(painter);
+        if (options_.TourShowNumbers)
+            DrawNumbers(painter);
+        lastPen_ = painter.pen();
+    }
+    screen.drawImage(0, 0, picture_);
+    lastFrame_ = picture_.copy();
+    ++framesPainted_;
+    picture_.fill(kBackground);
+}
+
+void TTrasaForm::SetStatusPanels()
+{
+    const auto& populacja = run_.Populacja;
+    panels_[1]->setText(populacja ? QString::fromStdString(tessera::Format("%.2f%%", populacja->Improvement))
+                                  : QString());
+    panels_[2]->setText(QStringLiteral("length: ") + QString::fromStdString(tessera::Format("%.3f", shownLength_)));
+}
+
+void TTrasaForm::DrawGrid(QPainter& painter)
+{
+    const int width = picture_.width();
+    const int height = picture_.height();
+    painter.setPen(QPen(kGridColour, 1, Qt::SolidLine));
+    for (int v = 0; v < tessera::CoordRange; v += kGridStep) {
+        if (v % kGridMajorStep == 0)
+            painter.setPen(QPen(kGridMajorColour, 1, Qt::SolidLine));
+        const int x = Truncate(v * scaleX_);
+        painter.drawLine(x, 0, x, height);
+        painter.setPen(QPen(kGridColour, 1, Qt::SolidLine));
+    }
+    for (int v = 0; v < tessera::CoordRange; v += kGridStep) {
+        if (v % kGridMajorStep == 0)
+            painter.setPen(QPen(kGridMajorColour, 1, Qt::SolidLine));
+        const int y = Truncate(v * scaleY_);
+        painter.drawLine(0, y, width, y);
+        painter.setPen(QPen(kGridColour, 1, Qt::SolidLine));
+    }
+}
+
+bool TTrasaForm::HasCity(int number) const
+{
+    return number >= 1 && size_t(number) <= run_.Miasta.size();
+}
+
+void TTrasaForm::DrawTour(QPainter& painter)
+{
+    const auto& populacja = run_.Populacja;
+    if (run_.Miasta.empty() || tour_.empty() || !populacja || populacja->thebest < 0)
+        return;
+    // A tour naming a city the table does not hold (a table of another set-up) is not drawn.
+    if (!std::all_of(tour_.begin(), tour_.end(), [this](int16_t city) { return HasCity(city); }))
+        return;
+    painter.setPen(QPen(kTourColour, 1, Qt::SolidLine));
+    auto point = [this](int16_t city) {
+        const tessera::City& c = run_.Miasta[size_t(city - 1)];
+        return CityPoint(c.x, c.y);
+    };
+    QPoint from = point(tour_.front());
+    for (size_t i = 1; i < tour_.size(); ++i) {
+        const QPoint to = point(tour_[i]);
+        painter.drawLine(from, to);
+        from = to;
+    }
+    painter.drawLine(from, point(tour_.front()));
+}
+
+void TTrasaForm::DrawCities(QPainter& painter)
+{
+    painter.setBrush(QBrush(kCityColour, Qt::SolidPattern));
+    for (const tessera::City& c : run_.Miasta) {
+        const int left = Truncate(c.x * scaleX_ - kMarkRadius);
+        const int top = Truncate(c.y * scaleY_ - kMarkRadius);
+        const int right = Truncate(c.x * scaleX_ + kMarkRadius);
+        const int bottom = Truncate(c.y * scaleY_ + kMarkRadius);
+        // The box's right and bottom edges lie just outside the mark.
+        painter.drawEllipse(left, top, right - left - 1, bottom - top - 1);
+    }
+}
+
+void TTrasaForm::DrawNumbers(QPainter& painter)
+{
+    QFont font = painter.font();
+    font.setItalic(true);
+    painter.setFont(font);
+    const QPen pen = painter.pen();
+    painter.setPen(kCityColour);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+    for (size_t i = 0; i < run_.Miasta.size(); ++i) {
+        const tessera::City& c = run_.Miasta[i];
+        painter.drawText(QRect(CityPoint(c.x, c.y), QSize(1, 1)), flags, QString::number(i + 1));
+    }
+    painter.setPen(pen);  // the font colour is not the outline of later marks
+}
+
+QImage TTrasaForm::ClientImage()
+{
+    return widget()->grab().toImage();
+}

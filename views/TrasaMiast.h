@@ -1,0 +1,92 @@
+#pragma once
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QPen>
+#include <QPoint>
+#include <cstdint>
+#include <vector>
+
+#include "problem/RunState.h"
+#include "views/ViewOptions.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPainter;
+class QStatusBar;
+
+// The tour window: the cities on the plane and, over them, the best tour of the population,
+// drawn whole into an off-screen picture and copied to the screen.
+class TTrasaForm : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent = nullptr);
+    ~TTrasaForm() override;
+
+    // Takes the best tour of the population (decoded to a path) and repaints at once when the
+    // best length changed.
+    void UpdateTour();
+    // The client area as drawn on screen, status bar included.
+    QImage ClientImage();
+
+    // Pixels per co-ordinate unit across and down.
+    double HorizontalScale() const { return scaleX_; }
+    double VerticalScale() const { return scaleY_; }
+    // Where a co-ordinate lands on the plane, truncated toward zero.
+    QPoint CityPoint(int x, int y) const;
+    // The size of the plane: the client area above the status bar.
+    QSize PlaneSize() const;
+    const std::vector<int16_t>& TourBuffer() const { return tour_; }
+    double ShownLength() const { return shownLength_; }
+    QString PanelText(int panel) const;
+    // Frames painted so far and the last one copied to the screen.
+    int FramesPainted() const { return framesPainted_; }
+    const QImage& LastFrame() const { return lastFrame_; }
+
+    QStatusBar* StatusBar = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* PopItemSiatka = nullptr;
+    QAction* PopItemMiasta = nullptr;
+    QAction* PopItemNumery = nullptr;
+
+public slots:
+    void PopMenuClick(QAction* item);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class Plane;
+    friend class Plane;
+
+    void CreateStatusBar(QWidget* client);
+    void CreatePopupMenu();
+    void ComputeScales();
+    void FormShow();
+    void FormResize();
+    void FormPaint(QPainter& screen);
+    void PaintNow();
+    void SetStatusPanels();
+    void DrawGrid(QPainter& painter);
+    void DrawTour(QPainter& painter);
+    void DrawCities(QPainter& painter);
+    void DrawNumbers(QPainter& painter);
+    bool HasCity(int number) const;
+
+    tessera::RunState& run_;
+    ViewOptions& options_;
+    ViewSlot& slot_;
+    Plane* plane_ = nullptr;
+    QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+    double scaleX_ = 0.0;
+    double scaleY_ = 0.0;
+    std::vector<int16_t> tour_;
+    double shownLength_ = 0.0;
+    QImage picture_;
+    // The picture keeps its pen from one paint to the next, so city marks drawn without a tour
+    // take the outline of whatever was drawn last.
+    QPen lastPen_;
+    QImage lastFrame_;
+    int framesPainted_ = 0;
+};
