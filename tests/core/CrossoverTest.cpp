@@ -196,6 +196,20 @@ TEST(HeuristicCrossover, ChildIsATourBuiltFromTheParentsEdges)
     }
 }
 
+TEST(HeuristicCrossover, DeadEndTakesTheFirstListedUnvisitedCity)
+{
+    // From city 4 the greedy walk over the parents' edges goes 4 1 7 3 2; every neighbour of 2
+    // is then visited. The scan by city number finds 5 in the row of city 4, although 6 lies
+    // nearer to 2; 5 then leads to 6.
+    RunFixture f({{210, 200}, {700, 700}, {200, 300}, {200, 200}, {200, 100}, {800, 800}, {220, 210}}, 2);
+    f.SetRows({{1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 7, 6, 5, 4}});
+    ScriptedRandom script({0, 0, 1, 3, DrawOne});
+    f.pop().CrossoverHeuristic();
+    EXPECT_EQ(f.GetRow(0), (Row{4, 1, 7, 3, 2, 5, 6}));
+    EXPECT_EQ(f.GetRow(1), (Row{1, 2, 3, 7, 6, 5, 4}));
+    EXPECT_EQ(script.Remaining(), 0u);
+}
+
 struct CountCase {
     const char* name;
     Operator op;

@@ -235,6 +235,21 @@ TEST_F(Evaluation, CodedRowsAreMeasuredDecodedAndKeptEncoded)
     EXPECT_EQ(f->pop().Bestsofar, shortCode);
 }
 
+TEST_F(Evaluation, UnknownFitnessFunctionLeavesFitnessAndReportsTheZeroSum)
+{
+    // The fitness stays at its initial 0, so the relative fitness cannot be formed; the
+    // roulette still hands out every draw.
+    Make({Short, Long, Middle});
+    f->dane().Typfitness = 2;
+    Evaluate({0, 50000000, 100000000});
+    EXPECT_EQ(f->pop().Fitness, std::vector<double>(3, 0.0));
+    ASSERT_FALSE(f->host.messages.empty());
+    EXPECT_EQ(f->host.messages[0].caption, "BLAD");
+    EXPECT_EQ(f->host.messages[0].text, "sumfitness=0");
+    EXPECT_EQ(LotSum(), 3);
+    EXPECT_EQ(f->pop().thebest, 0);
+}
+
 TEST(Elitism, SaveCopiesTheBestAndRestoreOverwritesTheLastRow)
 {
     RunFixture f(Rectangle(), 3);
