@@ -1,0 +1,161 @@
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+#include "app/Dialogs.h"
+#include "problem/Dane.h"
+#include "problem/RunState.h"
+#include "views/ViewOptions.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QtHost;
+class TFormTest;
+class TLogForm;
+class TTrasaForm;
+class TWykresForm;
+
+// The frame of the program: the MDI area holding the views, the menu, the tool bar and the
+// status bar, the run commands, and the one run (parameters, tables, population) with the host
+// through which the engine reaches the windows.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Which run commands are available. A to F: after start-up, ready for a single run, ready
+    // for a test series, run in progress, one-generation step in progress, series in progress.
+    enum class CommandState { AfterStartUp, ReadySingle, ReadyTest, Running, Stepping, TestSeries };
+    enum class CommandEvent { FormClosed, RunBegun, Paused, RunEnded, StepBegun, StepEnded, SeriesBegun, SeriesEnded };
+
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    tessera::RunState& Run() { return *run_; }
+
+    ViewOptions Options;
+    ViewSlot LogSlot, LineGraphSlot, BarGraphSlot, TourSlot;
+    QRect& LogWindowRect = LogSlot.rect;
+    QRect& LineGraphRect = LineGraphSlot.rect;
+    QRect& BarGraphRect = BarGraphSlot.rect;
+    QRect& TourWindowRect = TourSlot.rect;
+    int FormPageIndex = 0;
+    bool TileNextLayout = true;
+    int TrialIndex = 0;
+    static constexpr int CoordRange = 1000;
+    QString VersionText = QStringLiteral("    2.10");
+
+    // Steps of a run set-up that need the windows.
+    void CloseViews();
+    void OpenViews(const tessera::DaneRec& dane);
+    void NotifyViewsAfterSetUp(const tessera::DaneRec& dane);
+    void ResetStatusBar();
+
+    void SetStatusText(int panel, const QString& text);
+    QString StatusText(int panel) const;
+
+    // The open views; null when closed.
+    TLogForm* LogWindow() const;
+    TWykresForm* LineGraph() const;
+    TWykresForm* BarGraph() const;
+    TTrasaForm* TourWindow() const;
+    QMdiArea* MdiArea() const { return mdiArea_; }
+
+    // The text of the task bar button; the windows show it after their own captions.
+    static QString ApplicationTitle();
+    static void SetApplicationTitle(const QString& title);
+
+    // Commands.
+    void NewForm();
+    void StartClick();
+    void Step();
+    void Reload();
+    void RunTestSeries();
+    void SaveActiveWindowAs();
+    void ShowHelp(int context);
+    void ShowAbout();
+    void Cascade();
+    void TileHorizontally();  // one above the other
+    void TileVertically();    // side by side
+    void MinimizeAll();
+    void ArrangeIcons();
+
+    CommandState State() const { return state_; }
+    int StartImage() const { return startImage_; }
+
+    // The controls, by the names the program knows them by.
+    QToolBar* ToolBar = nullptr;
+    QAction* ToolButton9 = nullptr;  // New
+    QAction* ToolButton4 = nullptr;  // Start, Pause or Stop
+    QAction* ToolButton1 = nullptr;  // Step
+    QAction* ToolButton2 = nullptr;  // Reload
+    QAction* ToolButton8 = nullptr;  // Help
+    QMenu* FileMenu = nullptr;
+    QAction* FileFormItem = nullptr;
+    QAction* FileSaveAsItem = nullptr;
+    QAction* FileExitItem = nullptr;
+    QMenu* WindowMenu = nullptr;
+    QAction* WindowCascadeItem = nullptr;
+    QAction* WindowTileItem = nullptr;
+    QAction* WindowTileItem2 = nullptr;
+    QAction* WindowMinimizeItem = nullptr;
+    QAction* WindowArrangeItem = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* HelpTEHelpItem = nullptr;
+    QAction* HelpAboutItem = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class TileDirection { Horizontal, Vertical };
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void UpdateWindowMenu();
+
+    void Enter(CommandEvent event);
+    static CommandState NextState(CommandState from, CommandEvent event, bool czytesty);
+    void ApplyCommandState();
+    void SetStartImage(int image);
+
+    bool DriverBusy() const;
+    void StartRun();
+    void Pause();
+    void RequestStop();
+    void SetUpFromDane();
+    bool RunTrials(TFormTest& results);
+    void HideLineGraphSeriesWhenOffline();
+    void ShowLineGraphSeriesWhenOffline();
+    void AppendWorkingToTitle();
+
+    void Tile(TileDirection direction);
+    void PlaceView(QMdiSubWindow* view, const ViewSlot& slot);
+
+    // Save As, one branch per kind of window.
+    bool AskSaveName(const DialogService::SaveRequest& request, DialogService::SaveAnswer& answer);
+    void SaveLogAs(TLogForm& log);
+    void SaveTourAs(TTrasaForm& tour);
+    void SaveGraphAs(TWykresForm& graph);
+
+    std::unique_ptr<QtHost> host_;
+    std::unique_ptr<tessera::RunState> run_;
+    QMdiArea* mdiArea_ = nullptr;
+    QLabel* panels_[3] = {};
+    QPointer<TLogForm> log_;
+    QPointer<TWykresForm> lineGraph_;
+    QPointer<TWykresForm> barGraph_;
+    QPointer<TTrasaForm> tour_;
+    CommandState state_ = CommandState::AfterStartUp;
+    int startImage_ = 1;
+    int saveFilterIndex_ = 1;  // the dialog keeps the entry chosen last time
+};
