@@ -3,6 +3,7 @@
 
 #include "engine/Population.h"
 #include "engine/Random.h"
+#include "engine/Ranks.h"
 #include "problem/RunState.h"
 
 namespace tessera {
@@ -20,31 +21,38 @@ std::vector<int16_t> Identity(int32_t n)
 
 void EncodeOrdinal(int16_t* row, int32_t n)
 {
-    std::vector<int16_t> left = Identity(n);
+    RankTree left(n);
+    left.Fill();
     for (int32_t i = 0; i < n; ++i) {
-        const auto found = std::find(left.begin(), left.end(), row[i]);
-        row[i] = int16_t(found - left.begin() + 1);
-        left.erase(found);
+        const int32_t city = row[i];
+        row[i] = int16_t(left.CountBelow(city) + 1);
+        left.Remove(city);
     }
 }
 
 void DecodeOrdinal(int16_t* row, int32_t n)
 {
-    std::vector<int16_t> left = Identity(n);
+    RankTree left(n);
+    left.Fill();
     for (int32_t i = 0; i < n; ++i) {
-        const auto place = left.begin() + (row[i] - 1);
-        row[i] = *place;
-        left.erase(place);
+        const int32_t city = left.Select(row[i] - 1);
+        row[i] = int16_t(city);
+        left.Remove(city);
     }
 }
 
 void EncodeRcd(int16_t* row, int32_t n)
 {
     std::vector<int16_t> code(static_cast<size_t>(n));
+    std::vector<int32_t> position(static_cast<size_t>(n) + 1);
+    for (int32_t k = 0; k < n; ++k)
+        position[size_t(row[k])] = k;
     for (int32_t i = n; i >= 1; --i) {
-        const int32_t a = int32_t(std::find(row, row + n, int16_t(i)) - row);
+        const int32_t a = position[size_t(i)];
         code[size_t(i - 1)] = row[i - 1];
         std::swap(row[a], row[i - 1]);
+        position[size_t(row[a])] = a;
+        position[size_t(row[i - 1])] = i - 1;
     }
     std::copy(code.begin(), code.end(), row);
 }
@@ -118,6 +126,8 @@ void PopulacjaRec::CrossoverClassic()
         }
         std::copy(R.begin(), R.end(), Trasy[a]);
         std::copy(S.begin(), S.end(), Trasy[b]);
+        MarkChanged(a);
+        MarkChanged(b);
     }
 }
 
@@ -128,6 +138,7 @@ void PopulacjaRec::MutateClassic()
         if (!(Random01() < run_.Dane.Prawmutacji))
             continue;
         ++Mutationcnt;
+        MarkChanged(i);
         const int32_t p = RandomInt(Ilemiast);
         Trasy[i][p] = int16_t(1 + RandomInt(Ilemiast - p));
     }

@@ -57,6 +57,8 @@ void PopulacjaRec::PathCrossover(bool withCuts, BuildChildren build)
             BestTwoOfFour(c1.data(), c2.data(), Trasy[a], Trasy[b]);
         std::copy(c1.begin(), c1.end(), Trasy[a]);
         std::copy(c2.begin(), c2.end(), Trasy[b]);
+        MarkChanged(a);
+        MarkChanged(b);
     }
 }
 
@@ -71,14 +73,18 @@ void OrderChild(const int16_t* keep, const int16_t* fill, int32_t n, int32_t lo,
     std::fill(inSegment.begin(), inSegment.end(), 0);
     for (int32_t k = lo; k < hi; ++k)
         inSegment[size_t(keep[k])] = 1;
-    int32_t write = hi % n;
-    for (int32_t step = 0; step < n; ++step) {
-        const int16_t city = fill[(hi + step) % n];
+    int32_t write = hi == n ? 0 : hi;
+    auto place = [&](int16_t city) {
         if (inSegment[size_t(city)])
-            continue;
+            return;
         child[write] = city;
-        write = (write + 1) % n;
-    }
+        if (++write == n)
+            write = 0;
+    };
+    for (int32_t k = hi; k < n; ++k)
+        place(fill[k]);
+    for (int32_t k = 0; k < hi; ++k)
+        place(fill[k]);
 }
 
 // Copies the cycle through position 0 from `first`, the rest from `second`.
@@ -219,7 +225,7 @@ struct EdgeTables {
         }
     }
 
-    int16_t Next(int16_t current, int32_t n) const
+    int16_t Next(int16_t current, int32_t n)
     {
         const auto& dist = distance[size_t(current)];
         int best = 0;
@@ -228,12 +234,16 @@ struct EdgeTables {
                 best = l;
         if (dist[best] < NoNeighbour)
             return neighbour[size_t(current)][best];
-        for (int32_t c = 1; c <= n; ++c)
-            for (int16_t entry : neighbour[size_t(c)])
+        // The first listed neighbour of the lowest row. Entries are only ever cleared while a
+        // child is built, so rows found empty stay empty and the scan never goes back.
+        for (; firstListing <= n; ++firstListing)
+            for (int16_t entry : neighbour[size_t(firstListing)])
                 if (entry != 0)
                     return entry;
         return 0;
     }
+
+    int32_t firstListing = 1;
 };
 
 }  // namespace
@@ -269,7 +279,9 @@ void PopulacjaRec::CrossoverHeuristic()
         std::copy_n(Trasy[a], n, p1.begin());
         std::copy_n(Trasy[b], n, p2.begin());
         tables.Fill(p1.data(), p2.data(), n, *this);
+        tables.firstListing = 1;
         int16_t* child = Trasy[a];
+        MarkChanged(a);
         int16_t current = p1[size_t(RandomInt(n))];
         child[0] = current;
         tables.Remove(current);

@@ -31,6 +31,8 @@ void PopulacjaRec::Run(uint8_t step)
     int32_t callCount = 0;
     czystop = 0;
     czydziala = 1;
+    // Rows may have been changed from outside since the last call: measure them all once.
+    ForgetMeasures();
     for (;;) {
         ++Pokolenie;
         ++callCount;
@@ -61,7 +63,7 @@ void PopulacjaRec::Run(uint8_t step)
         }
         if (dane.czypodmiana)
             RestoreElite();
-        Evaluate();
+        EvaluateTracked();
         host.RefreshViews();
         host.SetStatusText(1, Format("%d", Pokolenie));
         host.ProcessPendingEvents();

@@ -13,11 +13,37 @@ namespace {
 constexpr double FitnessNumerator = 10000000.0;
 constexpr double ScalingMultiple = 2.0;
 constexpr double ScalingFloor = 2.2250738585072014e-308;
-constexpr double CountedMarker = -1.0;
 
 }  // namespace
 
+void PopulacjaRec::ForgetMeasures()
+{
+    std::fill(measured_.begin(), measured_.end(), uint8_t(0));
+    eliteMeasured_ = false;
+}
+
+// Measures the rows changed since they were last measured. A code row is decoded to be
+// measured and encoded back; unchanged code rows would come back as they are.
+void PopulacjaRec::MeasureRows()
+{
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        if (measured_[size_t(i)])
+            continue;
+        int16_t* row = Trasy[i];
+        DecodeRow(row);
+        rowLength_[size_t(i)] = float(RowLength(row));
+        EncodeRow(row);
+        measured_[size_t(i)] = 1;
+    }
+}
+
 void PopulacjaRec::Evaluate()
+{
+    ForgetMeasures();
+    EvaluateTracked();
+}
+
+void PopulacjaRec::EvaluateTracked()
 {
     const DaneRec& dane = run_.Dane;
     const int32_t N = Ileosobnikow;
@@ -25,12 +51,12 @@ void PopulacjaRec::Evaluate()
     Meanfitness = 0.0;
     Warfitness = 0.0;
 
-    DecodeAll();
+    MeasureRows();
     float lengthSum = 0.0f;
     float shortest = std::numeric_limits<float>::infinity();
     float longest = -1.0f;
     for (int32_t i = 0; i < N; ++i) {
-        const float L = float(TourLength(i));
+        const float L = rowLength_[size_t(i)];
         Length[i] = L;
         lengthSum += L;
         if (L < shortest) {
@@ -43,7 +69,6 @@ void PopulacjaRec::Evaluate()
         }
     }
     Meanlength = double(lengthSum) / N;
-    EncodeAll();
 
     if (Length[thebest] < Bestlength) {
         Pokoleniepopr = Pokolenie;
@@ -90,11 +115,9 @@ void PopulacjaRec::Evaluate()
     std::fill(Lot.begin(), Lot.end(), int16_t(0));
     for (int32_t draw = 0; draw < N; ++draw) {
         const float r = float(RandomInt(100000001) * 1e-8);
-        int32_t k = 0;
-        while (k < N && !(r < Sumrfitness[k]))
-            ++k;
-        if (k == N)
-            k = N - 1;
+        // The running sums never decrease: the first one above r is found by bisection.
+        const auto above = std::upper_bound(Sumrfitness.begin(), Sumrfitness.end(), double(r));
+        const int32_t k = above == Sumrfitness.end() ? N - 1 : int32_t(above - Sumrfitness.begin());
         ++Lot[k];
     }
 
@@ -145,37 +168,40 @@ void PopulacjaRec::ScaleFitness()
 
 void PopulacjaRec::ComputeDiversity()
 {
-    const int32_t N = Ileosobnikow;
+    // The number of distinct lengths, counted on a sorted copy.
     std::vector<double> work(Length);
-    int32_t count = 0;
-    for (int32_t j = 0; j < N; ++j) {
-        if (work[j] == CountedMarker)
-            continue;
-        for (int32_t k = j + 1; k < N; ++k)
-            if (work[k] == work[j])
-                work[k] = CountedMarker;
-        ++count;
-    }
-    Diversity = double(count) / N;
+    std::sort(work.begin(), work.end());
+    const auto distinct = std::unique(work.begin(), work.end()) - work.begin();
+    Diversity = double(distinct) / Ileosobnikow;
 }
 
 void PopulacjaRec::Reproduce()
 {
     int32_t i = 0;
-    for (int32_t j = 0; j < Ileosobnikow; ++j)
-        for (int32_t copy = 0; copy < Lot[j]; ++copy)
-            std::memcpy(Nowetrasy[i++], Trasy[j], size_t(Ilemiast) * sizeof(int16_t));
+    for (int32_t j = 0; j < Ileosobnikow; ++j) {
+        for (int32_t copy = 0; copy < Lot[j]; ++copy, ++i) {
+            std::memcpy(Nowetrasy[i], Trasy[j], size_t(Ilemiast) * sizeof(int16_t));
+            nextRowLength_[size_t(i)] = rowLength_[size_t(j)];
+            nextMeasured_[size_t(i)] = measured_[size_t(j)];
+        }
+    }
     Trasy.swap(Nowetrasy);
+    rowLength_.swap(nextRowLength_);
+    measured_.swap(nextMeasured_);
 }
 
 void PopulacjaRec::SaveElite()
 {
     std::copy_n(Trasy[thebest], Ilemiast, Elita.begin());
+    eliteLength_ = rowLength_[size_t(thebest)];
+    eliteMeasured_ = measured_[size_t(thebest)] != 0;
 }
 
 void PopulacjaRec::RestoreElite()
 {
     std::copy_n(Elita.begin(), Ilemiast, Trasy[Ileosobnikow - 1]);
+    rowLength_[size_t(Ileosobnikow - 1)] = eliteLength_;
+    measured_[size_t(Ileosobnikow - 1)] = eliteMeasured_ ? 1 : 0;
 }
 
 }  // namespace tessera

@@ -17,6 +17,7 @@ void PopulacjaRec::MutateInversion()
         int32_t hi = 0;
         DrawCuts(lo, hi);
         std::reverse(Trasy[i] + lo, Trasy[i] + hi);
+        MarkChanged(i);
     }
 }
 
@@ -29,6 +30,7 @@ void PopulacjaRec::MutateTransposition()
         const int32_t p = RandomInt(Ilemiast);
         const int32_t q = RandomInt(Ilemiast);
         std::swap(Trasy[i][p], Trasy[i][q]);
+        MarkChanged(i);
         ++Mutationcnt;
     }
 }

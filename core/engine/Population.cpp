@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/Random.h"
+#include "engine/Ranks.h"
 #include "problem/RunState.h"
 
 namespace tessera {
@@ -21,6 +22,7 @@ PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunState& run
 {
     run_.host->AddLogLine("Konstruktor populacji");
     valid_ = Allocate();
+    distancesFromCities_ = Ilemiast > DistanceTableCacheLimit;
 }
 
 namespace {
@@ -50,7 +52,13 @@ bool PopulacjaRec::Allocate()
         && Try(host, "Brak pamięci 8647", [&] { Nowetrasy.allocate(Ileosobnikow, Ilemiast); })
         && Try(host, "Brak pamięci 94t4", [&] { Elita.assign(n, 0); })
         && Try(host, "Brak pamięci y4t4", [&] { Bestsofar.assign(n, 0); })
-        && Try(host, "Brak pamięci 9454", [&] { Length.assign(N, 0.0); })
+        && Try(host, "Brak pamięci 9454", [&] {
+               Length.assign(N, 0.0);
+               rowLength_.assign(N, 0.0f);
+               nextRowLength_.assign(N, 0.0f);
+               measured_.assign(N, 0);
+               nextMeasured_.assign(N, 0);
+           })
         && Try(host, "Brak pamięci 064Z", [&] { Fitness.assign(N, 0.0); })
         && Try(host, "Brak pamięci 0A43", [&] { Rfitness.assign(N, 0.0); })
         && Try(host, "Brak pamięci 0Aa3", [&] { Sumrfitness.assign(N, 0.0); })
@@ -59,16 +67,30 @@ bool PopulacjaRec::Allocate()
 
 float PopulacjaRec::Dist(int32_t a, int32_t b) const
 {
+    if (distancesFromCities_)
+        return CityDistance(run_.Miasta[size_t(a - 1)], run_.Miasta[size_t(b - 1)]);
     return run_.Odleglosci.between(a - 1, b - 1);
+}
+
+double PopulacjaRec::RowLength(const int16_t* tour) const
+{
+    const int32_t n = Ilemiast;
+    double length = 0.0;
+    if (distancesFromCities_) {
+        const City* city = run_.Miasta.data() - 1;  // indexed by city number
+        for (int32_t k = 0; k < n - 1; ++k)
+            length += CityDistance(city[tour[k]], city[tour[k + 1]]);
+        return length + CityDistance(city[tour[n - 1]], city[tour[0]]);
+    }
+    const DistanceTable& table = run_.Odleglosci;
+    for (int32_t k = 0; k < n - 1; ++k)
+        length += table.between(tour[k] - 1, tour[k + 1] - 1);
+    return length + table.between(tour[n - 1] - 1, tour[0] - 1);
 }
 
 double PopulacjaRec::TourLength(int32_t i) const
 {
-    const int16_t* tour = Trasy[i];
-    double length = 0.0;
-    for (int32_t k = 0; k < Ilemiast - 1; ++k)
-        length += Dist(tour[k], tour[k + 1]);
-    return length + Dist(tour[Ilemiast - 1], tour[0]);
+    return RowLength(Trasy[i]);
 }
 
 namespace {
@@ -93,11 +115,15 @@ int16_t TakeAt(std::vector<int16_t>& list, size_t k)
 void PopulacjaRec::InitRandomTours()
 {
     SeedFromClock();
+    RankTree left(Ilemiast);
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        std::vector<int16_t> left = AllCities(Ilemiast);
+        left.Fill();
         int16_t* row = Trasy[i];
-        for (int32_t j = 0; j < Ilemiast; ++j)
-            row[j] = TakeAt(left, size_t(RandomInt(int32_t(left.size()))));
+        for (int32_t j = 0; j < Ilemiast; ++j) {
+            const int32_t city = left.Select(RandomInt(Ilemiast - j));
+            left.Remove(city);
+            row[j] = int16_t(city);
+        }
     }
     EncodeAll();
 }

@@ -36,6 +36,10 @@ private:
 // The population of one run: genotypes, per-individual measures, statistics, best so far and
 // the two flags the main window reads and writes. It reads its parameters, distances and host
 // from the run it belongs to.
+// Above this many cities the distance table outgrows the caches and distances are computed
+// from the co-ordinates instead, in the same floating-point steps.
+constexpr int32_t DistanceTableCacheLimit = 1500;
+
 class PopulacjaRec {
 public:
     PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunState& run);
@@ -121,9 +125,25 @@ private:
     void DrawCuts(int32_t& lo, int32_t& hi) const;
     template <typename BuildChildren>
     void PathCrossover(bool withCuts, BuildChildren build);
+    double RowLength(const int16_t* row) const;
+    void EvaluateTracked();
+    void MeasureRows();
+    void MarkChanged(int32_t row) { measured_[size_t(row)] = 0; }
+    void ForgetMeasures();
 
     RunState& run_;
     bool valid_ = false;
+    // Lengths of the rows as they stand, valid where measured_ is set. Kept only during a
+    // driver call, where the engine is the only writer of the rows; anything else measures all.
+    std::vector<float> rowLength_;
+    std::vector<float> nextRowLength_;
+    std::vector<uint8_t> measured_;
+    std::vector<uint8_t> nextMeasured_;
+    float eliteLength_ = 0.0f;
+    bool eliteMeasured_ = false;
+    // Distances come from the co-ordinates (same steps as the table) once the table is too big
+    // for the caches.
+    bool distancesFromCities_ = false;
 };
 
 // Row conversions between path form and the two codes, in place.

@@ -169,6 +169,18 @@ TEST(EngineAgainstOracle, EveryOperatorAndSettingGivesIdenticalResults)
     }
 }
 
+TEST(EngineAgainstOracle, LargeRunsMeasuringFromCoordinatesGiveIdenticalResults)
+{
+    std::mt19937 sizes(7u);
+    for (const Setting& s : {Setting{0, 0, 0, 0, 0, true, true, true, false, false},
+                             Setting{0, 3, 1, 1, 1, true, true, true, true, true},
+                             Setting{2, 0, 0, 1, 0, true, true, false, false, false}}) {
+        CompareRun(s, tessera::DistanceTableCacheLimit + 200, 6, sizes(), sizes, false);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(EngineAgainstOracle, CodeConversionsMatchForEveryPermutationOfSix)
 {
     std::vector<int16_t> path{1, 2, 3, 4, 5, 6};

@@ -1,0 +1,83 @@
+// Engine speed: whole generations at several sizes, each operator, Evaluate, and the literal
+// oracle beside the engine.
+#include <benchmark/benchmark.h>
+
+#include "engine/Random.h"
+#include "oracle/Oracle.h"
+#include "problem/RunSetup.h"
+
+namespace {
+
+using tessera::PopulacjaRec;
+
+// A run with the default operators (OX 0.6, inversion 0.1, scaling, elitism, roulette).
+struct BenchRun {
+    tessera::NullHost host;
+    tessera::RunState run{host};
+
+    BenchRun(int cities, int individuals, int kodowanie = 0)
+    {
+        run.Dane.Ilemiast = cities;
+        run.Dane.Ileosobnikow = individuals;
+        run.Dane.Kodowanie = kodowanie;
+        run.Dane.Warwstrzymania = 0;
+        run.Dane.Ilepokolen = 1;
+        tessera::FixedSeed seed(12345u);
+        tessera::BuildRun(run);
+    }
+    PopulacjaRec& population() { return *run.Populacja; }
+};
+
+void BM_Generation(benchmark::State& state)
+{
+    BenchRun bench(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state)
+        bench.population().Run(1);
+    state.counters["n"] = double(state.range(0));
+    state.counters["N"] = double(state.range(1));
+}
+BENCHMARK(BM_Generation)
+    ->ArgsProduct({{100, 1000, 10000}, {50, 100, 500}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_GenerationOrdinal(benchmark::State& state)
+{
+    BenchRun bench(int(state.range(0)), 100, 1);
+    for (auto _ : state)
+        bench.population().Run(1);
+}
+BENCHMARK(BM_GenerationOrdinal)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_OracleGeneration(benchmark::State& state)
+{
+    BenchRun bench(int(state.range(0)), int(state.range(1)));
+    oracle::Population o(bench.run.Dane, bench.run.Miasta);
+    tessera::FixedSeed seed(12345u);
+    o.InitRandomTours();
+    o.Evaluate();
+    for (auto _ : state)
+        o.Run(1);
+}
+BENCHMARK(BM_OracleGeneration)->Args({100, 100})->Args({1000, 100})->Unit(benchmark::kMicrosecond);
+
+template <void (PopulacjaRec::*Operator)()>
+void BM_Operator(benchmark::State& state)
+{
+    BenchRun bench(int(state.range(0)), 100, int(state.range(1)));
+    bench.run.Dane.Prawmutacji = 0.5;
+    for (auto _ : state)
+        (bench.population().*Operator)();
+}
+BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverOX)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverCX)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverPMX)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverHeuristic)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::MutateInversion)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::MutateTransposition)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverClassic)->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::MutateClassic)->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::Evaluate)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
