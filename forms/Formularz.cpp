@@ -1,7 +1,5 @@
 #include "forms/Formularz.h"
 
-#if __has_include("app/Main.h")
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -545,5 +543,3 @@ void TFormularzForm::SetUpRun()
     main_.NotifyViewsAfterSetUp(copy_);
     main_.ResetStatusBar();
 }
-
-#endif  // app/Main.h
