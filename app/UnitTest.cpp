@@ -15,6 +15,7 @@
 #include "app/GroupedNumber.h"
 #include "app/TrialStatistics.h"
 #include "problem/Format.h"
+#include "views/Chart3D.h"
 
 namespace {
 
@@ -112,12 +113,17 @@ void AddAverageLine(QCustomPlot* chart, double average)
     label->setText(QStringLiteral(" avg."));
 }
 
+const char* const MarkKey = "markKey";
+const char* const MarkValue = "markValue";
+
 // Each bar's value written above it; hidden until "Marks" is checked.
 void AddValueMarks(QCustomPlot* chart, QCPBars* bars, bool visible)
 {
     for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it) {
         auto* mark = new QCPItemText(chart);
         mark->setObjectName(QStringLiteral("mark"));
+        mark->setProperty(MarkKey, it->key);
+        mark->setProperty(MarkValue, it->value);
         mark->position->setCoords(it->key, it->value);
         mark->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         mark->setText(GroupedValueText(it->value));
@@ -125,12 +131,33 @@ void AddValueMarks(QCustomPlot* chart, QCPBars* bars, bool visible)
     }
 }
 
-void SetMarksVisible(QCustomPlot* chart, bool visible)
+QList<QCPItemText*> ValueMarks(QCustomPlot* chart)
 {
+    QList<QCPItemText*> marks;
     for (int i = 0; i < chart->itemCount(); ++i)
         if (chart->item(i)->objectName() == QLatin1String("mark"))
-            chart->item(i)->setVisible(visible);
+            marks << static_cast<QCPItemText*>(chart->item(i));
+    return marks;
+}
+
+void SetMarksVisible(QCustomPlot* chart, bool visible)
+{
+    for (QCPItemText* mark : ValueMarks(chart))
+        mark->setVisible(visible);
     chart->replot();
+}
+
+// In the 3D view the bars are drawn shifted; the marks go with them, at the size the chart
+// has just been laid out to.
+void FollowBarsIn3D(QCustomPlot* chart, QCPBars* bars)
+{
+    const QPointF offset = Chart3DOffset(chart, bars);
+    for (QCPItemText* mark : ValueMarks(chart)) {
+        const double key = mark->property(MarkKey).toDouble();
+        const double value = mark->property(MarkValue).toDouble();
+        mark->position->setCoords(chart->xAxis->pixelToCoord(chart->xAxis->coordToPixel(key) + offset.x()),
+                                  chart->yAxis->pixelToCoord(chart->yAxis->coordToPixel(value) + offset.y()));
+    }
 }
 
 void ShowTrialsOnAxis(QCustomPlot* chart, int trials)
@@ -220,6 +247,8 @@ QWidget* TFormTest::createCharts()
     splitter2->setSizes({399 - 183 - 5, 183});
     Series1 = ConfigureChart(Chart1, ResultBarColour);
     Series2 = ConfigureChart(Chart2, CostBarColour);
+    connect(Chart1, &QCustomPlot::afterLayout, this, [this] { FollowBarsIn3D(Chart1, Series1); });
+    connect(Chart2, &QCustomPlot::afterLayout, this, [this] { FollowBarsIn3D(Chart2, Series2); });
     Chart1->yAxis->setRangeLower(0.0);
     return splitter2;
 }
@@ -241,16 +270,14 @@ void TFormTest::SetAsideStorage()
     try {
         TrialResults.assign(size_t(Ileprob), 0.0);
         TrialCosts.assign(size_t(Ileprob), 0);
+        return;
     } catch (const std::bad_alloc&) {
-        TrialResults.clear();
-        TrialCosts.clear();
     } catch (const std::length_error&) {
-        TrialResults.clear();
-        TrialCosts.clear();
     }
-    if (Ileprob > 0 && TrialResults.empty())
-        Dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("BLAD"),
-                          QString::fromUtf8("Brak pamięci u4854"), QMessageBox::Ok);
+    TrialResults.clear();
+    TrialCosts.clear();
+    Dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("BLAD"), QString::fromUtf8("Brak pamięci u4854"),
+                      QMessageBox::Ok);
 }
 
 void TFormTest::RecordTrial(int trialIndex, double bestLength, int pokolenie)
@@ -324,10 +351,10 @@ void TFormTest::FillCharts()
 void TFormTest::ItemClick(QAction* item)
 {
     if (item == Item2D3D) {
-        // The action has already toggled its check mark; the charts follow it.
-        const bool threeD = Item2D3D->isChecked();
-        Chart1->setProperty("chart3D", threeD);
-        Chart2->setProperty("chart3D", threeD);
+        const bool threeD = !IsChart3D(Chart1);
+        SetChart3D(Chart1, threeD);
+        SetChart3D(Chart2, threeD);
+        Item2D3D->setChecked(threeD);
         Chart1->replot();
         Chart2->replot();
     } else if (item == ItemMarks) {

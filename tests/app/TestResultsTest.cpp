@@ -1,0 +1,222 @@
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include "../forms/AnsweringDialogs.h"
+#include "app/GroupedNumber.h"
+#include "app/TrialStatistics.h"
+#include "app/UnitTest.h"
+#include "views/Chart3D.h"
+
+namespace {
+
+struct StatisticsCase {
+    std::vector<double> values;
+    double mean;
+    double stdDev;
+};
+
+TEST(TrialStatisticsTest, MeanAndPopulationDeviation)
+{
+    const StatisticsCase cases[] = {
+        {{10.0, 20.0}, 15.0, 5.0},
+        {{100.0, 101.0}, 100.5, 0.5},
+        {{7.25}, 7.25, 0.0},
+        {{2.0, 4.0, 4.0, 4.0, 5.0, 5.0, 7.0, 9.0}, 5.0, 2.0},
+        {{}, 0.0, 0.0},
+    };
+    for (const StatisticsCase& c : cases) {
+        const TrialStatistics s = ComputeTrialStatistics(c.values);
+        EXPECT_DOUBLE_EQ(s.mean, c.mean);
+        EXPECT_DOUBLE_EQ(s.stdDev, c.stdDev);
+    }
+    const TrialStatistics costs = ComputeTrialStatistics(std::vector<int32_t>{100, 101});
+    EXPECT_DOUBLE_EQ(costs.mean, 100.5);
+    EXPECT_DOUBLE_EQ(costs.stdDev, 0.5);
+}
+
+TEST(TrialStatisticsTest, AxisValuesAreGroupedInThousands)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0"},         {999.0, "999"},          {1234.5, "1 234.5"}, {1234567.0004, "1 234 567"},
+        {0.1236, "0.124"},  {-1234.0, "-1 234"},     {100000.0, "100 000"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(GroupedValueText(value), QString::fromUtf8(text)) << value;
+}
+
+std::vector<double> BarKeys(const QCPBars* bars)
+{
+    std::vector<double> keys;
+    for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it)
+        keys.push_back(it->key);
+    return keys;
+}
+
+std::vector<double> BarValues(const QCPBars* bars)
+{
+    std::vector<double> values;
+    for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it)
+        values.push_back(it->value);
+    return values;
+}
+
+QCPItemLine* AverageLine(QCustomPlot* chart)
+{
+    for (int i = 0; i < chart->itemCount(); ++i)
+        if (auto* line = qobject_cast<QCPItemLine*>(chart->item(i)))
+            return line;
+    return nullptr;
+}
+
+std::vector<QCPItemText*> Marks(QCustomPlot* chart)
+{
+    std::vector<QCPItemText*> marks;
+    for (int i = 0; i < chart->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(chart->item(i)); text && text->text() != QLatin1String(" avg."))
+            marks.push_back(text);
+    return marks;
+}
+
+// The line stands where the left axis puts the average, after whatever changed the scaling.
+void ExpectAverageLineAt(QCustomPlot* chart, double average)
+{
+    chart->replot();
+    QCPItemLine* line = AverageLine(chart);
+    ASSERT_NE(line, nullptr);
+    const double row = chart->yAxis->coordToPixel(average);
+    EXPECT_NEAR(line->start->pixelPosition().y(), row, 0.5);
+    EXPECT_NEAR(line->end->pixelPosition().y(), row, 0.5);
+    const QRect plotting = chart->axisRect()->rect();
+    EXPECT_NEAR(line->start->pixelPosition().x(), plotting.x(), 0.5);
+    EXPECT_NEAR(line->end->pixelPosition().x(), plotting.x() + plotting.width(), 0.5);
+}
+
+TEST(TestResultsWindowTest, TwoTrialsShowAveragesDeviationsAndOneBarEach)
+{
+    AnsweringDialogs dialogs;
+    TFormTest window(2);
+    EXPECT_EQ(window.Label4->text(), "0");
+    window.RecordTrial(0, 10.0, 100);
+    window.RecordTrial(1, 20.0, 101);
+    window.show();
+
+    EXPECT_EQ(window.Label2->text(), "2");
+    EXPECT_EQ(window.Label4->text(), "15.00");
+    EXPECT_EQ(window.Label8->text(), "5.00");
+    EXPECT_EQ(window.Label6->text(), "100.50");
+    EXPECT_EQ(window.Label10->text(), "0.50");
+    EXPECT_EQ(BarKeys(window.Series1), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(BarValues(window.Series1), (std::vector<double>{10.0, 20.0}));
+    EXPECT_EQ(BarValues(window.Series2), (std::vector<double>{100.0, 101.0}));
+    EXPECT_EQ(window.Series1->brush().color(), QColor(255, 0, 0));
+    EXPECT_EQ(window.Series2->brush().color(), QColor(128, 255, 0));
+    EXPECT_EQ(window.Chart1->yAxis->range().lower, 0.0);
+    EXPECT_EQ(window.Chart1->yAxis->label(), "Result");
+    EXPECT_EQ(window.Chart2->yAxis->label(), "Cost");
+    EXPECT_EQ(window.Chart1->xAxis->label(), "Trial");
+    EXPECT_TRUE(dialogs.messages.empty());
+    window.close();
+}
+
+TEST(TestResultsWindowTest, OneTrialHasZeroDeviationAndOneBarAtPositionOne)
+{
+    TFormTest window(1);
+    window.RecordTrial(0, 1234.5, 57);
+    window.show();
+    EXPECT_EQ(window.Label4->text(), "1234.50");
+    EXPECT_EQ(window.Label6->text(), "57.00");
+    EXPECT_EQ(window.Label8->text(), "0.00");
+    EXPECT_EQ(window.Label10->text(), "0.00");
+    EXPECT_EQ(BarKeys(window.Series1), std::vector<double>{1.0});
+    EXPECT_EQ(BarKeys(window.Series2), std::vector<double>{1.0});
+    window.close();
+}
+
+TEST(TestResultsWindowTest, ShowingTwiceDrawsTheSameBars)
+{
+    TFormTest window(2);
+    window.RecordTrial(0, 3.0, 4);
+    window.RecordTrial(1, 5.0, 6);
+    window.show();
+    window.hide();
+    window.show();
+    EXPECT_EQ(BarKeys(window.Series1), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(Marks(window.Chart1).size(), 2u);
+    window.close();
+}
+
+TEST(TestResultsWindowTest, AverageLineFollowsTheAxisScaling)
+{
+    TFormTest window(3);
+    window.RecordTrial(0, 100.0, 10);
+    window.RecordTrial(1, 200.0, 30);
+    window.RecordTrial(2, 300.0, 50);
+    window.show();
+    ExpectAverageLineAt(window.Chart1, 200.0);
+    ExpectAverageLineAt(window.Chart2, 30.0);
+    const double before = window.Chart1->yAxis->coordToPixel(200.0);
+
+    window.resize(900, 700);
+    QCoreApplication::processEvents();
+    ExpectAverageLineAt(window.Chart1, 200.0);
+    ExpectAverageLineAt(window.Chart2, 30.0);
+    EXPECT_NE(window.Chart1->yAxis->coordToPixel(200.0), before);
+
+    window.Item2D3D->trigger();
+    ExpectAverageLineAt(window.Chart1, 200.0);
+    ExpectAverageLineAt(window.Chart2, 30.0);
+    window.close();
+}
+
+TEST(TestResultsWindowTest, PopupItemsActOnBothChartsAndCarryTheirChecks)
+{
+    TFormTest window(2);
+    window.RecordTrial(0, 10.0, 1);
+    window.RecordTrial(1, 20.0, 2);
+    window.show();
+    EXPECT_FALSE(window.ItemMarks->isChecked());
+    EXPECT_FALSE(window.Item2D3D->isChecked());
+    for (QCustomPlot* chart : {window.Chart1, window.Chart2}) {
+        ASSERT_EQ(Marks(chart).size(), 2u);
+        for (QCPItemText* mark : Marks(chart))
+            EXPECT_FALSE(mark->visible());
+    }
+
+    window.ItemMarks->trigger();
+    EXPECT_TRUE(window.ItemMarks->isChecked());
+    for (QCustomPlot* chart : {window.Chart1, window.Chart2})
+        for (QCPItemText* mark : Marks(chart))
+            EXPECT_TRUE(mark->visible());
+    EXPECT_EQ(Marks(window.Chart2)[1]->text(), "2");
+
+    window.ItemMarks->trigger();
+    EXPECT_FALSE(window.ItemMarks->isChecked());
+    for (QCPItemText* mark : Marks(window.Chart1))
+        EXPECT_FALSE(mark->visible());
+
+    window.Item2D3D->trigger();
+    EXPECT_TRUE(window.Item2D3D->isChecked());
+    EXPECT_TRUE(IsChart3D(window.Chart1));
+    EXPECT_TRUE(IsChart3D(window.Chart2));
+    window.Item2D3D->trigger();
+    EXPECT_FALSE(window.Item2D3D->isChecked());
+    EXPECT_FALSE(IsChart3D(window.Chart1));
+    EXPECT_FALSE(IsChart3D(window.Chart2));
+    window.close();
+}
+
+TEST(TestResultsWindowTest, StorageThatCannotBeSetAsideIsReportedAndRecordingGoesNowhere)
+{
+    AnsweringDialogs dialogs;
+    TFormTest window(-1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "BLAD");
+    EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8("Brak pamięci u4854"));
+    window.RecordTrial(0, 10.0, 5);
+    window.show();
+    EXPECT_TRUE(window.Series1->data()->isEmpty());
+    window.close();
+}
+
+}  // namespace

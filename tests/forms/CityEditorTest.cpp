@@ -1,0 +1,334 @@
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AnsweringDialogs.h"
+#include "engine/Random.h"
+#include "forms/MiastaIn.h"
+#include "problem/CityFile.h"
+
+namespace {
+
+constexpr int TableWidthWithoutScrollBar = 99;
+constexpr int StatusBarHeight = 20;
+
+// An editor on screen whose drawing area is the given size.
+class CityEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor.resize(500 + TableWidthWithoutScrollBar, 400 + StatusBarHeight);
+        editor.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(editor.DrawingArea(), QSize(500, 400));
+    }
+
+    void Click(QPoint pixel, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(pixel), editor.mapToGlobal(QPointF(pixel)), button,
+                          button, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &press);
+    }
+
+    void MoveTo(QWidget* widget, QPoint pixel)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pixel), widget->mapToGlobal(QPointF(pixel)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+
+    // Cities from the scripted random source: each pair of values is x then y.
+    void AddScriptedCities(std::vector<uint32_t> coordinates, QAction* item)
+    {
+        tessera::ScriptedRandom script(std::move(coordinates));
+        item->trigger();
+    }
+
+    QLineEdit* OpenCellEditor(int gridRow, int column)
+    {
+        QTableWidget* grid = editor.StringGrid;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // editors already closed
+        grid->setCurrentCell(gridRow - 1, column);  // the table opens its cells in editing mode
+        QCoreApplication::processEvents();
+        return grid->viewport()->findChild<QLineEdit*>();
+    }
+
+    // Types into a cell the way the user does, then presses Enter.
+    void TypeIntoCell(int gridRow, int column, const QString& keys)
+    {
+        QLineEdit* cellEditor = OpenCellEditor(gridRow, column);
+        ASSERT_NE(cellEditor, nullptr);
+        cellEditor->selectAll();
+        QTest::keyClick(cellEditor, Qt::Key_Backspace);
+        QTest::keyClicks(cellEditor, keys);
+        QTest::keyClick(cellEditor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    QString Cell(int gridRow, int column) const
+    {
+        QTableWidgetItem* item = editor.StringGrid->item(gridRow - 1, column);
+        return item ? item->text() : QString();
+    }
+
+    int GridRows() const { return editor.StringGrid->rowCount() + 1; }  // with the header row
+
+    AnsweringDialogs dialogs;
+    TFormMiastaIn editor;
+};
+
+TEST_F(CityEditorTest, StartsEmptyWithItsRangeAndCaption)
+{
+    EXPECT_EQ(editor.windowTitle(), "Input co-ordinates ...");
+    EXPECT_EQ(editor.StatusText(0), "Cities: 0");
+    EXPECT_EQ(editor.StatusText(2), "Range: 0-999");
+    EXPECT_EQ(GridRows(), 2);
+    EXPECT_EQ(editor.StringGrid->horizontalHeaderItem(1)->text(), "X");
+    EXPECT_EQ(editor.StringGrid->horizontalHeaderItem(2)->text(), "Y");
+    EXPECT_FALSE(editor.PopItemNumbers->isChecked());
+}
+
+TEST_F(CityEditorTest, ClickAddsTheCityUnderThePointer)
+{
+    Click(QPoint(250, 200));
+    ASSERT_EQ(editor.Cities().size(), 1u);
+    EXPECT_EQ(editor.Cities()[0].x, 500);
+    EXPECT_EQ(editor.Cities()[0].y, 500);
+    EXPECT_EQ(editor.StatusText(0), "Cities: 1");
+    EXPECT_EQ(Cell(1, 0), "1");
+    EXPECT_EQ(Cell(1, 1), "500");
+    EXPECT_EQ(Cell(1, 2), "500");
+
+    Click(QPoint(250, 200));  // the same pixel twice gives two equal cities
+    ASSERT_EQ(editor.Cities().size(), 2u);
+    EXPECT_EQ(editor.Cities()[1].x, 500);
+    EXPECT_EQ(GridRows(), 3);
+
+    Click(QPoint(10, 10), Qt::RightButton);
+    Click(QPoint(300, 405));  // on the status bar, off the drawing area
+    EXPECT_EQ(editor.Cities().size(), 2u);
+}
+
+TEST_F(CityEditorTest, PointerPositionShowsPlaneCoordinatesOnlyOverTheDrawing)
+{
+    MoveTo(&editor, QPoint(499, 399));
+    EXPECT_EQ(editor.StatusText(1), "998 997");
+    MoveTo(&editor, QPoint(0, 0));
+    EXPECT_EQ(editor.StatusText(1), "0 0");
+    MoveTo(editor.StatusBar, QPoint(5, 5));
+    EXPECT_EQ(editor.StatusText(1), "");
+    MoveTo(&editor, QPoint(1, 1));
+    MoveTo(editor.StringGrid->viewport(), QPoint(5, 5));
+    EXPECT_EQ(editor.StatusText(1), "");
+}
+
+TEST_F(CityEditorTest, DrawingFollowsTheAreaWhenResized)
+{
+    Click(QPoint(250, 200));
+    QImage picture = editor.RenderDrawing();
+    EXPECT_EQ(picture.pixelColor(250, 200), QColor(Qt::red));
+
+    editor.resize(300 + TableWidthWithoutScrollBar, 200 + StatusBarHeight);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editor.DrawingArea(), QSize(300, 200));
+    picture = editor.RenderDrawing();
+    EXPECT_EQ(picture.size(), QSize(300, 200));
+    EXPECT_EQ(picture.pixelColor(150, 100), QColor(Qt::red));
+    EXPECT_EQ(picture.pixelColor(30, 3), QColor(200, 200, 200));  // every hundredth line darker
+    EXPECT_EQ(picture.pixelColor(3, 3), QColor(225, 225, 225));
+    EXPECT_EQ(picture.pixelColor(1, 1), QColor(Qt::white));
+}
+
+TEST_F(CityEditorTest, TableCorrectsCitiesByItsRules)
+{
+    Click(QPoint(250, 200));
+    Click(QPoint(100, 100));
+
+    TypeIntoCell(1, 1, QStringLiteral("1500"));
+    EXPECT_EQ(Cell(1, 1), "999");
+    EXPECT_EQ(editor.Cities()[0].x, 999);
+
+    TypeIntoCell(1, 2, QString());
+    EXPECT_EQ(Cell(1, 2), "0");
+    EXPECT_EQ(editor.Cities()[0].y, 0);
+
+    TypeIntoCell(2, 1, QStringLiteral("1a-b 2"));
+    EXPECT_EQ(Cell(2, 1), "12");
+    EXPECT_EQ(editor.Cities()[1].x, 12);
+    EXPECT_EQ(editor.Cities()[0].x, 999);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(CityEditorTest, NumberTooLargeForAnIntegerStopsEnterWithTheConversionMessage)
+{
+    Click(QPoint(250, 200));
+    Click(QPoint(100, 100));
+    editor.StringGrid->item(0, 1)->setText(QStringLiteral("7"));
+    editor.StringGrid->item(1, 1)->setText(QStringLiteral("99999999999"));
+    editor.StringGrid->item(1, 2)->setText(QStringLiteral("3"));
+    TypeIntoCell(1, 2, QStringLiteral("8"));
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "'99999999999' is not a valid integer value");
+    EXPECT_EQ(editor.Cities()[0].x, 7);
+    EXPECT_EQ(editor.Cities()[0].y, 8);
+    EXPECT_EQ(editor.Cities()[1].x, 200);  // the rest stay as they were
+    EXPECT_EQ(editor.Cities()[1].y, 250);
+}
+
+TEST_F(CityEditorTest, TableCannotAddCities)
+{
+    TypeIntoCell(1, 1, QStringLiteral("5"));
+    EXPECT_TRUE(editor.Cities().empty());
+    EXPECT_EQ(editor.StatusText(0), "Cities: 0");
+}
+
+TEST_F(CityEditorTest, RandomCitiesComeFromTheSharedSource)
+{
+    AddScriptedCities({5, 1712, 999, 1000, 0, 2001, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+                      editor.PopItemRandom10);
+    ASSERT_EQ(editor.Cities().size(), 10u);
+    EXPECT_EQ(editor.Cities()[0].x, 5);
+    EXPECT_EQ(editor.Cities()[0].y, 712);
+    EXPECT_EQ(editor.Cities()[1].x, 999);
+    EXPECT_EQ(editor.Cities()[1].y, 0);
+    EXPECT_EQ(editor.Cities()[2].y, 1);
+    EXPECT_EQ(editor.StatusText(0), "Cities: 10");
+}
+
+TEST_F(CityEditorTest, HundredRandomCitiesFillATableOf101Rows)
+{
+    editor.PopItemRandom100->trigger();
+    EXPECT_EQ(editor.Cities().size(), 100u);
+    EXPECT_EQ(GridRows(), 101);
+    EXPECT_EQ(Cell(100, 0), "100");
+    for (const tessera::City& city : editor.Cities()) {
+        EXPECT_GE(city.x, 0);
+        EXPECT_LE(city.x, 999);
+        EXPECT_GE(city.y, 0);
+        EXPECT_LE(city.y, 999);
+    }
+    EXPECT_EQ(Cell(100, 1), QString::number(editor.Cities()[99].x));
+}
+
+TEST_F(CityEditorTest, ClearAllLeavesAnEmptyFirstRow)
+{
+    editor.PopItemRandom20->trigger();
+    editor.PopItemClear->trigger();
+    EXPECT_TRUE(editor.Cities().empty());
+    EXPECT_EQ(GridRows(), 2);
+    EXPECT_EQ(Cell(1, 1), "");
+    EXPECT_EQ(Cell(1, 2), "");
+    EXPECT_EQ(editor.StatusText(0), "Cities: 0");
+}
+
+TEST_F(CityEditorTest, ShowNumbersTogglesWithItsCheckMark)
+{
+    editor.PopItemNumbers->trigger();
+    EXPECT_TRUE(editor.PopItemNumbers->isChecked());
+    Click(QPoint(100, 100));
+    const QImage withNumbers = editor.RenderDrawing();
+    editor.PopItemNumbers->trigger();
+    EXPECT_FALSE(editor.PopItemNumbers->isChecked());
+    EXPECT_NE(withNumbers, editor.RenderDrawing());
+}
+
+class CityEditorSaveTest : public CityEditorTest {
+protected:
+    void AddThreeCities()
+    {
+        AddScriptedCities({1, 2, 30, 40, 500, 600, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+                          editor.PopItemRandom10);
+        editor.PopItemClear->trigger();
+        AddScriptedCities({1, 2, 30, 40, 500, 600, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+                          editor.PopItemRandom10);
+    }
+
+    QString Path(const QString& name) const { return folder.filePath(name); }
+    static QByteArray Contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(CityEditorSaveTest, SavedFileReadsBackAndClosesTheEditor)
+{
+    AddThreeCities();
+    dialogs.savePath = Path(QStringLiteral("drawn.mst"));
+    editor.PopItemSave->trigger();
+
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].defaultExt, "mst");
+    EXPECT_TRUE(dialogs.saveRequests[0].filter.isEmpty());
+    EXPECT_TRUE(dialogs.saveRequests[0].defaultName.endsWith("/default.mst"));
+    EXPECT_TRUE(Contents(dialogs.savePath).startsWith("1  2\n30  40\n500  600\n1  1\n"));
+
+    tessera::CityTable table(10);
+    const tessera::CityFileResult read = tessera::ReadCityFile(dialogs.savePath.toStdString(), &table);
+    ASSERT_EQ(read.count, 10);
+    for (size_t k = 0; k < 10; ++k) {
+        EXPECT_EQ(table[k].x, editor.Cities()[k].x);
+        EXPECT_EQ(table[k].y, editor.Cities()[k].y);
+    }
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(CityEditorSaveTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    AddThreeCities();
+    dialogs.savePath = Path(QStringLiteral("old.mst"));
+    QFile old(dialogs.savePath);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("3  4\n");
+    old.close();
+
+    dialogs.answer = QMessageBox::Cancel;
+    editor.PopItemSave->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "File old.mst has already exist.  Replace it?");
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(Contents(dialogs.savePath), "3  4\n");
+    EXPECT_TRUE(editor.isVisible());
+
+    dialogs.answer = QMessageBox::Ok;
+    editor.PopItemSave->trigger();
+    EXPECT_TRUE(Contents(dialogs.savePath).startsWith("1  2\n"));
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(CityEditorSaveTest, CancelledDialogWritesNothing)
+{
+    AddThreeCities();
+    editor.PopItemSave->trigger();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.Cities().size(), 10u);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(CityEditorSaveTest, FailedSaveNamesTheFileAndKeepsTheEditorWithItsCities)
+{
+    AddThreeCities();
+    dialogs.savePath = Path(QStringLiteral("missing-folder/drawn.mst"));
+    editor.PopItemSave->trigger();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(dialogs.savePath));
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    ASSERT_EQ(editor.Cities().size(), 10u);
+    EXPECT_EQ(editor.Cities()[2].x, 500);
+    EXPECT_EQ(Cell(3, 2), "600");
+}
+
+}  // namespace
