@@ -686,12 +686,17 @@ void TMainForm::SaveActiveWindowAs()
         SaveGraphAs(*graph);
 }
 
-bool TMainForm::AskSaveName(const DialogService::SaveRequest& request, DialogService::SaveAnswer& answer)
+bool TMainForm::AskSaveName(const QString& title, const QString& filter, const QString& defaultExt,
+                            const QString& defaultName, DialogService::SaveAnswer& answer)
 {
-    DialogService::SaveRequest shown = request;
-    shown.folder = QCoreApplication::applicationDirPath();
-    shown.filterIndex = saveFilterIndex_;
-    answer = Dialogs().saveFile(this, shown);
+    DialogService::SaveRequest request;
+    request.title = title;
+    request.filter = filter;
+    request.defaultExt = defaultExt;
+    request.defaultName = defaultName;
+    request.folder = QCoreApplication::applicationDirPath();
+    request.filterIndex = saveFilterIndex_;
+    answer = Dialogs().saveFile(this, request);
     if (!answer.accepted)
         return false;
     saveFilterIndex_ = answer.filterIndex;
@@ -701,9 +706,8 @@ bool TMainForm::AskSaveName(const DialogService::SaveRequest& request, DialogSer
 void TMainForm::SaveLogAs(TLogForm& log)
 {
     DialogService::SaveAnswer answer;
-    if (!AskSaveName({QStringLiteral("Save LogWindow  as *.txt"), QStringLiteral("txt (*.txt)|*.*"),
-                      QStringLiteral("txt"), QStringLiteral("log1")},
-                     answer))
+    if (!AskSaveName(QStringLiteral("Save LogWindow  as *.txt"), QStringLiteral("txt (*.txt)|*.*"),
+                     QStringLiteral("txt"), QStringLiteral("log1"), answer))
         return;
     if (ConfirmOverwrite(this, answer.path, QStringLiteral("File has already exist \n Replace it?")))
         log.SaveLogText(answer.path);
@@ -712,9 +716,8 @@ void TMainForm::SaveLogAs(TLogForm& log)
 void TMainForm::SaveTourAs(TTrasaForm& tour)
 {
     DialogService::SaveAnswer answer;
-    if (!AskSaveName({QStringLiteral("Save Tour as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.mst)|*.*"),
-                      QStringLiteral("bmp"), QStringLiteral("tour1")},
-                     answer))
+    if (!AskSaveName(QStringLiteral("Save Tour as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.mst)|*.*"),
+                     QStringLiteral("bmp"), QStringLiteral("tour1"), answer))
         return;
     if (answer.filterIndex == 2) {
         const QString target = WithExtension(answer.path, QStringLiteral(".mst"));
@@ -730,9 +733,8 @@ void TMainForm::SaveGraphAs(TWykresForm& graph)
 {
     DialogService::SaveAnswer answer;
     const QString name = graph.Kind() == 1 ? QStringLiteral("l_graph1") : QStringLiteral("b_graph1");
-    if (!AskSaveName({QStringLiteral("Save Graph as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.txt)|*.*"),
-                      QStringLiteral("bmp"), name},
-                     answer))
+    if (!AskSaveName(QStringLiteral("Save Graph as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.txt)|*.*"),
+                     QStringLiteral("bmp"), name, answer))
         return;
     if (answer.filterIndex == 2) {
         const QString target = WithExtension(answer.path, QStringLiteral(".txt"));

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -12,7 +13,6 @@
 
 class QAction;
 class QLabel;
-class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
@@ -142,7 +142,8 @@ private:
     void PlaceView(QMdiSubWindow* view, const ViewSlot& slot);
 
     // Save As, one branch per kind of window.
-    bool AskSaveName(const DialogService::SaveRequest& request, DialogService::SaveAnswer& answer);
+    bool AskSaveName(const QString& title, const QString& filter, const QString& defaultExt, const QString& defaultName,
+                     DialogService::SaveAnswer& answer);
     void SaveLogAs(TLogForm& log);
     void SaveTourAs(TTrasaForm& tour);
     void SaveGraphAs(TWykresForm& graph);

@@ -1,0 +1,781 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+#include <memory>
+#include <vector>
+
+#include "app/Dialogs.h"
+#include "app/Main.h"
+#include "app/QtHost.h"
+#include "app/UnitTest.h"
+#include "forms/Formularz.h"
+#include "problem/CityFile.h"
+#include "views/Log.h"
+#include "views/TrasaMiast.h"
+#include "views/UnitWykres.h"
+
+namespace {
+
+using State = TMainForm::CommandState;
+
+// Answers every dialog at once and remembers what was asked.
+class FakeDialogs : public DialogService {
+public:
+    struct Message {
+        QMessageBox::Icon icon;
+        QString caption;
+        QString text;
+    };
+
+    QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons) override
+    {
+        messages.push_back({icon, caption, text});
+        return answer;
+    }
+    SaveAnswer saveFile(QWidget*, const SaveRequest& request) override
+    {
+        saveRequests.push_back(request);
+        return saveAnswer;
+    }
+    QString openFile(QWidget*, const OpenRequest&) override { return QString(); }
+    void beep() override { ++beeps; }
+
+    bool Shown(const QString& text) const
+    {
+        for (const Message& m : messages)
+            if (m.text == text)
+                return true;
+        return false;
+    }
+
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    SaveAnswer saveAnswer;  // not accepted: the dialog is cancelled
+    std::vector<Message> messages;
+    std::vector<SaveRequest> saveRequests;
+    int beeps = 0;
+};
+
+// Calls an action on every pass of the event loop: the driver makes one pass after each
+// generation, so this is how a test acts from inside a run, as a user would.
+class EveryPass {
+public:
+    explicit EveryPass(std::function<void()> action) : action_(std::move(action))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { action_(); });
+        timer_.start(0);
+    }
+
+private:
+    QTimer timer_;
+    std::function<void()> action_;
+};
+
+// What the commands look like at one moment.
+struct Controls {
+    State state;
+    bool newOn;
+    bool startOn;
+    int startImage;
+    bool stepOn;
+    bool reloadOn;
+    QString title;
+    QString panel0;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDialogs(&dialogs);
+        TMainForm::SetApplicationTitle(QStringLiteral("TE"));
+        main = std::make_unique<TMainForm>();
+        main->show();
+        Dane().Warwstrzymania = 0;
+        Dane().Ilepokolen = 5;
+    }
+    void TearDown() override
+    {
+        main.reset();
+        SetDialogs(nullptr);
+    }
+
+    tessera::DaneRec& Dane() { return main->Run().Dane; }
+    tessera::PopulacjaRec* Populacja() { return main->Run().Populacja.get(); }
+
+    // New Form, closed at once with Cancel: the commands become available without a run.
+    void CancelDataForm()
+    {
+        QTimer::singleShot(0, [] {
+            if (auto* form = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget()))
+                form->reject();
+        });
+        main->ToolButton9->trigger();
+    }
+    // The state after the user confirmed the data form as it is.
+    void ReadyWithRun()
+    {
+        CancelDataForm();
+        main->ToolButton2->trigger();
+        ASSERT_NE(Populacja(), nullptr);
+    }
+
+    Controls Look() const
+    {
+        return {main->State(),
+                main->ToolButton9->isEnabled() && main->FileFormItem->isEnabled(),
+                main->ToolButton4->isEnabled(),
+                main->StartImage(),
+                main->ToolButton1->isEnabled(),
+                main->ToolButton2->isEnabled(),
+                TMainForm::ApplicationTitle(),
+                main->StatusText(0)};
+    }
+
+    FakeDialogs dialogs;
+    std::unique_ptr<TMainForm> main;
+};
+
+// ---- The frame --------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, FrameHasItsCaptionSizesAndPanels)
+{
+    EXPECT_EQ(main->windowTitle(), "Tessera - TSP");
+    EXPECT_EQ(main->minimumSize(), QSize(200, 100));
+    EXPECT_EQ(main->size(), QSize(775, 506));
+    ASSERT_NE(main->MdiArea(), nullptr);
+    EXPECT_EQ(main->centralWidget(), main->MdiArea());
+
+    const QList<QLabel*> panels = main->statusBar()->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(panels[0]->width(), 200);
+    EXPECT_EQ(panels[1]->width(), 40);
+    EXPECT_TRUE(panels[1]->alignment() & Qt::AlignRight);
+    EXPECT_GT(panels[2]->width(), 50);  // the rest of the bar
+}
+
+TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
+{
+    struct Item {
+        QAction* action;
+        const char* text;
+        const char* tooltip;
+        const char* statusTip;
+    };
+    const Item items[] = {
+        {main->FileFormItem, "&New Form", "New Form", "Fill a new Form"},
+        {main->FileSaveAsItem, "Save &As...", "Save As", "Save current file with different name"},
+        {main->FileExitItem, "E&xit", "Exit", "Exit application"},
+        {main->WindowCascadeItem, "&Cascade", "Cascade", "Cascade"},
+        {main->WindowTileItem, "Tile &Horizontally", "Tile Horizontally", "Tile Horizontally"},
+        {main->WindowTileItem2, "Tile &Vertically", "Tile Vertically", "Tile Vertically"},
+        {main->WindowMinimizeItem, "&Minimize All", "Minimize All", "Minimize All"},
+        {main->WindowArrangeItem, "&Arrange All", "Arrange All", "Arrange All"},
+        {main->HelpTEHelpItem, "TE Help", "Show help files", "Show help files"},
+        {main->HelpAboutItem, "&About...", "About", "Displays program information"},
+        {main->ToolButton9, nullptr, "Show Form", "Show Form"},
+        {main->ToolButton4, nullptr, "Start", "Start evolution"},
+        {main->ToolButton1, nullptr, "Step", "One generation"},
+        {main->ToolButton2, nullptr, "Reload", "Start with base population"},
+        {main->ToolButton8, nullptr, "Help", "Show help files"},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.tooltip);
+        if (item.text != nullptr)
+            EXPECT_EQ(item.action->text(), item.text);
+        EXPECT_EQ(item.action->toolTip(), item.tooltip);
+        EXPECT_EQ(item.action->statusTip(), item.statusTip);
+    }
+    EXPECT_EQ(main->FileFormItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+
+    const QList<QAction*> menus = main->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[0]->statusTip(), "File related commands");
+    EXPECT_EQ(menus[1]->text(), "&Window");
+    EXPECT_EQ(menus[1]->statusTip(), "Window related commands");
+    EXPECT_EQ(menus[2]->text(), "&Help");
+    EXPECT_EQ(menus[2]->statusTip(), "Help topics");
+    const QList<QAction*> file = main->FileMenu->actions();
+    ASSERT_EQ(file.size(), 4);
+    EXPECT_TRUE(file[2]->isSeparator());
+
+    // New, a separator, Start, Step, Reload, three separators, Help; every button has a picture.
+    const QList<QAction*> buttons = main->ToolBar->actions();
+    ASSERT_EQ(buttons.size(), 9);
+    const QList<QAction*> expected = {main->ToolButton9, nullptr, main->ToolButton4, main->ToolButton1,
+                                      main->ToolButton2, nullptr, nullptr, nullptr, main->ToolButton8};
+    for (int i = 0; i < 9; ++i) {
+        if (expected[i] == nullptr) {
+            EXPECT_TRUE(buttons[i]->isSeparator()) << i;
+        } else {
+            EXPECT_EQ(buttons[i], expected[i]) << i;
+            EXPECT_FALSE(buttons[i]->icon().isNull()) << i;
+        }
+    }
+    EXPECT_EQ(main->ToolBar->iconSize(), QSize(16, 16));
+}
+
+TEST_F(MainWindowTest, LongHintGoesToPanelZeroOnlyAndAnEmptyOneClearsIt)
+{
+    main->SetStatusText(1, "7");
+    main->SetStatusText(2, "time: x");
+    QStatusTipEvent tip("Start evolution");
+    QApplication::sendEvent(main->ToolBar, &tip);
+    EXPECT_EQ(main->StatusText(0), "Start evolution");
+    EXPECT_EQ(main->StatusText(1), "7");
+    EXPECT_EQ(main->StatusText(2), "time: x");
+    EXPECT_TRUE(main->statusBar()->currentMessage().isEmpty());
+
+    QStatusTipEvent empty("");
+    QApplication::sendEvent(main->ToolBar, &empty);
+    EXPECT_EQ(main->StatusText(0), "");
+}
+
+// ---- Command states ---------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AfterStartUpOnlyNewAndTheAlwaysAvailableCommandsWork)
+{
+    const Controls look = Look();
+    EXPECT_EQ(look.state, State::AfterStartUp);
+    EXPECT_TRUE(look.newOn);
+    EXPECT_FALSE(look.startOn);
+    EXPECT_FALSE(look.stepOn);
+    EXPECT_FALSE(look.reloadOn);
+    for (QAction* always : {main->FileSaveAsItem, main->FileExitItem, main->WindowCascadeItem, main->WindowTileItem,
+                            main->WindowTileItem2, main->WindowMinimizeItem, main->WindowArrangeItem,
+                            main->HelpTEHelpItem, main->HelpAboutItem, main->ToolButton8})
+        EXPECT_TRUE(always->isEnabled()) << always->text().toStdString();
+
+    main->ToolButton2->trigger();  // disabled: nothing is built
+    EXPECT_EQ(Populacja(), nullptr);
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, ClosingTheDataFormReadiesSingleRunOrTestMode)
+{
+    struct Case {
+        bool czytesty;
+        State state;
+        bool stepAndReloadOn;
+        QString panel2;
+    };
+    for (const Case& c : {Case{false, State::ReadySingle, true, ""}, Case{true, State::ReadyTest, false, "Trial : 0"}}) {
+        SCOPED_TRACE(c.czytesty);
+        Dane().czytesty = c.czytesty;
+        CancelDataForm();
+        const Controls look = Look();
+        EXPECT_EQ(look.state, c.state);
+        EXPECT_TRUE(look.newOn);
+        EXPECT_TRUE(look.startOn);
+        EXPECT_EQ(look.startImage, 1);
+        EXPECT_EQ(look.stepOn, c.stepAndReloadOn);
+        EXPECT_EQ(look.reloadOn, c.stepAndReloadOn);
+        EXPECT_EQ(main->StatusText(2), c.panel2);
+    }
+}
+
+TEST_F(MainWindowTest, ConfirmedDataFormSetsUpTheRun)
+{
+    QTimer::singleShot(0, [] {
+        if (auto* form = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget()))
+            form->OKBtn->click();
+    });
+    main->ToolButton9->trigger();
+    ASSERT_NE(Populacja(), nullptr);
+    EXPECT_EQ(main->State(), State::ReadySingle);
+    EXPECT_EQ(main->StatusText(1), "0");
+}
+
+TEST_F(MainWindowTest, StartWithoutARunOnlyGoesThroughTheControls)
+{
+    CancelDataForm();
+    main->ToolButton4->trigger();
+    EXPECT_EQ(Populacja(), nullptr);
+    EXPECT_EQ(main->State(), State::ReadySingle);
+    EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
+    EXPECT_EQ(main->StatusText(0), "  Working...");
+}
+
+// ---- Reload and the views ---------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ReloadBuildsTheRunAndTilesTheFirstLayoutSideBySide)
+{
+    Dane().czywykbar = true;
+    ReadyWithRun();
+    EXPECT_EQ(Populacja()->Pokolenie, 0);
+    EXPECT_EQ(main->StatusText(0), "");
+    EXPECT_EQ(main->StatusText(1), "0");
+    EXPECT_EQ(main->StatusText(2), "");
+    EXPECT_FALSE(main->TileNextLayout);
+    EXPECT_EQ(main->State(), State::ReadySingle);  // Reload changes no control
+
+    // Created in the order log, line graph, bar graph, tour window, and placed left to right.
+    const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
+    ASSERT_EQ(views.size(), 4);
+    EXPECT_EQ(views[0], main->LogWindow());
+    EXPECT_EQ(views[1], main->LineGraph());
+    EXPECT_EQ(views[2], main->BarGraph());
+    EXPECT_EQ(views[3], main->TourWindow());
+    EXPECT_EQ(main->LineGraph()->Kind(), 1);
+    EXPECT_EQ(main->BarGraph()->Kind(), 2);
+    const int height = main->MdiArea()->viewport()->height();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(views[i]->y(), 0);
+        EXPECT_EQ(views[i]->height(), height);
+        if (i > 0)
+            EXPECT_EQ(views[i]->x(), views[i - 1]->geometry().right() + 1);
+    }
+}
+
+TEST_F(MainWindowTest, SecondReloadPutsEachViewBackWhereItWas)
+{
+    ReadyWithRun();
+    const QRect logPlace(10, 20, 300, 150);
+    main->LogWindow()->setGeometry(logPlace);
+    const tessera::PopulacjaRec* first = Populacja();
+    main->ToolButton2->trigger();
+    EXPECT_NE(Populacja(), first);
+    ASSERT_NE(main->LogWindow(), nullptr);
+    EXPECT_EQ(main->LogWindow()->geometry(), logPlace);
+    EXPECT_EQ(main->LogWindowRect, logPlace);
+}
+
+TEST_F(MainWindowTest, SetUpWithNoViewChosenClosesThemAll)
+{
+    ReadyWithRun();
+    Dane().czylog = Dane().czywykline = Dane().czywykbar = Dane().czytrasa = false;
+    main->ToolButton2->trigger();
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(main->LogWindow(), nullptr);
+    EXPECT_EQ(main->TourWindow(), nullptr);
+    EXPECT_EQ(main->StatusText(1), "0");
+}
+
+// ---- Start, Pause, Step -----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StartRunsToTheStopConditionShowingTheRunState)
+{
+    ReadyWithRun();
+    std::vector<Controls> during;
+    EveryPass watch([&] { during.push_back(Look()); });
+    main->ToolButton4->trigger();
+
+    ASSERT_FALSE(during.empty());
+    const Controls& running = during.front();
+    EXPECT_EQ(running.state, State::Running);
+    EXPECT_FALSE(running.newOn);
+    EXPECT_TRUE(running.startOn);
+    EXPECT_EQ(running.startImage, 4);
+    EXPECT_FALSE(running.stepOn);
+    EXPECT_FALSE(running.reloadOn);
+    EXPECT_EQ(running.title, "TE working...");
+    EXPECT_EQ(running.panel0, "  Working...");
+
+    EXPECT_EQ(Populacja()->Pokolenie, 5);
+    EXPECT_EQ(main->StatusText(1), "5");
+    EXPECT_TRUE(main->StatusText(2).startsWith("time: "));
+    const Controls after = Look();
+    EXPECT_EQ(after.state, State::ReadySingle);
+    EXPECT_TRUE(after.newOn && after.startOn && after.stepOn && after.reloadOn);
+    EXPECT_EQ(after.startImage, 1);
+    EXPECT_EQ(main->ToolButton4->toolTip(), "Start");
+    EXPECT_EQ(after.title, "Te");
+}
+
+TEST_F(MainWindowTest, PauseFreesTheCommandsAtOnceAndStopsAfterTheGeneration)
+{
+    Dane().Ilepokolen = 50;
+    ReadyWithRun();
+    const tessera::PopulacjaRec* populacja = Populacja();
+    std::vector<Controls> afterPause;
+    EveryPass pause([&] {
+        if (main->State() == State::Running) {
+            main->ToolButton4->trigger();
+            afterPause.push_back(Look());
+        }
+    });
+    main->ToolButton4->trigger();
+
+    ASSERT_EQ(afterPause.size(), 1u);
+    EXPECT_EQ(afterPause[0].state, State::ReadySingle);
+    EXPECT_TRUE(afterPause[0].newOn && afterPause[0].stepOn && afterPause[0].reloadOn);
+    EXPECT_EQ(afterPause[0].startImage, 1);
+    EXPECT_EQ(Populacja()->Pokolenie, 1);
+    EXPECT_EQ(Populacja()->czystop, 1);
+    EXPECT_EQ(Populacja()->czydziala, 0);
+
+    // The next Start goes on with the same population.
+    main->ToolButton4->trigger();
+    EXPECT_EQ(Populacja(), populacja);
+    EXPECT_EQ(Populacja()->Pokolenie, 51);
+}
+
+TEST_F(MainWindowTest, CommandsQueuedBehindPauseWaitForTheDriverToReturn)
+{
+    Dane().Ilepokolen = 50;
+    ReadyWithRun();
+    const tessera::PopulacjaRec* populacja = Populacja();
+    bool clicked = false;
+    EveryPass clicks([&] {
+        if (main->State() == State::Running && !clicked) {
+            clicked = true;
+            main->ToolButton4->trigger();  // Pause
+            main->ToolButton2->trigger();  // Reload, still inside the driver
+            main->ToolButton1->trigger();  // Step
+            main->ToolButton4->trigger();  // Start again
+        }
+    });
+    main->ToolButton4->trigger();
+    EXPECT_EQ(Populacja(), populacja);
+    EXPECT_EQ(Populacja()->Pokolenie, 1);
+    EXPECT_EQ(main->State(), State::ReadySingle);
+}
+
+TEST_F(MainWindowTest, StepMakesOneGenerationAndStartWaitsMeanwhile)
+{
+    ReadyWithRun();
+    std::vector<Controls> during;
+    EveryPass watch([&] {
+        if (main->State() == State::Stepping && during.empty()) {
+            during.push_back(Look());
+            main->ToolButton4->trigger();
+        }
+    });
+    main->ToolButton1->trigger();
+
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_FALSE(during[0].newOn);
+    EXPECT_FALSE(during[0].stepOn);
+    EXPECT_FALSE(during[0].reloadOn);
+    EXPECT_TRUE(during[0].startOn);
+    EXPECT_EQ(during[0].startImage, 1);
+    EXPECT_EQ(Populacja()->Pokolenie, 1);
+    EXPECT_EQ(main->StatusText(1), "1");
+    EXPECT_EQ(main->State(), State::ReadySingle);
+    EXPECT_TRUE(main->ToolButton1->isEnabled());
+}
+
+TEST_F(MainWindowTest, OfflineLineGraphIsHiddenWhileTheRunGoes)
+{
+    Dane().czyonline = false;
+    ReadyWithRun();
+    auto anyVisible = [this] {
+        for (int slot = 0; slot < TWykresForm::SlotCount; ++slot)
+            if (QCPAbstractPlottable* series = main->LineGraph()->Series(slot); series != nullptr && series->visible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(anyVisible());
+    std::vector<bool> shownDuring;
+    EveryPass watch([&] { shownDuring.push_back(anyVisible()); });
+    main->ToolButton4->trigger();
+    ASSERT_FALSE(shownDuring.empty());
+    EXPECT_FALSE(shownDuring.front());
+    EXPECT_TRUE(anyVisible());
+}
+
+// ---- Shut-down --------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ExitIsRefusedWhileARunGoesAndAllowedAfterIt)
+{
+    Dane().Ilepokolen = 20;
+    ReadyWithRun();
+    bool asked = false;
+    EveryPass exit([&] {
+        if (main->State() == State::Running && !asked) {
+            asked = true;
+            main->FileExitItem->trigger();
+        }
+    });
+    main->ToolButton4->trigger();
+
+    EXPECT_EQ(dialogs.beeps, 1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(dialogs.messages[0].text, "Stop algorithm first");
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(Populacja()->Pokolenie, 20);  // the run went on
+
+    main->FileExitItem->trigger();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(Populacja(), nullptr);
+    EXPECT_TRUE(main->Run().Miasta.empty());
+}
+
+// ---- Save As ----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, SaveAsWithoutAChildWindowDoesNothing)
+{
+    main->FileSaveAsItem->trigger();
+    EXPECT_TRUE(dialogs.saveRequests.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, SaveAsOffersTitleFilterAndNameOfEachWindowKind)
+{
+    Dane().czywykbar = true;
+    ReadyWithRun();
+    struct Case {
+        QMdiSubWindow* window;
+        const char* title;
+        const char* filter;
+        const char* extension;
+        const char* name;
+    };
+    const Case cases[] = {
+        {main->LogWindow(), "Save LogWindow  as *.txt", "txt (*.txt)|*.*", "txt", "log1"},
+        {main->TourWindow(), "Save Tour as ...", "bitmap (*.bmp)|*.*|text (*.mst)|*.*", "bmp", "tour1"},
+        {main->LineGraph(), "Save Graph as ...", "bitmap (*.bmp)|*.*|text (*.txt)|*.*", "bmp", "l_graph1"},
+        {main->BarGraph(), "Save Graph as ...", "bitmap (*.bmp)|*.*|text (*.txt)|*.*", "bmp", "b_graph1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->MdiArea()->setActiveSubWindow(c.window);
+        dialogs.saveRequests.clear();
+        main->FileSaveAsItem->trigger();
+        ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+        const DialogService::SaveRequest& request = dialogs.saveRequests[0];
+        EXPECT_EQ(request.title, c.title);
+        EXPECT_EQ(request.filter, c.filter);
+        EXPECT_EQ(request.defaultExt, c.extension);
+        EXPECT_EQ(request.defaultName, c.name);
+        EXPECT_EQ(request.folder, QCoreApplication::applicationDirPath());
+    }
+    EXPECT_TRUE(dialogs.messages.empty());  // cancelled each time: nothing asked, nothing written
+}
+
+TEST_F(MainWindowTest, TourTextEntryWritesTheCitiesUnderTheMstName)
+{
+    ReadyWithRun();
+    QTemporaryDir folder;
+    main->MdiArea()->setActiveSubWindow(main->TourWindow());
+    dialogs.saveAnswer = {true, folder.filePath("abc.bmp"), 2};
+    main->FileSaveAsItem->trigger();
+
+    const QString written = folder.filePath("abc.mst");
+    EXPECT_FALSE(QFile::exists(folder.filePath("abc.bmp")));
+    tessera::CityTable cities(size_t(Dane().Ilemiast));
+    const tessera::CityFileResult read = tessera::ReadCityFile(written.toStdString(), &cities);
+    EXPECT_EQ(read.count, Dane().Ilemiast);
+    for (size_t i = 0; i < cities.size(); ++i) {
+        EXPECT_EQ(cities[i].x, main->Run().Miasta[i].x) << i;
+        EXPECT_EQ(cities[i].y, main->Run().Miasta[i].y) << i;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // The overwrite question names abc.mst; Cancel keeps the file as it was.
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("   1    2\n");
+    file.close();
+    dialogs.answer = QMessageBox::Cancel;
+    main->FileSaveAsItem->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "File " + written + " has already exist \n Replace it?");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "   1    2\n");
+}
+
+TEST_F(MainWindowTest, BitmapAndTextEntriesOfTheViewsWriteTheirFiles)
+{
+    ReadyWithRun();
+    QTemporaryDir folder;
+    struct Case {
+        QMdiSubWindow* window;
+        int entry;
+        const char* chosen;
+        const char* written;
+        bool image;
+    };
+    const Case cases[] = {
+        {main->TourWindow(), 1, "tour.bmp", "tour.bmp", true},
+        {main->LineGraph(), 1, "graph.bmp", "graph.bmp", true},
+        {main->LineGraph(), 2, "graph.bmp", "graph.txt", false},
+        {main->LogWindow(), 1, "log.txt", "log.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        main->MdiArea()->setActiveSubWindow(c.window);
+        dialogs.saveAnswer = {true, folder.filePath(c.chosen), c.entry};
+        main->FileSaveAsItem->trigger();
+        ASSERT_TRUE(QFile::exists(folder.filePath(c.written)));
+        if (c.image)
+            EXPECT_FALSE(QImage(folder.filePath(c.written), "BMP").isNull());
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// ---- Window commands --------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
+{
+    ReadyWithRun();
+    const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
+    ASSERT_EQ(views.size(), 3);
+    main->WindowTileItem->trigger();  // one above the other
+    const int width = main->MdiArea()->viewport()->width();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(views[i]->x(), 0);
+        EXPECT_EQ(views[i]->width(), width);
+        if (i > 0)
+            EXPECT_EQ(views[i]->y(), views[i - 1]->geometry().bottom() + 1);
+    }
+
+    // The Window menu lists the children; choosing one activates it.
+    emit main->WindowMenu->aboutToShow();
+    const QList<QAction*> items = main->WindowMenu->actions();
+    ASSERT_EQ(items.size(), 5 + 1 + 3);
+    EXPECT_TRUE(items[6]->text().endsWith(main->LogWindow()->windowTitle()));
+    items[6]->trigger();
+    EXPECT_EQ(main->MdiArea()->currentSubWindow(), main->LogWindow());
+
+    main->WindowMinimizeItem->trigger();
+    for (QMdiSubWindow* view : views)
+        EXPECT_TRUE(view->isMinimized());
+}
+
+TEST_F(MainWindowTest, MinimizeAllWithoutChildrenDoesNothing)
+{
+    main->WindowMinimizeItem->trigger();
+    main->WindowArrangeItem->trigger();
+    main->WindowCascadeItem->trigger();
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, HelpWithoutAHelpFileSaysSo)
+{
+    qApp->setProperty("helpFile", QDir::temp().filePath("no-such-folder/Tehelp.hlp"));
+    main->ToolButton8->trigger();
+    qApp->setProperty("helpFile", QVariant());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains("Tehelp.hlp"));
+}
+
+// ---- Test series ------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
+{
+    Dane().czytesty = true;
+    Dane().Ileprob = 3;
+    Dane().Ilepokolen = 2;
+    CancelDataForm();
+    std::vector<Controls> during;
+    std::vector<QString> trials;
+    std::vector<int32_t> costs;
+    EveryPass watch([&] {
+        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
+            costs = results->TrialCosts;
+            results->close();
+            return;
+        }
+        during.push_back(Look());
+        trials.push_back(main->StatusText(2));
+    });
+    main->ToolButton4->trigger();
+
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(during.front().state, State::TestSeries);
+    EXPECT_EQ(during.front().startImage, 6);
+    EXPECT_FALSE(during.front().newOn || during.front().stepOn || during.front().reloadOn);
+    EXPECT_EQ(trials.front(), "Trial : 1");
+    EXPECT_EQ(trials.back(), "Trial : 3");
+    EXPECT_EQ(costs, (std::vector<int32_t>{2, 2, 2}));
+    EXPECT_EQ(main->TrialIndex, 3);
+
+    const Controls after = Look();
+    EXPECT_EQ(after.state, State::ReadyTest);
+    EXPECT_TRUE(after.newOn && after.startOn);
+    EXPECT_FALSE(after.stepOn || after.reloadOn);
+    EXPECT_EQ(after.startImage, 1);
+    EXPECT_EQ(after.title, "Te");
+    EXPECT_EQ(main->StatusText(1), "0");
+    EXPECT_EQ(main->StatusText(2), "Trial : 0");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(main->findChild<TFormTest*>(), nullptr);
+}
+
+TEST_F(MainWindowTest, SeriesStoppedDuringATrialShowsNoResults)
+{
+    Dane().czytesty = true;
+    Dane().Ileprob = 3;
+    Dane().Ilepokolen = 50;
+    CancelDataForm();
+    bool resultsShown = false;
+    std::vector<double> recordedWhenStopped;
+    EveryPass stop([&] {
+        if (qobject_cast<TFormTest*>(QApplication::activeModalWidget()) != nullptr) {
+            resultsShown = true;
+            QApplication::activeModalWidget()->close();
+            return;
+        }
+        if (main->State() == State::TestSeries && main->TrialIndex == 1 && recordedWhenStopped.empty()) {
+            recordedWhenStopped = main->findChild<TFormTest*>()->TrialResults;
+            main->ToolButton4->trigger();
+        }
+    });
+    main->ToolButton4->trigger();
+
+    EXPECT_FALSE(resultsShown);
+    EXPECT_EQ(main->TrialIndex, 1);
+    EXPECT_EQ(Populacja()->Pokolenie, 1);  // stopped after the generation under way
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Information);
+    EXPECT_EQ(dialogs.messages[0].text, "Testing has been canceled.\n None results shown");
+    EXPECT_EQ(main->StatusText(1), "0");
+    EXPECT_EQ(main->StatusText(2), "Trial : 0");
+    EXPECT_EQ(main->State(), State::ReadyTest);
+    EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
+}
+
+// ---- The host ---------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, HostShowsMessagesStatusTextsAndLogLines)
+{
+    QtHost host(*main);
+    host.ShowMessage(tessera::MessageKind::Error, "BLAD", "Brak pamięci 9574");
+    host.ShowMessage(tessera::MessageKind::Warning, "Warning", "w");
+    host.ShowMessage(tessera::MessageKind::Information, "Information", "i");
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.messages[0].caption, "BLAD");
+    EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8("Brak pamięci 9574"));
+    EXPECT_EQ(dialogs.messages[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(dialogs.messages[2].icon, QMessageBox::Information);
+
+    host.SetStatusText(2, "time: 00:00:01");
+    EXPECT_EQ(main->StatusText(2), "time: 00:00:01");
+
+    host.AddLogLine("Konstruktor populacji");  // no log window: nothing to write to
+    ReadyWithRun();
+    host.AddLogLine("Konstruktor populacji");
+    EXPECT_TRUE(main->LogWindow()->Text().contains("Konstruktor populacji"));
+}
+
+TEST_F(MainWindowTest, FatalErrorShowsItsBoxThenEndsTheApplication)
+{
+    QtHost host(*main);
+    int exitCode = -1;
+    host.Quit = [&](int code) { exitCode = code; };
+    host.FatalError("File Error *.mst");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.messages[0].text, "File Error *.mst");
+    EXPECT_EQ(exitCode, 1);
+}
+
+}  // namespace
