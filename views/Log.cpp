@@ -1,25 +1,220 @@
 #include "views/Log.h"
 
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
+#include "app/SafeSave.h"
+#include "engine/Population.h"
 #include "problem/RunState.h"
+#include "views/LogReports.h"
+
+namespace {
+
+const QColor HeaderBlue(0, 0, 255);
+
+// The log's two fonts, or the platform's nearest family where one is missing.
+QFont LogFont(bool fixed, int pointSize)
+{
+    const QString wanted = fixed ? QStringLiteral("Courier New") : QStringLiteral("MS Sans Serif");
+    QFont font(wanted);
+    if (!QFontDatabase::hasFamily(wanted))
+        font = QFontDatabase::systemFont(fixed ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
+    font.setStyleHint(fixed ? QFont::TypeWriter : QFont::SansSerif);
+    if (fixed)
+        font.setFixedPitch(true);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    return font;
+}
+
+}  // namespace
 
 TLogForm::TLogForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent)
     : QMdiSubWindow(parent), run_(run), options_(options), slot_(slot)
 {
     slot_.open = true;
+    setAttribute(Qt::WA_DeleteOnClose);
+    RichEdit = new QTextEdit(this);
+    RichEdit->setReadOnly(true);
+    RichEdit->setLineWrapMode(QTextEdit::NoWrap);
+    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    setWidget(RichEdit);
+    CreatePopupMenu();
+    connect(RichEdit, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu->popup(RichEdit->viewport()->mapToGlobal(pos)); });
+    ApplyFont();
+    CaretToEnd();
+    setWindowTitle(QStringLiteral("Log Window"));
+    resize(457, 281);
+    if (auto* area = qobject_cast<QMdiArea*>(parent)) {
+        area->addSubWindow(this);
+        show();
+    }
 }
-void TLogForm::ShowInputData(const tessera::DaneRec&) {}
-void TLogForm::ShowCitiesCoordinates() {}
-void TLogForm::ShowDistances() {}
-void TLogForm::ShowPopulation(bool, bool, bool, bool) {}
-void TLogForm::ShowBestSoFar() {}
-void TLogForm::AddLine(const QString&) {}
-void TLogForm::AddColorLine(const QString&, const QColor&) {}
-void TLogForm::AppendToLastLine(const QString&) {}
-void TLogForm::AddVector(const QString&, const int16_t*, int) {}
-void TLogForm::ClearAll() {}
-bool TLogForm::SaveLogText(const QString&) { return false; }
-QString TLogForm::Text() const { return {}; }
-void TLogForm::closeEvent(QCloseEvent* event) { slot_.open = false; QMdiSubWindow::closeEvent(event); }
-void TLogForm::PopUpMenuClick(QAction*) {}
+
+QAction* TLogForm::AddItem(QMenu* menu, const QString& caption, bool checkable, bool checked)
+{
+    QAction* item = menu->addAction(caption);
+    item->setCheckable(checkable);
+    item->setChecked(checked);
+    return item;
+}
+
+void TLogForm::CreatePopupMenu()
+{
+    PopupMenu = new QMenu(this);
+    QMenu* show = PopupMenu->addMenu(QStringLiteral("Show"));
+    PopItemPiszPopul = AddItem(show, QStringLiteral("Population"));
+    Bestsofar1 = AddItem(show, QStringLiteral("Best so far"));
+    PopItemPiszDaneWej = AddItem(show, QStringLiteral("Input Data"));
+    PopItemPiszMiasta = AddItem(show, QStringLiteral("Cities co-ordinates"));
+    PopItemPiszOdleglosci = AddItem(show, QStringLiteral("Matrix of Distances"));
+    QMenu* option = PopupMenu->addMenu(QStringLiteral("Option"));
+    PopItemCzcionka1 = AddItem(option, QStringLiteral("Fixed Font"), true, options_.LogFixedFont);
+    PopItemClearAll1 = AddItem(option, QStringLiteral("Clear All"));
+    PopItemGeny = AddItem(PopupMenu, QStringLiteral("Gene"), true, options_.LogShowGenes);
+    PopItemStatys = AddItem(PopupMenu, QStringLiteral("Statistics"), true, options_.LogShowStatistics);
+    PopItemPodsum = AddItem(PopupMenu, QStringLiteral("Summary"), true, options_.LogShowSummary);
+    PopItemAutoShow = AddItem(PopupMenu, QStringLiteral("Auto show "), true, options_.LogAutoShow);
+    for (QMenu* menu : {PopupMenu, show, option})
+        for (QAction* item : menu->actions())
+            if (!item->menu())
+                connect(item, &QAction::triggered, this, [this, item] { PopUpMenuClick(item); });
+}
+
+void TLogForm::PopUpMenuClick(QAction* sender)
+{
+    if (sender == PopItemGeny)
+        options_.LogShowGenes = sender->isChecked();
+    else if (sender == PopItemStatys)
+        options_.LogShowStatistics = sender->isChecked();
+    else if (sender == PopItemPodsum)
+        options_.LogShowSummary = sender->isChecked();
+    else if (sender == PopItemAutoShow)
+        options_.LogAutoShow = sender->isChecked();
+    else if (sender == PopItemPiszDaneWej)
+        ShowInputData(run_.Dane);
+    else if (sender == PopItemPiszMiasta)
+        ShowCitiesCoordinates();
+    else if (sender == PopItemPiszOdleglosci)
+        ShowDistances();
+    else if (sender == Bestsofar1)
+        ShowBestSoFar();
+    else if (sender == PopItemPiszPopul)
+        ShowPopulation(true, true, true, true);
+    else if (sender == PopItemCzcionka1) {
+        options_.LogFixedFont = sender->isChecked();
+        ApplyFont();
+        CaretToEnd();
+    } else if (sender == PopItemClearAll1)
+        ClearAll();
+}
+
+void TLogForm::ShowInputData(const tessera::DaneRec& dane) { AddLines(InputDataReport(dane)); }
+
+void TLogForm::ShowCitiesCoordinates() { AddLines(CitiesReport(run_)); }
+
+void TLogForm::ShowDistances() { AddLines(DistancesReport(run_)); }
+
+void TLogForm::ShowPopulation(bool force, bool genes, bool statistics, bool summary)
+{
+    const PopulationChoices choices = ResolveChoices(force, genes, statistics, summary, options_);
+    const QStringList lines = PopulationReport(run_.Populacja.get(), choices);
+    if (!run_.Populacja || lines.isEmpty()) {
+        AddLines(lines);
+        return;
+    }
+    AddColorLine(lines.front(), HeaderBlue);
+    AddLines(lines.mid(1));
+}
+
+void TLogForm::ShowBestSoFar() { AddLines(BestSoFarReport(run_.Populacja.get())); }
+
+void TLogForm::AddLines(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        AddLine(line);
+}
+
+void TLogForm::AddLine(const QString& line) { AddColorLine(line, QColor()); }
+
+void TLogForm::AddColorLine(const QString& line, const QColor& colour)
+{
+    QTextCursor cursor(RichEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setFont(RichEdit->document()->defaultFont());
+    if (colour.isValid())
+        format.setForeground(colour);
+    if (!empty_)
+        cursor.insertBlock(QTextBlockFormat(), format);
+    cursor.insertText(line, format);
+    empty_ = false;
+}
+
+void TLogForm::AppendToLastLine(const QString& text)
+{
+    if (empty_) {
+        AddLine(text);
+        return;
+    }
+    QTextCursor cursor(RichEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setFont(RichEdit->document()->defaultFont());
+    cursor.insertText(text, format);
+}
+
+void TLogForm::AddVector(const QString& prefix, const int16_t* values, int count)
+{
+    AddLine(VectorLine(prefix, values, count));
+}
+
+void TLogForm::ClearAll()
+{
+    RichEdit->clear();
+    empty_ = true;
+}
+
+QString TLogForm::Text() const { return empty_ ? QString() : RichEdit->toPlainText(); }
+
+bool TLogForm::SaveLogText(const QString& path)
+{
+    QString text = Text();
+    if (!empty_)
+        text += QLatin1Char('\n');
+    return SaveBytes(this, path, text.toUtf8());
+}
+
+void TLogForm::ApplyFont()
+{
+    const QFont font = LogFont(options_.LogFixedFont, RichEdit->document()->defaultFont().pointSize());
+    RichEdit->document()->setDefaultFont(font);
+    QTextCursor all(RichEdit->document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setFont(font);
+    all.mergeCharFormat(format);
+    RichEdit->setCurrentFont(font);
+}
+
+void TLogForm::CaretToEnd()
+{
+    RichEdit->moveCursor(QTextCursor::End);
+    RichEdit->viewport()->update();
+}
+
+void TLogForm::closeEvent(QCloseEvent* event)
+{
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        slot_.rect = geometry();
+    slot_.open = false;
+    QMdiSubWindow::closeEvent(event);
+}

@@ -1,1 +1,199 @@
 #include "views/LogReports.h"
+
+#include <QLocale>
+
+#include "engine/Population.h"
+#include "problem/Format.h"
+#include "problem/RunState.h"
+
+using tessera::Format;
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QString Flag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString RepresentationName(int32_t kodowanie)
+{
+    switch (kodowanie) {
+    case 0: return QStringLiteral("Path ");
+    case 1: return QStringLiteral("Ordinal ");
+    case 2: return QStringLiteral("RCD ");
+    default: return {};
+    }
+}
+
+// The code representations (ordinal and RCD) share the classic operators.
+bool IsCode(int32_t kodowanie) { return kodowanie == 1 || kodowanie == 2; }
+
+QString CrossoverName(const tessera::DaneRec& dane)
+{
+    if (!dane.czykrzyz)
+        return QStringLiteral("None");
+    if (dane.Kodowanie == 0) {
+        switch (dane.Typkrzyz) {
+        case 0: return QStringLiteral("OX");
+        case 1: return QStringLiteral("CX");
+        case 2: return QStringLiteral("PMX");
+        case 3: return QStringLiteral("Heuristic");
+        default: return {};
+        }
+    }
+    return IsCode(dane.Kodowanie) && dane.Typkrzyz == 0 ? QStringLiteral("Classic") : QString();
+}
+
+QString MutationName(const tessera::DaneRec& dane)
+{
+    if (!dane.czymutacja)
+        return QStringLiteral("None");
+    if (dane.Kodowanie == 0) {
+        switch (dane.Typmutacji) {
+        case 0: return QStringLiteral(" Inversion");
+        case 1: return QStringLiteral(" Transposition");
+        default: return {};
+        }
+    }
+    return IsCode(dane.Kodowanie) && dane.Typmutacji == 0 ? QStringLiteral(" Classic") : QString();
+}
+
+QString Pick(int32_t value, std::initializer_list<const char*> names)
+{
+    if (value < 0 || size_t(value) >= names.size())
+        return {};
+    return QString::fromLatin1(names.begin()[value]);
+}
+
+QString IndividualLine(const tessera::PopulacjaRec& p, int32_t i, const PopulationChoices& choices)
+{
+    std::string line = Format("%-3d: ", i);
+    if (choices.genes) {
+        const int16_t* genes = p.Trasy[i];
+        for (int32_t g = 0; g < p.Ilemiast; ++g)
+            line += Format("%-4d", int(genes[g]));
+    }
+    if (choices.statistics) {
+        line += Format(" len %-14f", p.Length[size_t(i)]);
+        line += Format(" fit %-14f", p.Fitness[size_t(i)]);
+        line += Format(" rfit %-14f", p.Rfitness[size_t(i)]);
+        line += Format(" lot %-4d", int(p.Lot[size_t(i)]));
+    }
+    return Q(line);
+}
+
+QStringList SummaryLines(const tessera::PopulacjaRec& p)
+{
+    return {Q(Format("Meanfitness : %14f", p.Meanfitness)),
+            Q(Format("Warfitness  : %14f", p.Warfitness)),
+            QStringLiteral("thebest     : %1  theworst    : %2").arg(p.thebest).arg(p.theworst),
+            QStringLiteral("crossing cnt: %1  mutation cnt: %2").arg(p.Crossingcnt).arg(p.Mutationcnt)};
+}
+
+}  // namespace
+
+QString GeneralNumber(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+QStringList InputDataReport(const tessera::DaneRec& dane)
+{
+    return {
+        QStringLiteral("Input Data:"),
+        QStringLiteral("   Task           = ") + (dane.Zadanie == 0 ? QStringLiteral("Traveling Salesman(TSP) ") : QString()),
+        QStringLiteral("   Representation = ") + RepresentationName(dane.Kodowanie),
+        QStringLiteral("   Crossing prob. = ") + GeneralNumber(dane.Prawkrzyz),
+        QStringLiteral("   Mutation prob. = ") + GeneralNumber(dane.Prawmutacji),
+        QStringLiteral("   Cities num.      = ") + QString::number(dane.Ilemiast),
+        QStringLiteral("   Individuals num. = ") + QString::number(dane.Ileosobnikow),
+        QStringLiteral("   Crossing type    = ") + CrossoverName(dane),
+        QStringLiteral("   Mutation type    = ") + MutationName(dane),
+        QStringLiteral("   Fitness function = ") + Pick(dane.Typfitness, {" 1/Length", " MaxLength-Length"}),
+        QStringLiteral("   Optimization     = ") + Pick(dane.Typoptymal, {" None", " Local ", " Global"}),
+        QStringLiteral("   Inittrasy        = ") + Pick(dane.Inittrasy, {" Random", " Closest neighbour"}),
+        QStringLiteral("   Data source      = ") + Pick(dane.Zrdanych, {" Random ", " From file "}),
+        QStringLiteral("   Selection        = ") + Flag(dane.czyselekcja),
+        QStringLiteral("   Variable mutation= ") + Flag(dane.czyzmiennamutacja),
+        QStringLiteral("   Elitism          = ") + Flag(dane.czypodmiana),
+        QStringLiteral("   Scalling         = ") + Flag(dane.czyscalefitness),
+        QStringLiteral("   Tests            = ") + Flag(dane.czytesty),
+    };
+}
+
+QStringList CitiesReport(const tessera::RunState& run)
+{
+    QStringList lines{QStringLiteral("Cities co-ordinates :")};
+    if (run.Miasta.empty()) {
+        lines << QStringLiteral("  -brak!");
+        return lines;
+    }
+    for (size_t i = 0; i < run.Miasta.size(); ++i)
+        lines << Q(Format(" %4d:  %4d , %4d", int(i + 1), int(run.Miasta[i].x), int(run.Miasta[i].y)));
+    lines << QString();  // the block ends with a line feed of its own
+    return lines;
+}
+
+QStringList DistancesReport(const tessera::RunState& run)
+{
+    QStringList lines{QStringLiteral("Matrix of Distances :")};
+    if (run.Odleglosci.empty()) {
+        lines << QStringLiteral("   -brak");
+        return lines;
+    }
+    for (int32_t i = 1; i < run.Odleglosci.rows(); ++i) {
+        std::string line = "   ";
+        for (int32_t j = 0; j < i; ++j)
+            line += Format("%-10.5f ", double(run.Odleglosci.at(i, j)));
+        lines << Q(line);
+    }
+    return lines;
+}
+
+PopulationChoices ResolveChoices(bool force, bool genes, bool statistics, bool summary,
+                                 const ViewOptions& options)
+{
+    if (force)
+        return {genes, statistics, summary};
+    if (options.LogAutoShow)
+        return {options.LogShowGenes, options.LogShowStatistics, options.LogShowSummary};
+    return {};
+}
+
+QStringList PopulationReport(const tessera::PopulacjaRec* population, const PopulationChoices& choices)
+{
+    if (!population)
+        return {QStringLiteral("no population !")};
+    if (!choices.any())
+        return {};
+    const tessera::PopulacjaRec& p = *population;
+    QStringList lines{QString::fromLatin1(PopulationHeader) + QString::number(p.Pokolenie)};
+    if (choices.genes || choices.statistics)
+        for (int32_t i = 0; i < p.Ileosobnikow; ++i)
+            lines << IndividualLine(p, i, choices);
+    if (choices.summary)
+        lines << SummaryLines(p);
+    return lines;
+}
+
+QString VectorLine(const QString& prefix, const int16_t* values, int count)
+{
+    if (!values)
+        return QStringLiteral("brak wektora");
+    QString line = prefix + QLatin1Char(' ');
+    for (int i = 0; i < count; ++i)
+        line += QString::number(values[i]) + QLatin1Char(' ');
+    return line;
+}
+
+QStringList BestSoFarReport(const tessera::PopulacjaRec* population)
+{
+    if (!population)
+        return {QStringLiteral("no population !")};
+    const tessera::PopulacjaRec& p = *population;
+    const bool hasVector = int32_t(p.Bestsofar.size()) >= p.Ilemiast && p.Ilemiast > 0;
+    return {QStringLiteral("Best individual so far:"),
+            VectorLine(QStringLiteral("  "), hasVector ? p.Bestsofar.data() : nullptr, p.Ilemiast),
+            QStringLiteral("  Length : ") + GeneralNumber(p.Bestlength)};
+}

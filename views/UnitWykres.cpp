@@ -1,22 +1,514 @@
 #include "views/UnitWykres.h"
 
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <algorithm>
+#include <cmath>
+#include <new>
+
 #include <qcustomplot.h>
 
+#include "app/Dialogs.h"
+#include "app/SafeSave.h"
+#include "engine/Population.h"
+#include "problem/Format.h"
 #include "problem/RunState.h"
+#include "views/Chart3D.h"
+#include "views/ChartValueText.h"
+#include "views/ColouredBars.h"
+#include "views/SeriesMarks.h"
+
+namespace {
+
+const QColor GridColour(175, 175, 175);
+const QColor LegendColour(192, 192, 192);
+const QColor ShortestBarColour(0, 0, 255);
+constexpr int AxisDecimals = 4;
+constexpr double BarsWidth = 0.8;
+constexpr int MinimumZoomDrag = 3;
+
+// Left axis labels written "#,##0.####".
+class GroupedTicker : public QCPAxisTicker {
+protected:
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        return ChartValueText(tick, AxisDecimals);
+    }
+};
+
+struct SeriesSpec {
+    int slot;
+    QString title;
+    QColor colour;
+    bool shown;
+};
+
+QCPRange Padded(double lo, double hi)
+{
+    if (hi > lo)
+        return QCPRange(lo, hi);
+    const double pad = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
+    return QCPRange(lo - pad, hi + pad);
+}
+
+}  // namespace
 
 TWykresForm::TWykresForm(int kind, const QString& mask, tessera::RunState& run, ViewSlot& slot, QWidget* parent)
     : QMdiSubWindow(parent), run_(run), slot_(slot), kind_(kind), mask_(mask + QStringLiteral("0000000000"))
 {
     slot_.open = true;
+    setAttribute(Qt::WA_DeleteOnClose);
+    const int32_t cities = run_.Populacja ? run_.Populacja->Ilemiast : run_.Dane.Ilemiast;
+    amountFactor_ = cities * 500 / 5;
+    SetUpChart();
+    if (kind_ == LineGraph)
+        CreateLineSeries();
+    else
+        CreateBarSeries();
+    setWindowTitle(kind_ == LineGraph ? QStringLiteral("LineGraph") : QStringLiteral("BarGraph"));
+    Chart->xAxis->setLabel(kind_ == LineGraph ? QStringLiteral("Population no.") : QStringLiteral("individual"));
+    Chart->legend->setVisible(true);
+    FitAxes();
+    resize(397, 271);
+    if (auto* area = qobject_cast<QMdiArea*>(parent)) {
+        area->addSubWindow(this);
+        show();
+    }
 }
+
 TWykresForm::~TWykresForm() = default;
-void TWykresForm::UpdateGraph() {}
-void TWykresForm::HideAllSeries() {}
-void TWykresForm::ShowCheckedSeries() {}
-bool TWykresForm::SaveGraphText(const QString&) { return false; }
-QImage TWykresForm::ChartImage() const { return {}; }
-QString TWykresForm::GraphText() const { return {}; }
-void TWykresForm::UndoZoom() {}
-void TWykresForm::paintEvent(QPaintEvent* event) { QMdiSubWindow::paintEvent(event); }
-void TWykresForm::closeEvent(QCloseEvent* event) { slot_.open = false; QMdiSubWindow::closeEvent(event); }
-void TWykresForm::PopMenuClick(QAction*) {}
+
+void TWykresForm::SetUpChart()
+{
+    Chart = new QCustomPlot(this);
+    setWidget(Chart);
+    Chart->setBackground(palette().window());
+    Chart->setNoAntialiasingOnDrag(true);
+    Chart->setNotAntialiasedElements(QCP::aeAll);
+    SetUpLegend();
+    SetUpAxes();
+    SetUpZoom();
+    marks_ = new SeriesMarks(Chart);
+
+    PopupMenu = new QMenu(this);
+    MenuLegend = PopupMenu->addAction(QStringLiteral("Legend"));
+    Menu2D3D = PopupMenu->addAction(QStringLiteral("2D/3D"));
+    MenuMarks = PopupMenu->addAction(QStringLiteral("Marks"));
+    MenuN1 = PopupMenu->addSeparator();
+    MenuWykresy = PopupMenu->addMenu(QStringLiteral("Graph"));
+    for (QAction* item : {MenuLegend, Menu2D3D, MenuMarks}) {
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { PopMenuClick(item); });
+    }
+    MenuLegend->setChecked(true);
+    Chart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Chart, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu->popup(Chart->mapToGlobal(pos)); });
+}
+
+// The legend sits in a band of its own above the plot, centred, one entry after another.
+void TWykresForm::SetUpLegend()
+{
+    auto* band = new QCPLayoutGrid;
+    Chart->plotLayout()->insertRow(0);
+    Chart->plotLayout()->addElement(0, 0, band);
+    Chart->plotLayout()->setRowStretchFactor(0, 0.001);
+    Chart->plotLayout()->setRowSpacing(1);
+    band->addElement(0, 0, new QCPLayoutElement(Chart));
+    band->addElement(0, 1, Chart->legend);
+    band->addElement(0, 2, new QCPLayoutElement(Chart));
+    band->setColumnStretchFactors({1, 0.001, 1});
+    Chart->legend->setFillOrder(QCPLegend::foColumnsFirst);
+    Chart->legend->setBrush(LegendColour);
+    Chart->legend->setBorderPen(Qt::NoPen);
+    Chart->legend->setMargins(QMargins(4, 1, 4, 1));
+    Chart->plotLayout()->setMargins(QMargins(0, 2, 0, 0));
+}
+
+void TWykresForm::SetUpAxes()
+{
+    QCPAxis* left = Chart->yAxis;
+    QCPAxis* bottom = Chart->xAxis;
+    for (QCPAxis* axis : {left, bottom}) {
+        axis->setBasePen(QPen(Qt::black, 1));
+        axis->setSubTicks(false);
+        axis->grid()->setPen(QPen(GridColour, 1, Qt::SolidLine));
+    }
+    left->setTicker(QSharedPointer<QCPAxisTicker>(new GroupedTicker));
+    // The top and right axes only frame the plot.
+    for (QCPAxis* frame : {Chart->xAxis2, Chart->yAxis2}) {
+        frame->setVisible(true);
+        frame->setBasePen(QPen(Qt::black, 1));
+        frame->setTicks(false);
+        frame->setTickLabels(false);
+    }
+    Chart->axisRect()->setMinimumMargins(QMargins(0, 0, 0, 0));
+}
+
+// Dragging right and down zooms into the band; dragging back up or left undoes the zoom.
+void TWykresForm::SetUpZoom()
+{
+    Chart->setSelectionRectMode(QCP::srmCustom);
+    connect(Chart->selectionRect(), &QCPSelectionRect::accepted, this,
+            [this](const QRect& band, QMouseEvent*) { ZoomToRect(band); });
+}
+
+void TWykresForm::ZoomToRect(const QRect& band)
+{
+    const int dx = band.right() - band.left();
+    const int dy = band.bottom() - band.top();
+    if (std::abs(dx) < MinimumZoomDrag && std::abs(dy) < MinimumZoomDrag)
+        return;
+    if (dx <= 0 || dy <= 0) {
+        UndoZoom();
+        return;
+    }
+    zoomed_ = true;
+    Chart->axisRect()->zoom(QRectF(band.normalized()));
+    Replot();
+}
+
+void TWykresForm::UndoZoom()
+{
+    zoomed_ = false;
+    FitAxes();
+    Replot();
+}
+
+void TWykresForm::CreateLineSeries()
+{
+    const QList<SeriesSpec> specs{
+        {1, QStringLiteral("Variation"), QColor(255, 255, 0), false},
+        {2, QStringLiteral("Average fitness"), QColor(255, 0, 0), false},
+        {3, QStringLiteral("Best fitness"), QColor(128, 0, 128), false},
+        {5, QStringLiteral("Average length"), QColor(0, 255, 255), true},
+        {4, QStringLiteral("Best length"), QColor(0, 0, 255), true},
+    };
+    for (const SeriesSpec& spec : specs) {
+        if (mask_[spec.slot - 1] != QLatin1Char('1'))
+            continue;
+        try {
+            QCPGraph* graph = Chart->addGraph(Chart->xAxis, Chart->yAxis);
+            graph->setLineStyle(QCPGraph::lsLine);
+            graph->setScatterStyle(QCPScatterStyle::ssNone);
+            graph->setAdaptiveSampling(true);
+            graph->setPen(QPen(spec.colour, 1));
+            AddSeries(spec.slot, graph, spec.title, spec.colour, spec.shown);
+        } catch (const std::bad_alloc&) {
+            Dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("Blad h843"), QStringLiteral("Memory Error"),
+                              QMessageBox::Ok);
+        }
+    }
+}
+
+void TWykresForm::CreateBarSeries()
+{
+    const QList<SeriesSpec> specs{
+        {1, QStringLiteral("Length"), QColor(50, 140, 255), true},
+        {2, QStringLiteral("Fitness"), QColor(255, 0, 0), false},
+        {3, QStringLiteral("Amount of ind. taken to the next popul. x ") + QString::number(amountFactor_),
+         QColor(255, 255, 0), false},
+    };
+    barsGroup_ = new QCPBarsGroup(Chart);
+    for (const SeriesSpec& spec : specs) {
+        if (mask_[spec.slot - 1] != QLatin1Char('1'))
+            continue;
+        try {
+            auto* bars = new ColouredBars(Chart->xAxis, Chart->yAxis);
+            bars->setPen(Qt::NoPen);
+            bars->setBrush(spec.colour);
+            bars->setBaseValue(0);
+            bars->setWidthType(QCPBars::wtPlotCoords);
+            AddSeries(spec.slot, bars, spec.title, spec.slot == 1 ? ShortestBarColour : spec.colour, spec.shown);
+        } catch (const std::bad_alloc&) {
+            Dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("Blad h7456"), QStringLiteral("Memory Error"),
+                              QMessageBox::Ok);
+        }
+    }
+    RegroupBars();
+}
+
+void TWykresForm::AddSeries(int slot, QCPAbstractPlottable* series, const QString& title, const QColor& markColour,
+                            bool shown)
+{
+    series->setName(title);
+    series->setVisible(shown);
+    marks_->SetMarkColour(series, markColour);
+    series_[slot] = series;
+    QAction* item = MenuWykresy->addAction(title);
+    item->setCheckable(true);
+    item->setChecked(shown);
+    connect(item, &QAction::triggered, this, [this, item] { PopMenuClick(item); });
+    items_[slot] = item;
+}
+
+bool TWykresForm::ItemChecked(int slot) const { return items_[slot] && items_[slot]->isChecked(); }
+
+void TWykresForm::UpdateGraph()
+{
+    if (!run_.Populacja)
+        return;
+    if (kind_ == LineGraph)
+        AppendLinePoints();
+    else
+        FillBars();
+    Replot();
+}
+
+void TWykresForm::AppendLinePoints()
+{
+    const tessera::PopulacjaRec& p = *run_.Populacja;
+    const double x = p.Pokolenie;
+    const bool hasBest = p.thebest >= 0 && p.thebest < p.Ileosobnikow;
+    auto append = [&](int slot, double y) {
+        auto* graph = static_cast<QCPGraph*>(series_[slot]);
+        if (!graph)
+            return;
+        graph->addData(x, y);
+        Bounds& b = lineBounds_[slot];
+        b.lo = b.any ? std::min(b.lo, y) : y;
+        b.hi = b.any ? std::max(b.hi, y) : y;
+        b.any = true;
+    };
+    append(1, p.Warfitness);
+    append(2, p.Meanfitness);
+    if (hasBest) {
+        append(3, p.Fitness[size_t(p.thebest)]);
+        append(4, p.Length[size_t(p.thebest)]);
+    }
+    append(5, p.Meanlength);
+    lastKey_ = std::max(lastKey_, x);
+    if (!zoomed_)
+        FitLineAxes();
+}
+
+void TWykresForm::FillBars()
+{
+    const bool minimized = isMinimized();
+    const tessera::PopulacjaRec& p = *run_.Populacja;
+    const int count = minimized ? 0 : p.Ileosobnikow;
+    QVector<double> keys(count);
+    for (int i = 0; i < count; ++i)
+        keys[i] = i;
+    auto fill = [&](int slot, auto value) {
+        auto* bars = static_cast<ColouredBars*>(series_[slot]);
+        if (!bars)
+            return;
+        QVector<double> values(count);
+        for (int i = 0; i < count; ++i)
+            values[i] = value(size_t(i));
+        bars->setData(keys, values, true);
+    };
+    fill(2, [&](size_t i) { return p.Fitness[i]; });
+    fill(3, [&](size_t i) { return double(p.Lot[i]) * amountFactor_; });
+    fill(1, [&](size_t i) { return p.Length[i]; });
+    if (auto* lengths = static_cast<ColouredBars*>(series_[1])) {
+        const bool hasBest = p.thebest >= 0 && p.thebest < p.Ileosobnikow;
+        QVector<QColor> colours(count);
+        double lmax = 0;
+        for (int i = 0; i < count; ++i) {
+            if (hasBest && p.Length[size_t(i)] == p.Length[size_t(p.thebest)])
+                colours[i] = ShortestBarColour;
+            lmax = i == 0 ? p.Length[0] : std::max(lmax, p.Length[size_t(i)]);
+        }
+        lengths->SetPointColours(colours);
+        ApplyBarAxisRule(lmax);
+    }
+    if (!zoomed_)
+        FitBarAxes();
+}
+
+// With only the lengths shown the axis top moves in steps, so it stays put over many
+// generations. Empty (or all-zero) bars leave it as it is: stepping towards 0 would lose it.
+void TWykresForm::ApplyBarAxisRule(double lmax)
+{
+    if (!(ItemChecked(1) && !ItemChecked(2) && !ItemChecked(3)) || !(lmax > 0))
+        return;
+    if (!(storedAxisMax_ > 0))
+        storedAxisMax_ = 1000.0;
+    while (storedAxisMax_ < lmax)
+        storedAxisMax_ *= 1.1;
+    if (lmax * 5 < storedAxisMax_)
+        storedAxisMax_ *= 0.25;
+}
+
+void TWykresForm::RegroupBars()
+{
+    if (!barsGroup_)
+        return;
+    barsGroup_->clear();
+    QList<QCPBars*> shown;
+    for (QCPAbstractPlottable* series : series_)
+        if (auto* bars = qobject_cast<QCPBars*>(series); bars && bars->visible())
+            shown << bars;
+    for (QCPBars* bars : shown) {
+        bars->setWidth(BarsWidth / double(shown.size()));
+        bars->setBarsGroup(barsGroup_);
+    }
+}
+
+void TWykresForm::FitAxes()
+{
+    if (zoomed_)
+        return;
+    if (kind_ == LineGraph)
+        FitLineAxes();
+    else
+        FitBarAxes();
+}
+
+// Kept from the bounds gathered as points arrive, so it costs the same however long the run.
+void TWykresForm::FitLineAxes()
+{
+    Chart->xAxis->setRange(Padded(0, lastKey_));
+    Bounds all;
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const Bounds& b = lineBounds_[slot];
+        if (!series_[slot] || !series_[slot]->visible() || !b.any)
+            continue;
+        all.lo = all.any ? std::min(all.lo, b.lo) : b.lo;
+        all.hi = all.any ? std::max(all.hi, b.hi) : b.hi;
+        all.any = true;
+    }
+    if (all.any)
+        Chart->yAxis->setRange(Padded(all.lo, all.hi));
+}
+
+void TWykresForm::FitBarAxes()
+{
+    const int count = run_.Populacja ? run_.Populacja->Ileosobnikow : 1;
+    Chart->xAxis->setRange(-0.5, std::max(count, 1) - 0.5);
+    double lo = 0, hi = 0;
+    for (QCPAbstractPlottable* series : series_) {
+        auto* bars = qobject_cast<QCPBars*>(series);
+        if (!bars || !bars->visible())
+            continue;
+        for (const QCPBarsData& bar : *bars->data()) {
+            lo = std::min(lo, bar.value);
+            hi = std::max(hi, bar.value);
+        }
+    }
+    if (ItemChecked(1) && !ItemChecked(2) && !ItemChecked(3))
+        hi = storedAxisMax_;
+    Chart->yAxis->setRange(Padded(lo, hi));
+}
+
+void TWykresForm::Replot() { Chart->replot(QCustomPlot::rpQueuedReplot); }
+
+void TWykresForm::HideAllSeries()
+{
+    for (QCPAbstractPlottable* series : series_)
+        if (series)
+            series->setVisible(false);
+    RegroupBars();
+    FitAxes();
+    Replot();
+}
+
+void TWykresForm::ShowCheckedSeries()
+{
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (series_[slot])
+            series_[slot]->setVisible(ItemChecked(slot));
+    RegroupBars();
+    FitAxes();
+    Replot();
+}
+
+void TWykresForm::PopMenuClick(QAction* sender)
+{
+    if (sender == Menu2D3D) {
+        SetChart3D(Chart, !IsChart3D(Chart));
+        Menu2D3D->setChecked(IsChart3D(Chart));
+    } else if (sender == MenuLegend) {
+        Chart->legend->setVisible(MenuLegend->isChecked());
+    } else if (sender == MenuMarks) {
+        marks_->SetShown(MenuMarks->isChecked());
+    } else {
+        const auto slot = std::find(items_.begin(), items_.end(), sender) - items_.begin();
+        if (slot >= SlotCount)
+            return;
+        series_[slot]->setVisible(sender->isChecked());
+        RegroupBars();
+        UndoZoom();
+    }
+    Replot();
+    repaint();
+}
+
+void TWykresForm::paintEvent(QPaintEvent* event)
+{
+    QMdiSubWindow::paintEvent(event);
+    UpdateGraph();
+}
+
+void TWykresForm::closeEvent(QCloseEvent* event)
+{
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        slot_.rect = geometry();
+    slot_.open = false;
+    QMdiSubWindow::closeEvent(event);
+}
+
+QImage TWykresForm::ChartImage() const
+{
+    const QBrush background = Chart->background();
+    Chart->setBackground(Qt::white);
+    const QImage image = Chart->toPixmap(Chart->width(), Chart->height()).toImage();
+    Chart->setBackground(background);
+    return image;
+}
+
+QString TWykresForm::HeaderLine() const
+{
+    QString line = kind_ == LineGraph ? QStringLiteral("Generation") : QStringLiteral("Individual");
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (series_[slot] && ItemChecked(slot))
+            line += QStringLiteral(", ") + series_[slot]->name().trimmed();
+    return line + QLatin1Char('\n');
+}
+
+namespace {
+
+// The value at a data position of a series, or nothing past its end.
+std::optional<double> ValueAt(const QCPAbstractPlottable* series, int position)
+{
+    if (auto* graph = qobject_cast<const QCPGraph*>(series))
+        return position < graph->data()->size() ? std::optional(graph->data()->at(position)->value) : std::nullopt;
+    if (auto* bars = qobject_cast<const QCPBars*>(series))
+        return position < bars->data()->size() ? std::optional(bars->data()->at(position)->value) : std::nullopt;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Row i holds each series' value at position positionOffset + i; a series that has no such
+// point leaves its place in the row empty.
+QString TWykresForm::Rows(int rowCount, int positionOffset) const
+{
+    QString text;
+    for (int i = 0; i < rowCount; ++i) {
+        std::string row = tessera::Format("%d ", i);
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            if (!series_[slot] || !ItemChecked(slot))
+                continue;
+            const std::optional<double> value = ValueAt(series_[slot], i + positionOffset);
+            row += value ? tessera::Format("%f ", *value) : std::string(" ");
+        }
+        text += QString::fromStdString(row) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString TWykresForm::GraphText() const
+{
+    const tessera::PopulacjaRec* p = run_.Populacja.get();
+    if (kind_ == LineGraph)
+        // The set-up and the first paint each add a point for generation 0, so generation i
+        // sits at position i + 1.
+        return HeaderLine() + Rows(p ? p->Pokolenie + 1 : 0, 1);
+    return HeaderLine() + Rows(p ? p->Ileosobnikow : 0, 0);
+}
+
+bool TWykresForm::SaveGraphText(const QString& path) { return SaveBytes(this, path, GraphText().toUtf8()); }

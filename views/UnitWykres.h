@@ -11,6 +11,7 @@ struct RunState;
 }
 class QAction;
 class QCPAbstractPlottable;
+class QCPBarsGroup;
 class QCustomPlot;
 class QMenu;
 class SeriesMarks;
@@ -84,8 +85,7 @@ private:
     void ZoomToRect(const QRect& rect);
     void Replot();
     QString HeaderLine() const;
-    QString LineRows() const;
-    QString BarRows() const;
+    QString Rows(int rowCount, int positionOffset) const;
 
     tessera::RunState& run_;
     ViewSlot& slot_;
@@ -103,4 +103,5 @@ private:
     double lastKey_ = 0;
     bool zoomed_ = false;
     SeriesMarks* marks_ = nullptr;
+    QCPBarsGroup* barsGroup_ = nullptr;
 };

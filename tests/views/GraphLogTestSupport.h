@@ -1,0 +1,82 @@
+#pragma once
+// Shared pieces of the graph and log window tests: a run over fixed cities and a dialog
+// service that records instead of asking.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "app/Dialogs.h"
+#include "engine/Population.h"
+#include "engine/UiHost.h"
+#include "problem/Cities.h"
+#include "problem/RunState.h"
+
+namespace graphlog {
+
+class RecordingDialogs : public DialogService {
+public:
+    RecordingDialogs() { SetDialogs(this); }
+    ~RecordingDialogs() override { SetDialogs(nullptr); }
+
+    QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon, const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons) override
+    {
+        messages << caption + QStringLiteral(": ") + text;
+        return QMessageBox::Ok;
+    }
+    SaveAnswer saveFile(QWidget*, const SaveRequest&) override { return {}; }
+    QString openFile(QWidget*, const OpenRequest&) override { return {}; }
+    void beep() override {}
+
+    QStringList messages;
+};
+
+// A run over the given cities, with their distances and a population whose rows are the
+// tours given (each a permutation of 1..n), evaluated once as a set-up would.
+class FixedRun {
+public:
+    FixedRun(std::vector<tessera::City> cities, const std::vector<std::vector<int16_t>>& tours)
+    {
+        const int32_t n = int32_t(cities.size());
+        run.Dane.Ilemiast = n;
+        run.Dane.Ileosobnikow = int32_t(tours.size());
+        run.Miasta = std::move(cities);
+        run.Odleglosci.allocate(n);
+        tessera::ComputeDistances(run.Miasta, run.Odleglosci, n);
+        run.Populacja = std::make_unique<tessera::PopulacjaRec>(int32_t(tours.size()), n, run);
+        for (size_t i = 0; i < tours.size(); ++i)
+            std::copy(tours[i].begin(), tours[i].end(), run.Populacja->Trasy[int32_t(i)]);
+        run.Populacja->Evaluate();
+    }
+
+    tessera::PopulacjaRec& pop() { return *run.Populacja; }
+
+    tessera::NullHost host;
+    tessera::RunState run{host};
+};
+
+// Ten cities on a circle-ish ring and ten tours: rotations of 1..10 and a few reversals.
+inline std::vector<tessera::City> TenCities()
+{
+    return {{100, 100}, {400, 80}, {700, 120}, {900, 300}, {880, 600},
+            {700, 850}, {400, 900}, {120, 800}, {60, 500}, {250, 350}};
+}
+
+inline std::vector<std::vector<int16_t>> TenTours(int count)
+{
+    std::vector<std::vector<int16_t>> tours;
+    for (int t = 0; t < count; ++t) {
+        std::vector<int16_t> tour(10);
+        for (int k = 0; k < 10; ++k)
+            tour[size_t(k)] = int16_t((k * (t % 3 + 1) + t) % 10 + 1);
+        // Steps 1 and 3 give permutations of 1..10; step 2 does not, so swap in a shuffle.
+        if (t % 3 == 1)
+            for (int k = 0; k < 10; ++k)
+                tour[size_t(k)] = int16_t((k * 7 + t) % 10 + 1);
+        tours.push_back(tour);
+    }
+    return tours;
+}
+
+}  // namespace graphlog

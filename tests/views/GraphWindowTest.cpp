@@ -1,0 +1,469 @@
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+
+#include "engine/Random.h"
+#include "problem/Format.h"
+#include "views/Chart3D.h"
+#include "views/ColouredBars.h"
+#include "views/UnitWykres.h"
+#include "tests/views/GraphLogTestSupport.h"
+
+using graphlog::FixedRun;
+using graphlog::RecordingDialogs;
+
+namespace {
+
+// Drives generations and refreshes the line graph after each, as the main window does.
+class GraphHost : public tessera::NullHost {
+public:
+    void RefreshViews() override
+    {
+        if (graph)
+            graph->UpdateGraph();
+    }
+    TWykresForm* graph = nullptr;
+};
+
+QStringList Lines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.back(), QString()) << "the text ends with a line feed";
+    lines.removeLast();
+    return lines;
+}
+
+QString F(double value) { return QString::fromStdString(tessera::Format("%f ", value)); }
+
+int PointCount(TWykresForm& w, int slot)
+{
+    if (auto* graph = qobject_cast<QCPGraph*>(w.Series(slot)))
+        return graph->dataCount();
+    return qobject_cast<QCPBars*>(w.Series(slot))->dataCount();
+}
+
+struct GraphFixture : ::testing::Test {
+    FixedRun fixed{graphlog::TenCities(), graphlog::TenTours(10)};
+    ViewSlot slot;
+    RecordingDialogs dialogs;
+};
+
+using LineGraphTest = GraphFixture;
+using BarGraphTest = GraphFixture;
+
+}  // namespace
+
+TEST_F(LineGraphTest, CreatesTheFiveSeriesWithTitlesColoursAndStartingVisibility)
+{
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    EXPECT_TRUE(slot.open);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("LineGraph"));
+    EXPECT_EQ(w.Chart->xAxis->label(), QStringLiteral("Population no."));
+    struct Expected {
+        int slot;
+        QString title;
+        QColor colour;
+        bool shown;
+    };
+    const QList<Expected> table{{1, "Variation", QColor(255, 255, 0), false},
+                                {2, "Average fitness", QColor(255, 0, 0), false},
+                                {3, "Best fitness", QColor(128, 0, 128), false},
+                                {4, "Best length", QColor(0, 0, 255), true},
+                                {5, "Average length", QColor(0, 255, 255), true}};
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.title.toStdString());
+        auto* graph = qobject_cast<QCPGraph*>(w.Series(e.slot));
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->name(), e.title);
+        EXPECT_EQ(graph->pen().color(), e.colour);
+        EXPECT_EQ(graph->visible(), e.shown);
+        EXPECT_EQ(graph->scatterStyle().shape(), QCPScatterStyle::ssNone);
+        EXPECT_EQ(w.GraphItem(e.slot)->text(), e.title);
+        EXPECT_EQ(w.GraphItem(e.slot)->isChecked(), e.shown);
+    }
+    EXPECT_EQ(w.Series(0), nullptr);
+    EXPECT_EQ(w.Series(6), nullptr);
+    // The fifth series is made before the fourth: legend and menu list it first.
+    QStringList menu;
+    for (QAction* item : w.MenuWykresy->actions())
+        menu << item->text();
+    EXPECT_EQ(menu, QStringList({"Variation", "Average fitness", "Best fitness", "Average length", "Best length"}));
+    EXPECT_EQ(w.Chart->legend->itemCount(), 5);
+    EXPECT_EQ(static_cast<QCPPlottableLegendItem*>(w.Chart->legend->item(3))->plottable()->name(), "Average length");
+    QStringList popup;
+    for (QAction* item : w.PopupMenu->actions())
+        popup << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(popup, QStringList({"Legend", "2D/3D", "Marks", "-", "Graph"}));
+    EXPECT_TRUE(w.MenuLegend->isChecked());
+    EXPECT_FALSE(w.MenuMarks->isChecked());
+    EXPECT_FALSE(w.Menu2D3D->isChecked());
+}
+
+TEST_F(LineGraphTest, MaskLeavesOutSeries)
+{
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("00011"), fixed.run, slot);
+    EXPECT_EQ(w.Series(1), nullptr);
+    EXPECT_NE(w.Series(4), nullptr);
+    EXPECT_EQ(w.MenuWykresy->actions().size(), 2);
+}
+
+TEST_F(LineGraphTest, ExportAfterTwoGenerationsWithTheTwoLengthSeries)
+{
+    GraphHost host;
+    fixed.run.host = &host;
+    fixed.run.Dane.Warwstrzymania = 0;
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    host.graph = &w;
+    w.UpdateGraph();  // the set-up's point
+    w.UpdateGraph();  // the first paint's point
+    QStringList expected{QStringLiteral("Generation, Best length, Average length")};
+    auto expectRow = [&](int generation) {
+        const auto& p = fixed.pop();
+        expected << QString::number(generation) + QLatin1Char(' ') + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
+    };
+    expectRow(0);
+    tessera::SeedRandom(4242);
+    for (int g = 1; g <= 2; ++g) {
+        fixed.pop().Run(1);
+        expectRow(g);
+    }
+    EXPECT_EQ(Lines(w.GraphText()), expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("l_graph1.txt"));
+    ASSERT_TRUE(w.SaveGraphText(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    fixed.run.host = &fixed.host;
+}
+
+TEST_F(LineGraphTest, ExportWithNoSeriesCheckedHoldsOnlyTheNumbers)
+{
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    w.GraphItem(4)->trigger();
+    w.GraphItem(5)->trigger();
+    fixed.pop().Pokolenie = 2;
+    w.UpdateGraph();
+    EXPECT_EQ(Lines(w.GraphText()), QStringList({"Generation", "0 ", "1 ", "2 "}));
+}
+
+TEST_F(LineGraphTest, ExportNeverReadsPastASeriesEnd)
+{
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    w.UpdateGraph();
+    w.UpdateGraph();
+    fixed.pop().Pokolenie = 1;
+    fixed.pop().thebest = -1;  // the best series get no point for generation 1
+    w.UpdateGraph();
+    fixed.pop().Pokolenie = 3;  // and nobody painted since: rows 2 and 3 have no points
+    const double average = fixed.pop().Meanlength;
+    const QStringList lines = Lines(w.GraphText());
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[2], QStringLiteral("1  ") + F(average));
+    EXPECT_EQ(lines[3], QStringLiteral("2   "));
+    EXPECT_EQ(lines[4], QStringLiteral("3   "));
+}
+
+TEST_F(LineGraphTest, BestSeriesGetNoPointWithoutABestIndividual)
+{
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    fixed.pop().thebest = -1;
+    w.UpdateGraph();
+    EXPECT_EQ(PointCount(w, 1), 1);
+    EXPECT_EQ(PointCount(w, 2), 1);
+    EXPECT_EQ(PointCount(w, 3), 0);
+    EXPECT_EQ(PointCount(w, 4), 0);
+    EXPECT_EQ(PointCount(w, 5), 1);
+}
+
+TEST_F(LineGraphTest, HiddenSeriesKeepCollectingPointsAndShowTheirHistory)
+{
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    w.HideAllSeries();
+    for (int g = 0; g < 5; ++g) {
+        fixed.pop().Pokolenie = g;
+        w.UpdateGraph();
+    }
+    for (int s = 1; s <= 5; ++s) {
+        EXPECT_FALSE(w.Series(s)->visible());
+        EXPECT_EQ(PointCount(w, s), 5);
+    }
+    w.ShowCheckedSeries();
+    for (int s = 1; s <= 5; ++s)
+        EXPECT_EQ(w.Series(s)->visible(), s >= 4) << s;
+    w.GraphItem(1)->trigger();  // "Variation" shown later draws all it gathered
+    EXPECT_TRUE(w.Series(1)->visible());
+    EXPECT_EQ(PointCount(w, 1), 5);
+    EXPECT_EQ(w.Chart->xAxis->range().upper, 4);
+}
+
+TEST_F(LineGraphTest, GraphItemUndoesTheZoom)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto& w = *new TWykresForm(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot, &area);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    for (int g = 0; g < 10; ++g) {
+        fixed.pop().Pokolenie = g;
+        w.UpdateGraph();
+    }
+    w.Chart->replot();
+    const QRect plot = w.Chart->axisRect()->rect();
+    // A rubber band dragged right and down zooms into it.
+    QTest::mousePress(w.Chart, Qt::LeftButton, {}, plot.center() - QPoint(40, 30));
+    QTest::mouseMove(w.Chart, plot.center() + QPoint(40, 30));
+    QTest::mouseRelease(w.Chart, Qt::LeftButton, {}, plot.center() + QPoint(40, 30));
+    EXPECT_TRUE(w.IsZoomed());
+    EXPECT_LT(w.Chart->xAxis->range().size(), 9);
+    fixed.pop().Pokolenie = 10;
+    w.UpdateGraph();
+    EXPECT_LT(w.Chart->xAxis->range().upper, 10) << "a zoomed chart stays where it is";
+    w.GraphItem(1)->trigger();
+    EXPECT_FALSE(w.IsZoomed());
+    EXPECT_EQ(w.Chart->xAxis->range().lower, 0);
+    EXPECT_EQ(w.Chart->xAxis->range().upper, 10);
+    w.close();
+}
+
+TEST_F(LineGraphTest, RubberBandDraggedBackUndoesTheZoom)
+{
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    for (int g = 0; g < 10; ++g) {
+        fixed.pop().Pokolenie = g;
+        w.UpdateGraph();
+    }
+    w.resize(400, 300);
+    w.Chart->replot();
+    const QPoint c = w.Chart->axisRect()->rect().center();
+    QTest::mousePress(w.Chart, Qt::LeftButton, {}, c - QPoint(40, 30));
+    QTest::mouseMove(w.Chart, c + QPoint(40, 30));
+    QTest::mouseRelease(w.Chart, Qt::LeftButton, {}, c + QPoint(40, 30));
+    ASSERT_TRUE(w.IsZoomed());
+    QTest::mousePress(w.Chart, Qt::LeftButton, {}, c + QPoint(40, 30));
+    QTest::mouseMove(w.Chart, c - QPoint(40, 30));
+    QTest::mouseRelease(w.Chart, Qt::LeftButton, {}, c - QPoint(40, 30));
+    EXPECT_FALSE(w.IsZoomed());
+    EXPECT_EQ(w.Chart->xAxis->range().upper, 9);
+}
+
+TEST_F(LineGraphTest, EveryPaintAddsOnePointAndPaintsDoNotFeedThemselves)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto* w = new TWykresForm(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot, &area);
+    w->UpdateGraph();  // the set-up's point
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QTest::qWait(50);
+    const int afterShow = PointCount(*w, 4);
+    EXPECT_GE(afterShow, 2) << "the first paint adds a point at generation 0";
+    QTest::qWait(100);
+    EXPECT_EQ(PointCount(*w, 4), afterShow) << "redrawing the chart must not paint the window again";
+    w->repaint();
+    EXPECT_EQ(PointCount(*w, 4), afterShow + 1);
+    w->close();
+    EXPECT_FALSE(slot.open);
+    EXPECT_FALSE(slot.rect.isNull());
+}
+
+TEST_F(BarGraphTest, CreatesTheThreeSeries)
+{
+    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("BarGraph"));
+    EXPECT_EQ(w.Chart->xAxis->label(), QStringLiteral("individual"));
+    auto* length = qobject_cast<QCPBars*>(w.Series(1));
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length->brush().color(), QColor(50, 140, 255));
+    EXPECT_EQ(length->pen().style(), Qt::NoPen);
+    EXPECT_TRUE(length->visible());
+    EXPECT_EQ(qobject_cast<QCPBars*>(w.Series(2))->brush().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(w.Series(2)->visible());
+    EXPECT_EQ(w.Series(3)->name(), QStringLiteral("Amount of ind. taken to the next popul. x 1000"));
+    EXPECT_EQ(qobject_cast<QCPBars*>(w.Series(3))->brush().color(), QColor(255, 255, 0));
+    EXPECT_EQ(w.Series(4), nullptr);
+    EXPECT_EQ(w.Series(5), nullptr);
+}
+
+TEST_F(BarGraphTest, ExportWithAllThreeSeries)
+{
+    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    w.GraphItem(2)->trigger();
+    w.GraphItem(3)->trigger();
+    w.UpdateGraph();
+    const QStringList lines = Lines(w.GraphText());
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[0],
+              QStringLiteral("Individual, Length, Fitness, Amount of ind. taken to the next popul. x 1000"));
+    const auto& p = fixed.pop();
+    for (int j = 0; j < 10; ++j)
+        EXPECT_EQ(lines[j + 1], QString::number(j) + QLatin1Char(' ') + F(p.Length[size_t(j)]) +
+                                    F(p.Fitness[size_t(j)]) + F(p.Lot[size_t(j)] * 1000.0));
+}
+
+TEST_F(BarGraphTest, ShortestToursAreDrawnInBlue)
+{
+    auto& p = fixed.pop();
+    const double shortest = p.Length[size_t(p.thebest)];
+    p.Length[3] = shortest;  // a second individual just as short
+    p.Length[7] = shortest;
+    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    w.UpdateGraph();
+    auto* bars = dynamic_cast<ColouredBars*>(w.Series(1));
+    ASSERT_NE(bars, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        const bool isShortest = p.Length[size_t(i)] == shortest;
+        EXPECT_EQ(bars->PointColour(i), isShortest ? QColor(0, 0, 255) : QColor()) << i;
+    }
+    p.thebest = -1;
+    w.UpdateGraph();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(bars->PointColour(i).isValid()) << "no highlight without a best individual";
+}
+
+TEST_F(BarGraphTest, AxisTopMovesInStepsWhileOnlyLengthsAreShown)
+{
+    struct Case {
+        double lmax;
+        int growthSteps;
+        bool quartered;
+    };
+    const QList<Case> table{{3000, 12, false}, {1000, 0, false}, {100, 0, true}, {1001, 1, false}};
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.lmax);
+        auto& p = fixed.pop();
+        for (int i = 0; i < 10; ++i)
+            p.Length[size_t(i)] = c.lmax * (i + 1) / 10;
+        TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+        w.UpdateGraph();
+        double expected = 1000.0;
+        for (int k = 0; k < c.growthSteps; ++k)
+            expected *= 1.1;
+        if (c.quartered)
+            expected *= 0.25;
+        EXPECT_DOUBLE_EQ(w.StoredAxisMaximum(), expected);
+        EXPECT_DOUBLE_EQ(w.Chart->yAxis->range().upper, expected);
+        EXPECT_EQ(w.Chart->yAxis->range().lower, 0);
+    }
+}
+
+TEST_F(BarGraphTest, FitnessBesideLengthScalesTheAxisAutomatically)
+{
+    auto& p = fixed.pop();
+    for (int i = 0; i < 10; ++i)
+        p.Length[size_t(i)] = 3000.0 * (i + 1) / 10;
+    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    w.GraphItem(2)->trigger();
+    w.UpdateGraph();
+    double highest = 0;
+    for (int i = 0; i < 10; ++i)
+        highest = std::max({highest, p.Length[size_t(i)], p.Fitness[size_t(i)]});
+    EXPECT_DOUBLE_EQ(w.Chart->yAxis->range().upper, highest);
+}
+
+TEST_F(BarGraphTest, MinimizedWindowEmptiesTheBarsAndKeepsTheAxisTopPositive)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto* w = new TWykresForm(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot, &area);
+    w->UpdateGraph();
+    const double before = w->StoredAxisMaximum();
+    w->showMinimized();
+    for (int k = 0; k < 2000; ++k)
+        w->UpdateGraph();
+    EXPECT_EQ(PointCount(*w, 1), 0);
+    EXPECT_DOUBLE_EQ(w->StoredAxisMaximum(), before);
+    // Export of the empty bars: the rows stay, their places empty.
+    const QStringList lines = Lines(w->GraphText());
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[1], QStringLiteral("0  "));
+    w->showNormal();
+    w->UpdateGraph();
+    EXPECT_EQ(PointCount(*w, 1), 10);
+    w->close();
+}
+
+TEST_F(BarGraphTest, MarksUseTheSeriesColourAndTheLegendToggles)
+{
+    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    w.UpdateGraph();
+    w.resize(400, 300);
+    const QImage plain = w.ChartImage();
+    w.MenuMarks->trigger();
+    EXPECT_TRUE(w.MenuMarks->isChecked());
+    const QImage marked = w.ChartImage();
+    EXPECT_NE(plain, marked);
+    w.MenuLegend->trigger();
+    EXPECT_FALSE(w.MenuLegend->isChecked());
+    EXPECT_FALSE(w.Chart->legend->visible());
+    w.MenuLegend->trigger();
+    EXPECT_TRUE(w.Chart->legend->visible());
+}
+
+TEST_F(GraphFixture, ChartImageIsOnWhite)
+{
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    w.resize(397, 271);
+    w.UpdateGraph();
+    const QImage image = w.ChartImage();
+    EXPECT_EQ(image.size(), w.Chart->size());
+    EXPECT_EQ(QColor(image.pixel(image.width() - 2, image.height() - 2)), QColor(Qt::white));
+}
+
+TEST_F(GraphFixture, SaveThatCannotBeWrittenNamesTheFile)
+{
+    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    const QString path = QDir::tempPath() + QStringLiteral("/no-such-folder-graphs/l_graph1.txt");
+    EXPECT_FALSE(w.SaveGraphText(path));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(path));
+}
+
+TEST_F(GraphFixture, ThreeDViewDrawsWithDepthAndSwitchesBackExactly)
+{
+    for (int kind : {TWykresForm::LineGraph, TWykresForm::BarGraph}) {
+        SCOPED_TRACE(kind);
+        TWykresForm w(kind, QStringLiteral("11111"), fixed.run, slot);
+        w.resize(397, 271);
+        for (int g = 0; g < 20; ++g) {
+            fixed.pop().Pokolenie = g;
+            fixed.pop().Meanlength += g % 3;
+            w.UpdateGraph();
+        }
+        const QImage flat = w.ChartImage();
+        QList<QCPLayer*> layers;
+        for (int s = 1; s <= (kind == 1 ? 5 : 3); ++s)
+            layers << w.Series(s)->layer();
+        const QList<QCPLayerable*> mainOrder = w.Chart->layer(QStringLiteral("main"))->children();
+
+        w.Menu2D3D->trigger();
+        EXPECT_TRUE(w.Menu2D3D->isChecked());
+        EXPECT_TRUE(IsChart3D(w.Chart));
+        EXPECT_FALSE(w.Series(kind == 1 ? 4 : 1)->layer()->visible()) << "the flat series are not drawn";
+        const QImage deep = w.ChartImage();
+        EXPECT_NE(deep, flat);
+        // The bottom wall is filled.
+        bool wallSeen = false;
+        for (int y = 0; y < deep.height() && !wallSeen; ++y)
+            for (int x = 0; x < deep.width() && !wallSeen; ++x)
+                wallSeen = QColor(deep.pixel(x, y)) == QColor(164, 164, 164);
+        EXPECT_TRUE(wallSeen);
+
+        w.Menu2D3D->trigger();
+        EXPECT_FALSE(w.Menu2D3D->isChecked());
+        EXPECT_FALSE(IsChart3D(w.Chart));
+        for (int s = 1; s <= (kind == 1 ? 5 : 3); ++s)
+            EXPECT_EQ(w.Series(s)->layer(), layers[s - 1]);
+        EXPECT_EQ(w.Chart->layer(QStringLiteral("main"))->children(), mainOrder);
+        EXPECT_EQ(w.ChartImage(), flat);
+    }
+}
