@@ -1,0 +1,217 @@
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include "problem/Dane.h"
+#include "views/LogReports.h"
+#include "tests/views/GraphLogTestSupport.h"
+
+using graphlog::FixedRun;
+
+namespace {
+
+// The general number form follows the user's locale; these tests fix it.
+struct LocaleGuard {
+    explicit LocaleGuard(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(QLocale::system()); }
+};
+
+// Three cities 5, 5 and 8 apart, and two tours of them.
+FixedRun SmallRun() { return FixedRun({{0, 0}, {3, 4}, {0, 8}}, {{1, 2, 3}, {3, 1, 2}}); }
+
+}  // namespace
+
+TEST(InputDataReport, DefaultParametersGiveEighteenLines)
+{
+    LocaleGuard c(QLocale::c());
+    const QStringList expected{
+        "Input Data:",
+        "   Task           = Traveling Salesman(TSP) ",
+        "   Representation = Path ",
+        "   Crossing prob. = 0.6",
+        "   Mutation prob. = 0.1",
+        "   Cities num.      = 10",
+        "   Individuals num. = 10",
+        "   Crossing type    = OX",
+        "   Mutation type    =  Inversion",
+        "   Fitness function =  1/Length",
+        "   Optimization     =  None",
+        "   Inittrasy        =  Random",
+        "   Data source      =  Random ",
+        "   Selection        = 1",
+        "   Variable mutation= 0",
+        "   Elitism          = 1",
+        "   Scalling         = 1",
+        "   Tests            = 0",
+    };
+    EXPECT_EQ(InputDataReport(tessera::DaneRec{}), expected);
+}
+
+TEST(InputDataReport, RepresentationAndOperatorNames)
+{
+    struct Case {
+        int kodowanie, typkrzyz, typmutacji;
+        bool czykrzyz, czymutacja;
+        QString representation, crossing, mutation;
+    };
+    const QList<Case> table{
+        {0, 1, 1, true, true, "Path ", "CX", " Transposition"},
+        {0, 2, 0, true, true, "Path ", "PMX", " Inversion"},
+        {0, 3, 0, true, true, "Path ", "Heuristic", " Inversion"},
+        {1, 0, 0, true, true, "Ordinal ", "Classic", " Classic"},
+        // The RCD code is named, and its classic operators too.
+        {2, 0, 0, true, true, "RCD ", "Classic", " Classic"},
+        {1, 2, 1, true, true, "Ordinal ", "", ""},
+        {0, 0, 0, false, false, "Path ", "None", "None"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.kodowanie * 100 + c.typkrzyz * 10 + c.typmutacji);
+        tessera::DaneRec dane;
+        dane.Kodowanie = c.kodowanie;
+        dane.Typkrzyz = c.typkrzyz;
+        dane.Typmutacji = c.typmutacji;
+        dane.czykrzyz = c.czykrzyz;
+        dane.czymutacja = c.czymutacja;
+        const QStringList lines = InputDataReport(dane);
+        ASSERT_EQ(lines.size(), 18);
+        EXPECT_EQ(lines[2], "   Representation = " + c.representation);
+        EXPECT_EQ(lines[7], "   Crossing type    = " + c.crossing);
+        EXPECT_EQ(lines[8], "   Mutation type    = " + c.mutation);
+    }
+}
+
+TEST(InputDataReport, OtherChoicesAndNumbers)
+{
+    LocaleGuard polish(QLocale(QLocale::Polish, QLocale::Poland));
+    tessera::DaneRec dane;
+    dane.Prawkrzyz = 0.75;
+    dane.Prawmutacji = 1.0 / 3.0;
+    dane.Typfitness = 1;
+    dane.Typoptymal = 2;
+    dane.Inittrasy = 1;
+    dane.Zrdanych = 1;
+    dane.czytesty = true;
+    dane.czyzmiennamutacja = true;
+    const QStringList lines = InputDataReport(dane);
+    EXPECT_EQ(lines[3], "   Crossing prob. = 0,75");
+    EXPECT_EQ(lines[4], "   Mutation prob. = 0,333333333333333");
+    EXPECT_EQ(lines[9], "   Fitness function =  MaxLength-Length");
+    EXPECT_EQ(lines[10], "   Optimization     =  Global");
+    EXPECT_EQ(lines[11], "   Inittrasy        =  Closest neighbour");
+    EXPECT_EQ(lines[12], "   Data source      =  From file ");
+    EXPECT_EQ(lines[14], "   Variable mutation= 1");
+    EXPECT_EQ(lines[17], "   Tests            = 1");
+}
+
+TEST(TableReports, CitiesAndDistancesOfThreeCities)
+{
+    FixedRun fixed = SmallRun();
+    EXPECT_EQ(CitiesReport(fixed.run),
+              QStringList({"Cities co-ordinates :", "    1:     0 ,    0", "    2:     3 ,    4", "    3:     0 ,    8", ""}));
+    EXPECT_EQ(DistancesReport(fixed.run),
+              QStringList({"Matrix of Distances :", "   5.00000    ", "   8.00000    5.00000    "}));
+}
+
+TEST(TableReports, MissingTables)
+{
+    tessera::NullHost host;
+    tessera::RunState run(host);
+    EXPECT_EQ(CitiesReport(run), QStringList({"Cities co-ordinates :", "  -brak!"}));
+    EXPECT_EQ(DistancesReport(run), QStringList({"Matrix of Distances :", "   -brak"}));
+    EXPECT_EQ(PopulationReport(nullptr, {true, true, true}), QStringList({"no population !"}));
+    EXPECT_EQ(BestSoFarReport(nullptr), QStringList({"no population !"}));
+}
+
+namespace {
+
+void SetMeasures(tessera::PopulacjaRec& p)
+{
+    p.Pokolenie = 7;
+    p.Length = {18, 21.5};
+    p.Fitness = {0.5, 0.25};
+    p.Rfitness = {0.25, 0.125};
+    p.Lot = {2, 0};
+    p.Meanfitness = 0.375;
+    p.Warfitness = 0.015625;
+    p.thebest = 0;
+    p.theworst = 1;
+    p.Crossingcnt = 4;
+    p.Mutationcnt = 1;
+}
+
+}  // namespace
+
+TEST(PopulationReport, GenesStatisticsAndSummary)
+{
+    FixedRun fixed = SmallRun();
+    SetMeasures(fixed.pop());
+    const QStringList lines = PopulationReport(&fixed.pop(), {true, true, true});
+    const QStringList expected{
+        "POPULATION 7",
+        "0  : 1   2   3   " " len 18.000000     " " fit 0.500000      " " rfit 0.250000      " " lot 2   ",
+        "1  : 3   1   2   " " len 21.500000     " " fit 0.250000      " " rfit 0.125000      " " lot 0   ",
+        "Meanfitness :       0.375000",
+        "Warfitness  :       0.015625",
+        "thebest     : 0  theworst    : 1",
+        "crossing cnt: 4  mutation cnt: 1",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(PopulationReport, ChoicesPickThePartsOfTheLine)
+{
+    FixedRun fixed = SmallRun();
+    SetMeasures(fixed.pop());
+    EXPECT_EQ(PopulationReport(&fixed.pop(), {true, false, false}),
+              QStringList({"POPULATION 7", "0  : 1   2   3   ", "1  : 3   1   2   "}));
+    EXPECT_EQ(PopulationReport(&fixed.pop(), {false, true, false})[1],
+              "0  : " " len 18.000000     " " fit 0.500000      " " rfit 0.250000      " " lot 2   ");
+    EXPECT_EQ(PopulationReport(&fixed.pop(), {false, false, true}).size(), 5);
+    EXPECT_TRUE(PopulationReport(&fixed.pop(), {false, false, false}).isEmpty());
+}
+
+TEST(PopulationReport, AutomaticReportFollowsTheLogOptions)
+{
+    struct Case {
+        bool force, autoShow;
+        bool genes, statistics, summary;  // the log's options
+        PopulationChoices expected;
+    };
+    const QList<Case> table{
+        {false, false, true, true, true, {false, false, false}},
+        {false, true, true, true, true, {true, true, true}},
+        {false, true, false, false, true, {false, false, true}},
+        {false, true, false, false, false, {false, false, false}},
+        {true, false, false, false, false, {true, true, true}},  // the menu's "Population"
+    };
+    for (const Case& c : table) {
+        ViewOptions options;
+        options.LogAutoShow = c.autoShow;
+        options.LogShowGenes = c.genes;
+        options.LogShowStatistics = c.statistics;
+        options.LogShowSummary = c.summary;
+        const bool all = c.force;
+        const PopulationChoices got = ResolveChoices(c.force, all, all, all, options);
+        EXPECT_EQ(got.genes, c.expected.genes);
+        EXPECT_EQ(got.statistics, c.expected.statistics);
+        EXPECT_EQ(got.summary, c.expected.summary);
+    }
+}
+
+TEST(BestSoFarReport, VectorAndLength)
+{
+    LocaleGuard c(QLocale::c());
+    FixedRun fixed = SmallRun();
+    fixed.pop().Bestsofar = {3, 1, 2};
+    fixed.pop().Bestlength = 18.5;
+    EXPECT_EQ(BestSoFarReport(&fixed.pop()),
+              QStringList({"Best individual so far:", "   3 1 2 ", "  Length : 18.5"}));
+    fixed.pop().Bestsofar.clear();
+    EXPECT_EQ(BestSoFarReport(&fixed.pop())[1], "brak wektora");
+}
+
+TEST(VectorLine, PrefixBlankAndValues)
+{
+    const int16_t values[] = {4, -1, 12};
+    EXPECT_EQ(VectorLine("ab", values, 3), "ab 4 -1 12 ");
+    EXPECT_EQ(VectorLine("ab", nullptr, 3), "brak wektora");
+}
