@@ -16,6 +16,7 @@ bool operator==(City a, City b) { return a.x == b.x && a.y == b.y; }
 
 struct ReadCase {
     const char* name;
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
     std::string text;
     int32_t count;
 };
@@ -76,6 +77,16 @@ TEST(ReadCityText, ALineLongerThanAPieceIsReadInPieces)
     EXPECT_EQ(result.count, 1);
     EXPECT_EQ(result.conversionError, "");
     EXPECT_TRUE(table[0] == (City{1, 2}));
+}
+
+TEST(ReadCityText, PiecesAreEightyOneCharactersLong)
+{
+    // The first piece ends right after "1 2"; "3 4" is a city of its own.
+    CityTable table(2);
+    const CityFileResult result = ReadCityText(std::string(78, ' ') + "1 23 4\n", &table);
+    ASSERT_EQ(result.count, 2);
+    EXPECT_TRUE(table[0] == (City{1, 2}));
+    EXPECT_TRUE(table[1] == (City{3, 4}));
 }
 
 TEST(ReadCityText, StoringModeWritesTheCitiesInFileOrder)

@@ -94,6 +94,7 @@ TEST(Codes, EncodeAllAndDecodeAllFollowTheRepresentation)
 
 struct ClassicMutationCase {
     const char* name;
+    friend void PrintTo(const ClassicMutationCase& c, std::ostream* os) { *os << c.name; }
     int32_t kodowanie;
     Row before;
     std::vector<uint32_t> draws;  // after the probability draw: position, value

@@ -18,6 +18,7 @@ const std::vector<City> EightCities = {{10, 500}, {300, 80}, {620, 900}, {910, 1
 
 struct ExampleCase {
     const char* name;
+    friend void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
     Operator op;
     bool withCuts;
     Row c1;
@@ -98,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Crossover, CrossoverExample, ::testing::ValuesIn(Exampl
 
 struct CutCase {
     const char* name;
+    friend void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
     Operator op;
 };
 
@@ -127,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Crossover, CrossoverEveryCutPair,
 
 struct TwoCityCase {
     const char* name;
+    friend void PrintTo(const TwoCityCase& c, std::ostream* os) { *os << c.name; }
     Operator op;
     uint32_t c1;
     uint32_t c2;
@@ -156,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct HeuristicCase {
     const char* name;
+    friend void PrintTo(const HeuristicCase& c, std::ostream* os) { *os << c.name; }
     City fourth;
     Row child;
 };
@@ -198,20 +202,21 @@ TEST(HeuristicCrossover, ChildIsATourBuiltFromTheParentsEdges)
 
 TEST(HeuristicCrossover, DeadEndTakesTheFirstListedUnvisitedCity)
 {
-    // From city 4 the greedy walk over the parents' edges goes 4 1 7 3 2; every neighbour of 2
-    // is then visited. The scan by city number finds 5 in the row of city 4, although 6 lies
+    // From city 1 the greedy walk over the parents' edges goes 1 4 7 3 2; every neighbour of 2
+    // is then visited. The scan by city number finds 5 in the row of city 1, although 6 lies
     // nearer to 2; 5 then leads to 6.
-    RunFixture f({{210, 200}, {700, 700}, {200, 300}, {200, 200}, {200, 100}, {800, 800}, {220, 210}}, 2);
-    f.SetRows({{1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 7, 6, 5, 4}});
+    RunFixture f({{200, 200}, {700, 700}, {200, 300}, {210, 200}, {200, 100}, {800, 800}, {220, 210}}, 2);
+    f.SetRows({{4, 2, 3, 1, 5, 6, 7}, {4, 2, 3, 7, 6, 5, 1}});
     ScriptedRandom script({0, 0, 1, 3, DrawOne});
     f.pop().CrossoverHeuristic();
-    EXPECT_EQ(f.GetRow(0), (Row{4, 1, 7, 3, 2, 5, 6}));
-    EXPECT_EQ(f.GetRow(1), (Row{1, 2, 3, 7, 6, 5, 4}));
+    EXPECT_EQ(f.GetRow(0), (Row{1, 4, 7, 3, 2, 5, 6}));
+    EXPECT_EQ(f.GetRow(1), (Row{4, 2, 3, 7, 6, 5, 1}));
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
 struct CountCase {
     const char* name;
+    friend void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
     Operator op;
     int32_t kodowanie;
     std::vector<uint32_t> extraDraws;  // after the parents, per crossover made
@@ -288,6 +293,7 @@ TEST(ClassicCrossover, LocalOptimizationKeepsTheTwoShortestCodes)
 
 struct BestTwoCase {
     const char* name;
+    friend void PrintTo(const BestTwoCase& c, std::ostream* os) { *os << c.name; }
     Row c1, c2, p1, p2;
     Row expected1, expected2;
 };

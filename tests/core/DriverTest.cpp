@@ -175,6 +175,9 @@ struct WholeRunCase {
     int32_t typoptymal;
 };
 
+std::string CaseName(const WholeRunCase& c);
+void PrintTo(const WholeRunCase& c, std::ostream* os) { *os << CaseName(c); }
+
 std::string CaseName(const WholeRunCase& c)
 {
     static const char* codes[] = {"Path", "Ordinal", "Rcd"};

@@ -62,6 +62,7 @@ TEST(Transposition, ExchangesTwoPositions)
 
 struct ProbabilityCase {
     const char* name;
+    friend void PrintTo(const ProbabilityCase& c, std::ostream* os) { *os << c.name; }
     Operator op;
     int32_t kodowanie;
     double probability;

@@ -57,6 +57,7 @@ TEST(TourLength, IsTheClosedSumOfTheDistances)
 
 struct NeighbourCase {
     const char* name;
+    friend void PrintTo(const NeighbourCase& c, std::ostream* os) { *os << c.name; }
     std::vector<City> cities;
     Row expected;
 };

@@ -103,17 +103,34 @@ TEST_F(BuildRunTest, FreeRunThenBuildRunFollowsTheNewSizes)
     EXPECT_EQ(run.Populacja->Ilemiast, 5);
 }
 
+TEST_F(BuildRunTest, SameClockSeedGivesTheSameCitiesAndTours)
+{
+    run.Dane.Ilemiast = 40;
+    run.Dane.Ileosobnikow = 6;
+    FixedSeed seed(3 * 7 * 11);
+    ASSERT_TRUE(BuildRun(run));
+    const CityTable cities = run.Miasta;
+    const Row firstTour(run.Populacja->Trasy[0], run.Populacja->Trasy[0] + 40);
+    FreeRun(run);
+    ASSERT_TRUE(BuildRun(run));
+    for (size_t k = 0; k < 40; ++k) {
+        EXPECT_EQ(run.Miasta[k].x, cities[k].x);
+        EXPECT_EQ(run.Miasta[k].y, cities[k].y);
+    }
+    EXPECT_EQ(Row(run.Populacja->Trasy[0], run.Populacja->Trasy[0] + 40), firstTour);
+}
+
 TEST_F(BuildRunTest, FileWithTwoEqualLinesWarnsOnceAndKeepsBothCities)
 {
-    UseCityFile("10 20\n300 400\n10 20\n999 0\n", 4);
+    UseCityFile("10 20\n300 400\n999 0\n10 20\n", 4);
     ASSERT_TRUE(BuildRun(run));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(host.messages[0].text, "Cities co-ordinates are doubled!");
     EXPECT_TRUE(host.fatalErrors.empty());
-    EXPECT_EQ(run.Miasta[2].x, 10);
-    EXPECT_EQ(run.Miasta[2].y, 20);
-    EXPECT_EQ(run.Odleglosci.between(0, 2), 0.0f);
+    EXPECT_EQ(run.Miasta[3].x, 10);
+    EXPECT_EQ(run.Miasta[3].y, 20);
+    EXPECT_EQ(run.Odleglosci.between(0, 3), 0.0f);
     ASSERT_TRUE(run.Populacja);
     EXPECT_GE(run.Populacja->thebest, 0);
 }
@@ -138,6 +155,7 @@ TEST_F(BuildRunTest, FileWithFewerCitiesLeavesTheLastRowsAtTheOrigin)
 
 struct UnreadableCase {
     const char* name;
+    friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
     const char* text;  // null: no file at all
     int32_t cities;
 };
