@@ -10,6 +10,16 @@ namespace {
 
 using tessera::PopulacjaRec;
 
+// Generations inside one driver call, as in a run: the first one of a call measures every row.
+constexpr int GenerationsPerCall = 20;
+
+// Reports the time of one generation.
+void CountGenerations(benchmark::State& state)
+{
+    state.counters["per_generation"] = benchmark::Counter(
+        GenerationsPerCall, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // A run with the default operators (OX 0.6, inversion 0.1, scaling, elitism, roulette).
 struct BenchRun {
     tessera::NullHost host;
@@ -21,7 +31,7 @@ struct BenchRun {
         run.Dane.Ileosobnikow = individuals;
         run.Dane.Kodowanie = kodowanie;
         run.Dane.Warwstrzymania = 0;
-        run.Dane.Ilepokolen = 1;
+        run.Dane.Ilepokolen = GenerationsPerCall;
         tessera::FixedSeed seed(12345u);
         tessera::BuildRun(run);
     }
@@ -32,19 +42,19 @@ void BM_Generation(benchmark::State& state)
 {
     BenchRun bench(int(state.range(0)), int(state.range(1)));
     for (auto _ : state)
-        bench.population().Run(1);
-    state.counters["n"] = double(state.range(0));
-    state.counters["N"] = double(state.range(1));
+        bench.population().Run(0);
+    CountGenerations(state);
 }
 BENCHMARK(BM_Generation)
     ->ArgsProduct({{100, 1000, 10000}, {50, 100, 500}})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GenerationOrdinal(benchmark::State& state)
 {
     BenchRun bench(int(state.range(0)), 100, 1);
     for (auto _ : state)
-        bench.population().Run(1);
+        bench.population().Run(0);
+    CountGenerations(state);
 }
 BENCHMARK(BM_GenerationOrdinal)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -56,7 +66,8 @@ void BM_OracleGeneration(benchmark::State& state)
     o.InitRandomTours();
     o.Evaluate();
     for (auto _ : state)
-        o.Run(1);
+        o.Run(0);
+    CountGenerations(state);
 }
 BENCHMARK(BM_OracleGeneration)->Args({100, 100})->Args({1000, 100})->Unit(benchmark::kMicrosecond);
 

@@ -11,13 +11,18 @@ namespace tessera {
 void DistanceTable::allocate(int32_t rows)
 {
     std::vector<float> data(Offset(rows), 0.0f);
+    std::vector<size_t> rowStart(static_cast<size_t>(rows));
+    for (int32_t i = 0; i < rows; ++i)
+        rowStart[size_t(i)] = Offset(i);
     data_.swap(data);
+    rowStart_.swap(rowStart);
     rows_ = rows;
 }
 
 void DistanceTable::clear()
 {
     std::vector<float>().swap(data_);
+    std::vector<size_t>().swap(rowStart_);
     rows_ = 0;
 }
 

@@ -29,16 +29,22 @@ public:
     void allocate(int32_t rows);
     void clear();
     // Entry col of row, 0 <= col < row.
-    float& at(int32_t row, int32_t col) { return data_[Offset(row) + size_t(col)]; }
-    float at(int32_t row, int32_t col) const { return data_[Offset(row) + size_t(col)]; }
+    float& at(int32_t row, int32_t col) { return data_[rowStart_[size_t(row)] + size_t(col)]; }
+    float at(int32_t row, int32_t col) const { return data_[rowStart_[size_t(row)] + size_t(col)]; }
     // Distance between rows a and b (a != b), from row max(a, b), entry min(a, b).
-    float between(int32_t a, int32_t b) const { return a > b ? at(a, b) : at(b, a); }
+    float between(int32_t a, int32_t b) const
+    {
+        const int32_t high = a > b ? a : b;
+        const int32_t low = a > b ? b : a;
+        return data_[rowStart_[size_t(high)] + size_t(low)];
+    }
     const float* row(int32_t i) const { return data_.data() + Offset(i); }
 
 private:
     static size_t Offset(int32_t row) { return size_t(row) * size_t(row - 1) / 2; }
     int32_t rows_ = 0;
     std::vector<float> data_;
+    std::vector<size_t> rowStart_;  // Offset of every row, looked up rather than multiplied out
 };
 
 // Allocates both tables for n cities when they are empty. On failure shows the fatal error

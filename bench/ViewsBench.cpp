@@ -1,0 +1,100 @@
+// Time per generation of a run with the log, both graphs and the tour window open and drawing
+// on-line, early in the run and late in it: the views' refresh must not grow with the run.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QPointer>
+#include <cstdio>
+#include <vector>
+
+#include "engine/Population.h"
+#include "engine/UiHost.h"
+#include "problem/RunSetup.h"
+#include "problem/RunState.h"
+#include "views/Log.h"
+#include "views/TrasaMiast.h"
+#include "views/UnitWykres.h"
+
+namespace {
+
+constexpr int Generations = 20000;
+
+// Refreshes the open views in the driver's order and lets the event loop run once, noting
+// when each generation was done.
+class ViewsHost : public tessera::NullHost {
+public:
+    void RefreshViews() override
+    {
+        if (log)
+            log->ShowPopulation(false, false, false, false);
+        if (line)
+            line->UpdateGraph();
+        if (bar)
+            bar->UpdateGraph();
+        if (tour)
+            tour->UpdateTour();
+    }
+    void ProcessPendingEvents() override
+    {
+        QCoreApplication::processEvents();
+        doneAt.push_back(clock.nsecsElapsed());
+    }
+
+    QPointer<TLogForm> log;
+    QPointer<TWykresForm> line, bar;
+    QPointer<TTrasaForm> tour;
+    QElapsedTimer clock;
+    std::vector<qint64> doneAt;  // doneAt[g - 1]: when generation g was done
+};
+
+// Milliseconds per generation from generation `from` to generation `to`.
+double PerGeneration(const std::vector<qint64>& doneAt, int from, int to)
+{
+    return double(doneAt[size_t(to - 1)] - doneAt[size_t(from - 1)]) / 1e6 / double(to - from);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    ViewsHost host;
+    tessera::RunState run(host);
+    run.Dane.Warwstrzymania = 0;  // the default problem, stopped by a generation count
+    run.Dane.Ilepokolen = Generations;
+    run.Dane.czywykbar = true;
+    if (!tessera::BuildRun(run))
+        return 1;
+
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    ViewOptions options;
+    ViewSlot logSlot, lineSlot, barSlot, tourSlot;
+    host.log = new TLogForm(run, options, logSlot, &area);
+    host.line = new TWykresForm(TWykresForm::LineGraph, QStringLiteral("11111"), run, lineSlot, &area);
+    host.bar = new TWykresForm(TWykresForm::BarGraph, QStringLiteral("11111"), run, barSlot, &area);
+    host.tour = new TTrasaForm(run, options, tourSlot, &area);
+    area.tileSubWindows();
+    host.log->ShowInputData(run.Dane);
+    host.log->ShowPopulation(false, false, false, false);
+    host.line->UpdateGraph();
+    host.tour->UpdateTour();
+    QCoreApplication::processEvents();
+
+    host.clock.start();
+    run.Populacja->Run(0);
+    if (int(host.doneAt.size()) < Generations) {
+        std::fprintf(stderr, "the run stopped after %zu generations\n", host.doneAt.size());
+        return 1;
+    }
+    const double early = PerGeneration(host.doneAt, 1000, 2000);
+    const double late = PerGeneration(host.doneAt, 19000, 20000);
+    std::printf("generations  1,000 to  2,000: %.4f ms per generation\n", early);
+    std::printf("generations 19,000 to 20,000: %.4f ms per generation\n", late);
+    std::printf("ratio late / early: %.3f (at most 1.5 wanted)\n", late / early);
+    return late <= 1.5 * early ? 0 : 2;
+}
