@@ -94,7 +94,9 @@ TAboutBox::TAboutBox(const QString& versionText, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About"));
-    setFont(QFont(QStringLiteral("MS Sans Serif")));
+    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    dialogFont.setPixelSize(11);
+    setFont(dialogFont);
     setFixedSize(298, 218);
 
     auto* panel1 = AddBevel(this, QRect(8, 8, 281, 161), QFrame::Panel, QFrame::Sunken);
@@ -114,12 +116,14 @@ TAboutBox::TAboutBox(const QString& versionText, QWidget* parent)
     Version = AddLabel(panel1, QStringLiteral("Version ") + versionText, 88, 40);
     AddLabel(panel1, QStringLiteral("Date         20.11.2001"), 89, 55);
     AddBevel(panel1, QRect(8, 112, 225, 2), QFrame::HLine, QFrame::Sunken);
-    AddLabel(panel1, QStringLiteral("Physical memory available :"), 12, 120);
-    LabPhysMem = AddLabel(panel1, QStringLiteral("0"), 152, 120);
-    AddLabel(panel1, QStringLiteral("Memory in use                   :"), 12, 136);
-    LabFreeRes = AddLabel(panel1, QStringLiteral("0"), 152, 136);
-    LabPhysMem->setFixedWidth(120);
-    LabFreeRes->setFixedWidth(120);
+    QLabel* label1 = AddLabel(panel1, QStringLiteral("Physical memory available :"), 12, 120);
+    QLabel* label2 = AddLabel(panel1, QStringLiteral("Memory in use                   :"), 12, 136);
+    // Fonts wider than the original one would push the captions into the figures.
+    const int valueX = std::max(152, std::max(label1->geometry().right(), label2->geometry().right()) + 6);
+    LabPhysMem = AddLabel(panel1, QStringLiteral("0"), valueX, 120);
+    LabFreeRes = AddLabel(panel1, QStringLiteral("0"), valueX, 136);
+    LabPhysMem->setFixedWidth(panel1->width() - valueX - 4);
+    LabFreeRes->setFixedWidth(panel1->width() - valueX - 4);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(120, 178, 65, 33);

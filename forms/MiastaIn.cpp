@@ -36,6 +36,14 @@ constexpr int LargestCoordinate = tessera::CoordRange - 1;
 const QColor LightGridColour(225, 225, 225);
 const QColor DarkGridColour(200, 200, 200);
 
+bool CellEditorOpen(const QTableWidget* grid)
+{
+    for (const QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 // The table's cell editor: only digits, Backspace and Enter may be typed, and Enter stores the
@@ -65,6 +73,12 @@ protected:
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 form_->StringGridEnter();
+                // The table stays in editing mode: the cell opens again with its stored value.
+                QTableWidget* grid = form_->StringGrid;
+                QMetaObject::invokeMethod(grid, [grid] {
+                    if (grid->currentIndex().isValid() && !CellEditorOpen(grid))
+                        grid->edit(grid->currentIndex());
+                }, Qt::QueuedConnection);
                 return true;
             }
         }
@@ -135,6 +149,13 @@ void TFormMiastaIn::createTable()
 {
     StringGrid = new QTableWidget(1, 3, this);
     StringGrid->setItemDelegate(new CoordinateDelegate(this));
+    // Rows of 15 pixels and a number column of 22 need a small font; long numbers are cut,
+    // not replaced by dots.
+    QFont small = StringGrid->font();
+    small.setPixelSize(11);
+    StringGrid->setFont(small);
+    StringGrid->horizontalHeader()->setFont(small);
+    StringGrid->setTextElideMode(Qt::ElideNone);
     StringGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("X"), QStringLiteral("Y")});
     StringGrid->verticalHeader()->setVisible(false);
     StringGrid->verticalHeader()->setMinimumSectionSize(RowHeight);
@@ -218,8 +239,10 @@ void TFormMiastaIn::FillTable()
         QTableWidgetItem* item = StringGrid->item(row, column);
         if (item == nullptr) {
             item = new QTableWidgetItem;
-            if (!editable)
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (!editable) {
+                item->setFlags(item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsSelectable));
+                item->setBackground(palette().button());
+            }
             StringGrid->setItem(row, column, item);
         }
         item->setText(text);

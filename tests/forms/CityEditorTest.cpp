@@ -56,7 +56,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // editors already closed
         grid->setCurrentCell(gridRow - 1, column);  // the table opens its cells in editing mode
         QCoreApplication::processEvents();
-        return grid->viewport()->findChild<QLineEdit*>();
+        return VisibleCellEditor();
+    }
+
+    QLineEdit* VisibleCellEditor() const
+    {
+        for (QLineEdit* cellEditor : editor.StringGrid->viewport()->findChildren<QLineEdit*>())
+            if (cellEditor->isVisible())
+                return cellEditor;
+        return nullptr;
     }
 
     // Types into a cell the way the user does, then presses Enter.
@@ -153,6 +161,9 @@ TEST_F(CityEditorTest, TableCorrectsCitiesByItsRules)
     TypeIntoCell(1, 1, QStringLiteral("1500"));
     EXPECT_EQ(Cell(1, 1), "999");
     EXPECT_EQ(editor.Cities()[0].x, 999);
+    QLineEdit* reopened = VisibleCellEditor();  // the table stays in editing mode
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->text(), "999");
 
     TypeIntoCell(1, 2, QString());
     EXPECT_EQ(Cell(1, 2), "0");
