@@ -345,11 +345,11 @@ TEST_F(MainWindowTest, ReloadBuildsTheRunAndTilesTheFirstLayoutSideBySide)
 TEST_F(MainWindowTest, SecondReloadPutsEachViewBackWhereItWas)
 {
     ReadyWithRun();
+    main->ToolButton1->trigger();
     const QRect logPlace(10, 20, 300, 150);
     main->LogWindow()->setGeometry(logPlace);
-    const tessera::PopulacjaRec* first = Populacja();
     main->ToolButton2->trigger();
-    EXPECT_NE(Populacja(), first);
+    EXPECT_EQ(Populacja()->Pokolenie, 0);  // a new population
     ASSERT_NE(main->LogWindow(), nullptr);
     EXPECT_EQ(main->LogWindow()->geometry(), logPlace);
     EXPECT_EQ(main->LogWindowRect, logPlace);
@@ -404,7 +404,7 @@ TEST_F(MainWindowTest, PauseFreesTheCommandsAtOnceAndStopsAfterTheGeneration)
     const tessera::PopulacjaRec* populacja = Populacja();
     std::vector<Controls> afterPause;
     EveryPass pause([&] {
-        if (main->State() == State::Running) {
+        if (main->State() == State::Running && afterPause.empty()) {
             main->ToolButton4->trigger();
             afterPause.push_back(Look());
         }
