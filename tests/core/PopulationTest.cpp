@@ -149,3 +149,33 @@ TEST(RandomTours, EveryRowIsAPermutation)
 
 }  // namespace
 }  // namespace tessera
+
+namespace tessera {
+namespace {
+
+using namespace test;
+
+TEST(TourLength, LargeProblemMeasuresAsTheDistanceTableDoes)
+{
+    // Big enough that the engine may measure from the co-ordinates rather than the table.
+    const int32_t n = 1600;
+    std::vector<City> cities;
+    for (int32_t k = 0; k < n; ++k)
+        cities.push_back({int16_t((k * 7919) % 1000), int16_t((k / 2) % 1000 + k % 2)});
+    RunFixture f(cities, 3);
+    SeedRandom(5);
+    f.pop().InitRandomTours();
+    const DistanceTable& table = f.run.Odleglosci;
+    for (int32_t i = 0; i < 3; ++i) {
+        const Row row = f.GetRow(i);
+        double expected = 0;
+        for (int32_t k = 0; k < n; ++k)
+            expected += table.between(row[size_t(k)] - 1, row[size_t((k + 1) % n)] - 1);
+        EXPECT_EQ(f.pop().TourLength(i), expected) << "row " << i;
+    }
+    EXPECT_EQ(f.pop().Dist(1, n), table.between(0, n - 1));
+    EXPECT_EQ(f.pop().Dist(n, 2), table.between(n - 1, 1));
+}
+
+}  // namespace
+}  // namespace tessera
