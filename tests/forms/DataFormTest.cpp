@@ -1,0 +1,383 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/Dialogs.h"
+#include "app/Main.h"
+#include "forms/Formularz.h"
+#include "forms/RadioGroup.h"
+#include "views/TrasaMiast.h"
+
+namespace {
+
+// Answers the form's dialogs: every message box with OK, the open dialog with a chosen path.
+class FormDialogs : public DialogService {
+public:
+    struct Message {
+        QMessageBox::Icon icon;
+        QString text;
+    };
+
+    FormDialogs() { SetDialogs(this); }
+    ~FormDialogs() override { SetDialogs(nullptr); }
+
+    QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon icon, const QString&, const QString& text,
+                                        QMessageBox::StandardButtons) override
+    {
+        messages.push_back({icon, text});
+        return QMessageBox::Ok;
+    }
+    SaveAnswer saveFile(QWidget*, const SaveRequest&) override { return {}; }
+    QString openFile(QWidget*, const OpenRequest& request) override
+    {
+        openRequests.push_back(request);
+        return openAnswer;
+    }
+    void beep() override {}
+
+    QString openAnswer;
+    std::vector<Message> messages;
+    std::vector<OpenRequest> openRequests;
+};
+
+QStringList Items(const QComboBox* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    return items;
+}
+
+bool IsGrey(const QLineEdit* edit)
+{
+    return edit->palette().color(QPalette::Base) != QColor(Qt::white);
+}
+
+class DataFormTest : public ::testing::Test {
+protected:
+    // A shown form, filled from the main window's Dane.
+    std::unique_ptr<TFormularzForm> ShowForm()
+    {
+        auto form = std::make_unique<TFormularzForm>(main);
+        form->show();
+        return form;
+    }
+
+    QString WriteCityFile(const QString& name, const QByteArray& text)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    FormDialogs dialogs;
+    TMainForm main;
+    QTemporaryDir folder;
+};
+
+TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
+{
+    main.TileNextLayout = false;
+    auto form = ShowForm();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Data Form"));
+    EXPECT_EQ(form->PageControl->currentIndex(), 0);
+    EXPECT_EQ(form->PageControl->tabText(0), QStringLiteral("Task"));
+    EXPECT_EQ(form->ProblemGroup->itemText(form->ProblemGroup->itemIndex()), QStringLiteral("Traveling Salesman (TSP)"));
+    EXPECT_EQ(form->RepresentationGroup->itemText(form->RepresentationGroup->itemIndex()), QStringLiteral("Path"));
+    EXPECT_EQ(Items(form->CrossTypeCombo),
+              QStringList({"OX", "CX", "PMX", "heuristic(Grefenstette)"}));
+    EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("OX"));
+    EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Inversion", "Transposition"}));
+    EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Inversion"));
+    EXPECT_EQ(Items(form->FitnessCombo), QStringList({"1/length", "maxlength - length"}));
+    EXPECT_EQ(Items(form->OptimizationCombo), QStringList({"None", "Local"}));
+    EXPECT_EQ(form->CrossProbEdit->text(), QStringLiteral("0.6"));
+    EXPECT_EQ(form->MutProbEdit->text(), QStringLiteral("0.1"));
+
+    EXPECT_EQ(form->TrialsEdit->text(), QStringLiteral("10"));
+    EXPECT_TRUE(form->TrialsEdit->isReadOnly());
+    EXPECT_TRUE(IsGrey(form->TrialsEdit));
+    EXPECT_FALSE(form->TestsCheck->isChecked());
+
+    EXPECT_EQ(form->SourceGroup->itemText(form->SourceGroup->itemIndex()), QStringLiteral("Random"));
+    EXPECT_EQ(form->CitiesEdit->text(), QStringLiteral("10"));
+    EXPECT_FALSE(form->CitiesEdit->isReadOnly());
+    EXPECT_FALSE(IsGrey(form->CitiesEdit));
+    EXPECT_FALSE(form->OpenFileBtn->isEnabled());
+    EXPECT_FALSE(form->CreateFileBtn->isEnabled());
+    EXPECT_TRUE(form->FileNameEdit->isHidden());
+
+    EXPECT_FALSE(form->StopRadio1->isChecked());
+    EXPECT_TRUE(form->StopRadio2->isChecked());
+    EXPECT_FALSE(form->StopEdit1->isEnabled());
+    EXPECT_TRUE(form->StopEdit2->isEnabled());
+
+    EXPECT_TRUE(form->LogCheck->isChecked());
+    EXPECT_TRUE(form->TourCheck->isChecked());
+    EXPECT_TRUE(form->LineCheck->isChecked());
+    EXPECT_FALSE(form->BarCheck->isChecked());
+    EXPECT_TRUE(form->OnlineCheck->isChecked());
+    // Checking the window boxes while filling asks the next set-up to tile the views.
+    EXPECT_TRUE(main.TileNextLayout);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+struct MessageCase {
+    const char* name;
+    std::vector<std::pair<QLineEdit* TFormularzForm::*, const char*>> edits;
+    const char* message;
+};
+
+TEST_F(DataFormTest, RejectedEntriesShowTheFormErrorAndKeepTheRun)
+{
+    const MessageCase cases[] = {
+        {"one individual and one city", {{&TFormularzForm::IndividualsEdit, "1"}, {&TFormularzForm::CitiesEdit, "1"}},
+         "Form Error : Cities number > 1"},
+        {"trials not a number", {{&TFormularzForm::TrialsEdit, "abc"}}, "Form Error : 'abc' is not a valid integer value"},
+        {"probability not a number", {{&TFormularzForm::CrossProbEdit, "0.x"}},
+         "Form Error : '0.x' is not a valid floating point value"},
+        {"mutation probability above 1", {{&TFormularzForm::MutProbEdit, "1.5"}}, "Form Error : Probability <0..1>"},
+        {"negative crossover probability", {{&TFormularzForm::CrossProbEdit, "-0.1"}}, "Form Error : Probability <0..1>"},
+        {"no generations", {{&TFormularzForm::StopEdit1, "0"}}, "Form Error : Generation's number>0"},
+        {"no generations without improvement", {{&TFormularzForm::StopEdit2, "-4"}}, "Form Error : Generation's number >0"},
+        {"no trials", {{&TFormularzForm::TrialsEdit, "0"}}, "Form Error : Trial number >0"},
+        {"more cities than a genotype row holds", {{&TFormularzForm::CitiesEdit, "32768"}},
+         "Form Error : Cities number <= 32767"},
+        {"more individuals than a row count holds", {{&TFormularzForm::IndividualsEdit, "40000"}},
+         "Form Error : Amount of individual <= 32767"},
+    };
+    for (const MessageCase& c : cases) {
+        dialogs.messages.clear();
+        auto form = ShowForm();
+        for (const auto& [edit, text] : c.edits)
+            ((*form).*edit)->setText(QString::fromLatin1(text));
+        form->OKBtn->click();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
+        EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning) << c.name;
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromLatin1(c.message)) << c.name;
+        EXPECT_NE(form->result(), QDialog::Accepted) << c.name;
+        EXPECT_FALSE(main.Run().Populacja) << c.name;
+        EXPECT_EQ(main.Run().Dane.Ilemiast, 10) << c.name;
+    }
+}
+
+TEST_F(DataFormTest, AFailedConversionStopsTheReadingAndKeepsThePage)
+{
+    auto form = ShowForm();
+    form->TrialsEdit->setText(QStringLiteral("abc"));
+    form->IndividualsEdit->setText(QStringLiteral("7"));
+    form->CitiesEdit->setText(QStringLiteral("33"));
+    form->TestsCheck->setChecked(true);
+    form->PageControl->setCurrentIndex(2);
+    form->TrialsEdit->setText(QStringLiteral("abc"));
+    EXPECT_FALSE(form->ValidateForm());
+    EXPECT_TRUE(form->Copy().czytesty);  // read before the trials number
+    EXPECT_EQ(form->Copy().Ileosobnikow, 10);
+    EXPECT_EQ(form->Copy().Ilemiast, 10);
+    EXPECT_EQ(main.FormPageIndex, 0);
+
+    // Every number converts but a check fails: the page is remembered all the same.
+    form->TrialsEdit->setText(QStringLiteral("3"));
+    form->IndividualsEdit->setText(QStringLiteral("1"));
+    EXPECT_FALSE(form->ValidateForm());
+    EXPECT_EQ(form->Copy().Ilemiast, 33);
+    EXPECT_EQ(main.FormPageIndex, 2);
+}
+
+TEST_F(DataFormTest, FromFileWithoutAFileIsAWrongFormat)
+{
+    auto form = ShowForm();
+    form->SourceGroup->setItemIndex(1);
+    EXPECT_TRUE(form->OpenFileBtn->isEnabled());
+    EXPECT_TRUE(form->CreateFileBtn->isEnabled());
+    EXPECT_FALSE(form->FileNameEdit->isHidden());
+    EXPECT_TRUE(form->CitiesEdit->isReadOnly());
+    EXPECT_EQ(form->CitiesEdit->text(), QString());
+    form->OKBtn->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Form Error : Wrong File Format *.mst"));
+}
+
+TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
+{
+    QByteArray text;
+    std::vector<QPoint> cities;
+    for (int i = 0; i < 25; ++i) {
+        cities.emplace_back(i * 37 % 1000, i * 113 % 1000);
+        text += QByteArray::number(cities.back().x()) + "  " + QByteArray::number(cities.back().y()) + "\r\n";
+    }
+    dialogs.openAnswer = WriteCityFile(QStringLiteral("twenty-five.mst"), text);
+    auto form = ShowForm();
+    form->SourceGroup->setItemIndex(1);
+    form->OpenFileBtn->click();
+
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openRequests[0].filter, QStringLiteral("cities (*.mst)|*.mst"));
+    // With no file chosen before, the dialog starts beside the program.
+    EXPECT_EQ(QString::fromStdString(main.Run().Dane.Plikmiast), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(QDir(dialogs.openRequests[0].folder), QDir(QCoreApplication::applicationDirPath()));
+    EXPECT_EQ(form->FileNameEdit->text(), dialogs.openAnswer);
+    EXPECT_EQ(form->FileNameEdit->cursorPosition(), dialogs.openAnswer.size());
+    EXPECT_EQ(form->CitiesEdit->text(), QStringLiteral("25"));
+
+    form->OKBtn->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    const tessera::RunState& run = main.Run();
+    EXPECT_EQ(run.Dane.Zrdanych, 1);
+    EXPECT_EQ(run.Dane.Ilemiast, 25);
+    EXPECT_EQ(QString::fromStdString(run.Dane.Plikmiast), dialogs.openAnswer);
+    ASSERT_EQ(run.Miasta.size(), 25u);
+    for (size_t i = 0; i < cities.size(); ++i) {
+        EXPECT_EQ(run.Miasta[i].x, cities[i].x());
+        EXPECT_EQ(run.Miasta[i].y, cities[i].y());
+    }
+    ASSERT_TRUE(run.Populacja);
+    EXPECT_EQ(run.Populacja->Ilemiast, 25);
+    EXPECT_EQ(run.Populacja->Pokolenie, 0);
+    ASSERT_NE(main.TourWindow(), nullptr);
+    EXPECT_EQ(main.TourWindow()->ShownLength(), run.Populacja->Length[size_t(run.Populacja->thebest)]);
+    EXPECT_NE(main.LogWindow(), nullptr);
+    EXPECT_NE(main.LineGraph(), nullptr);
+    EXPECT_EQ(main.BarGraph(), nullptr);
+    EXPECT_EQ(main.StatusText(1), QStringLiteral("0"));
+    EXPECT_FALSE(main.TileNextLayout);
+}
+
+TEST_F(DataFormTest, OpenFileRejectsBadFilesAndLeavesTheFormAsItWas)
+{
+    struct Case {
+        const char* text;
+        QMessageBox::Icon icon;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1 2\n1000 5\n", QMessageBox::Warning, "Wrong file format *.mst"},
+        {"", QMessageBox::Warning, "Wrong file format *.mst"},
+        {"1 2 3\n", QMessageBox::Critical, "'2 3' is not a valid integer value"},
+    };
+    auto form = ShowForm();
+    form->SourceGroup->setItemIndex(1);
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        dialogs.openAnswer = WriteCityFile(QStringLiteral("bad.mst"), c.text);
+        form->OpenFileBtn->click();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << c.text;
+        EXPECT_EQ(dialogs.messages[0].icon, c.icon) << c.text;
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromLatin1(c.message)) << c.text;
+        EXPECT_EQ(form->FileNameEdit->text(), QString()) << c.text;
+        EXPECT_EQ(form->CitiesEdit->text(), QString()) << c.text;
+    }
+}
+
+TEST_F(DataFormTest, RepresentationResetsTheOperatorTypesInDaneAtOnce)
+{
+    tessera::DaneRec& dane = main.Run().Dane;
+    dane.Typkrzyz = 3;
+    dane.Typmutacji = 1;
+    auto form = ShowForm();
+    EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("heuristic(Grefenstette)"));
+    EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Transposition"));
+
+    form->RepresentationGroup->setItemIndex(1);
+    EXPECT_EQ(dane.Typkrzyz, 0);
+    EXPECT_EQ(dane.Typmutacji, 0);
+    EXPECT_EQ(Items(form->CrossTypeCombo), QStringList({"Classic"}));
+    EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Classic"}));
+    EXPECT_EQ(form->Copy().Typkrzyz, 3);  // the copy is untouched until OK
+
+    form->CancelBtn->click();
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_EQ(dane.Typkrzyz, 0);
+    EXPECT_EQ(dane.Typmutacji, 0);
+    EXPECT_EQ(dane.Kodowanie, 0);
+}
+
+TEST_F(DataFormTest, TestsSwitchClearsAndRestoresTheWindowChoices)
+{
+    auto form = ShowForm();
+    form->TestsCheck->setChecked(true);
+    EXPECT_FALSE(form->TrialsEdit->isReadOnly());
+    EXPECT_FALSE(IsGrey(form->TrialsEdit));
+    for (QCheckBox* box : {form->LogCheck, form->TourCheck, form->LineCheck, form->BarCheck})
+        EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+
+    main.TileNextLayout = false;
+    form->TestsCheck->setChecked(false);
+    EXPECT_TRUE(form->TrialsEdit->isReadOnly());
+    EXPECT_TRUE(form->LogCheck->isChecked());
+    EXPECT_TRUE(form->TourCheck->isChecked());
+    EXPECT_TRUE(form->LineCheck->isChecked());
+    EXPECT_FALSE(form->BarCheck->isChecked());
+    EXPECT_TRUE(main.TileNextLayout);
+}
+
+TEST_F(DataFormTest, StopChoiceEnablesItsOwnEdit)
+{
+    auto form = ShowForm();
+    form->StopRadio1->click();
+    EXPECT_TRUE(form->StopEdit1->isEnabled());
+    EXPECT_FALSE(form->StopEdit2->isEnabled());
+    form->StopEdit1->setText(QStringLiteral("250"));
+    form->OKBtn->click();
+    EXPECT_EQ(main.Run().Dane.Warwstrzymania, 0);
+    EXPECT_EQ(main.Run().Dane.Ilepokolen, 250);
+}
+
+TEST_F(DataFormTest, HelpOpensTheTopicOfThePageShown)
+{
+    qApp->setProperty("helpFile", folder.filePath(QStringLiteral("missing.hlp")));
+    auto form = ShowForm();
+    form->PageControl->setCurrentIndex(2);
+    EXPECT_EQ(form->HelpContext(), 8);
+    form->HelpBtn->click();
+    qApp->setProperty("helpFile", QVariant());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("missing.hlp")));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("8")));
+}
+
+TEST_F(DataFormTest, UnshownFormSetsUpTheRunFromDane)
+{
+    tessera::DaneRec& dane = main.Run().Dane;
+    dane.Ilemiast = 12;
+    dane.czylog = false;
+    dane.czywykline = false;
+    TFormularzForm form(main);
+    form.SetUpRun();
+    const tessera::RunState& run = main.Run();
+    EXPECT_EQ(run.Miasta.size(), 12u);
+    ASSERT_TRUE(run.Populacja);
+    EXPECT_EQ(run.Populacja->Ilemiast, 12);
+    EXPECT_NE(main.TourWindow(), nullptr);
+    EXPECT_EQ(main.LogWindow(), nullptr);
+    EXPECT_EQ(main.LineGraph(), nullptr);
+
+    // A second set-up replaces the views and the population.
+    QPointer<TTrasaForm> firstTour = main.TourWindow();
+    main.Run().Populacja->Pokolenie = 7;
+    TFormularzForm again(main);
+    again.SetUpRun();
+    EXPECT_EQ(run.Populacja->Pokolenie, 0);
+    EXPECT_TRUE(firstTour.isNull());
+    EXPECT_NE(main.TourWindow(), nullptr);
+    EXPECT_EQ(main.MdiArea()->subWindowList().size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "forms/FormEntries.h"
+
+namespace {
+
+// The entries of a freshly filled form.
+FormEntries DefaultEntries()
+{
+    const tessera::DaneRec d;
+    FormEntries e;
+    e.zadanie = d.Zadanie;
+    e.kodowanie = d.Kodowanie;
+    e.czytesty = d.czytesty;
+    e.ileprob = IntegerText(d.Ileprob);
+    e.ileosobnikow = IntegerText(d.Ileosobnikow);
+    e.prawkrzyz = RealText(d.Prawkrzyz);
+    e.prawmutacji = RealText(d.Prawmutacji);
+    e.zrdanych = d.Zrdanych;
+    e.inittrasy = d.Inittrasy;
+    e.ilemiast = IntegerText(d.Ilemiast);
+    e.czylog = d.czylog;
+    e.czywykline = d.czywykline;
+    e.czywykbar = d.czywykbar;
+    e.czytrasa = d.czytrasa;
+    e.czyonline = d.czyonline;
+    e.stopChoice = d.Warwstrzymania;
+    e.ilepokolen = IntegerText(d.Ilepokolen);
+    e.ilepokolenbezpopr = IntegerText(d.Ilepokolenbezpopr);
+    e.typkrzyz = d.Typkrzyz;
+    e.typmutacji = d.Typmutacji;
+    e.typfitness = d.Typfitness;
+    e.typoptymal = d.Typoptymal;
+    e.czyselekcja = d.czyselekcja;
+    e.czypodmiana = d.czypodmiana;
+    e.czyscalefitness = d.czyscalefitness;
+    e.czykrzyz = d.czykrzyz;
+    e.czymutacja = d.czymutacja;
+    e.czyzmiennamutacja = d.czyzmiennamutacja;
+    return e;
+}
+
+TEST(FormEntries, DefaultsReadBackUnchanged)
+{
+    tessera::DaneRec copy;
+    copy.Ilemiast = 99;
+    int page = 0;
+    FormEntries e = DefaultEntries();
+    e.pageIndex = 4;
+    const FormVerdict verdict = ValidateEntries(e, copy, page);
+    EXPECT_TRUE(verdict.accepted());
+    EXPECT_EQ(copy.Ilemiast, 10);
+    EXPECT_EQ(copy.Prawkrzyz, 0.6);
+    EXPECT_EQ(copy.Prawmutacji, 0.1);
+    EXPECT_EQ(page, 4);
+}
+
+TEST(FormEntries, NumbersConvertOrNameTheirText)
+{
+    struct Case {
+        QString FormEntries::*field;
+        QString text;
+        QString error;
+    };
+    const Case cases[] = {
+        {&FormEntries::ileprob, " 7 ", QString()},
+        {&FormEntries::prawkrzyz, "0,25", QString()},  // a decimal comma is read as well
+        {&FormEntries::prawkrzyz, "1", QString()},
+        {&FormEntries::prawmutacji, "0", QString()},
+        {&FormEntries::ilemiast, "", "'' is not a valid integer value"},
+        {&FormEntries::ilemiast, "2.5", "'2.5' is not a valid integer value"},
+        {&FormEntries::ileosobnikow, "99999999999", "'99999999999' is not a valid integer value"},
+        {&FormEntries::prawmutacji, "abc", "'abc' is not a valid floating point value"},
+        {&FormEntries::prawmutacji, "nan", "Probability <0..1>"},
+        {&FormEntries::ilepokolenbezpopr, "1e3", "'1e3' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        FormEntries e = DefaultEntries();
+        e.*c.field = c.text;
+        tessera::DaneRec copy;
+        int page = 0;
+        EXPECT_EQ(ValidateEntries(e, copy, page).error, c.error) << c.text.toStdString();
+    }
+}
+
+TEST(FormEntries, SizeLimitsFollowTheSixteenBitRows)
+{
+    struct Case {
+        const char* cities;
+        const char* individuals;
+        QString error;
+    };
+    const Case cases[] = {
+        {"32767", "32767", QString()},
+        {"32768", "10", "Cities number <= 32767"},
+        {"10", "32768", "Amount of individual <= 32767"},
+        {"1", "40000", "Cities number > 1"},  // the later check is the one reported
+    };
+    for (const Case& c : cases) {
+        FormEntries e = DefaultEntries();
+        e.ilemiast = c.cities;
+        e.ileosobnikow = c.individuals;
+        tessera::DaneRec copy;
+        int page = 0;
+        EXPECT_EQ(ValidateEntries(e, copy, page).error, c.error) << c.cities << " " << c.individuals;
+    }
+}
+
+TEST(FormEntries, ProbabilitiesAreShownInTheShortestForm)
+{
+    EXPECT_EQ(RealText(0.6), QStringLiteral("0.6"));
+    EXPECT_EQ(RealText(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(RealText(1.0), QStringLiteral("1"));
+    EXPECT_EQ(RealText(0.123456789), QStringLiteral("0.123456789"));
+}
+
+}  // namespace
