@@ -51,6 +51,29 @@ TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
     EXPECT_EQ(f->host.refreshes, 1);
     EXPECT_EQ(f->host.eventPasses, 1);
     EXPECT_EQ(f->host.StatusTexts(1), std::vector<std::string>{"1"});
+    EXPECT_EQ(f->pop().Pokoleniepopr, 1);  // a step counts as a finished call
+}
+
+TEST(Run, WithoutOperatorsAGenerationResamplesAndRestoresTheElite)
+{
+    // Over the rectangle: 1 3 2 4 is 18 long, 1 2 4 3 is 16, 1 2 3 4 is 14.
+    RunFixture f(Rectangle(), 4);
+    f.dane().czykrzyz = false;
+    f.dane().czymutacja = false;
+    f.dane().czyscalefitness = false;
+    f.SetRows({{1, 3, 2, 4}, {1, 2, 4, 3}, {1, 2, 3, 4}, {4, 2, 3, 1}});
+    // Bounds about 0.227, 0.482, 0.773, 1: two copies each of the first two individuals.
+    ScriptedRandom script({10000000, 20000000, 30000000, 40000000});
+    f.pop().Evaluate();
+    ASSERT_EQ(f.pop().Lot, (Row{2, 2, 0, 0}));
+    script.Append({0, 0, 0, 0});
+    f.pop().Run(1);
+    EXPECT_EQ(f.GetRow(0), (Row{1, 3, 2, 4}));
+    EXPECT_EQ(f.GetRow(1), (Row{1, 3, 2, 4}));
+    EXPECT_EQ(f.GetRow(2), (Row{1, 2, 4, 3}));
+    EXPECT_EQ(f.GetRow(3), (Row{1, 2, 3, 4}));  // the elite, saved before the resampling
+    EXPECT_EQ(f.pop().thebest, 3);
+    EXPECT_EQ(script.Remaining(), 0u);
 }
 
 TEST(Run, GenerationCountStopCountsTheGenerationsOfEachCall)
