@@ -346,6 +346,12 @@ bool TMainForm::DriverBusy() const
     return run_->Populacja && run_->Populacja->czydziala;
 }
 
+// After a fatal error the program only waits to end; a run set up halfway must not be driven.
+tessera::PopulacjaRec* TMainForm::UsablePopulation() const
+{
+    return host_->Ending() ? nullptr : run_->Populacja.get();
+}
+
 void TMainForm::NewForm()
 {
     if (DriverBusy())
@@ -388,7 +394,7 @@ void TMainForm::StartRun()
     SetStatusText(0, WorkingText);
     HideLineGraphSeriesWhenOffline();
     repaint();
-    if (tessera::PopulacjaRec* populacja = run_->Populacja.get())
+    if (tessera::PopulacjaRec* populacja = UsablePopulation())
         populacja->Run(0);
     ShowLineGraphSeriesWhenOffline();
     SetApplicationTitle(QStringLiteral("Te"));
@@ -412,7 +418,7 @@ void TMainForm::Step()
     if (DriverBusy())
         return;
     Enter(CommandEvent::StepBegun);
-    if (tessera::PopulacjaRec* populacja = run_->Populacja.get())
+    if (tessera::PopulacjaRec* populacja = UsablePopulation())
         populacja->Run(1);
     Enter(CommandEvent::StepEnded);
 }
@@ -456,7 +462,7 @@ void TMainForm::RunTestSeries()
     if (RunTrials(*results)) {
         SetApplicationTitle(QStringLiteral("Te"));
         results->exec();
-    } else {
+    } else if (!host_->Ending()) {
         Dialogs().message(this, QMessageBox::Information, QStringLiteral("Information"),
                           QStringLiteral("Testing has been canceled.\n None results shown"), QMessageBox::Ok);
     }
@@ -476,7 +482,7 @@ bool TMainForm::RunTrials(TFormTest& results)
         SetUpFromDane();
         SetStatusText(2, QStringLiteral("Trial : %1").arg(TrialIndex + 1));
         SetStatusText(0, WorkingText);
-        tessera::PopulacjaRec* populacja = run_->Populacja.get();
+        tessera::PopulacjaRec* populacja = UsablePopulation();
         if (populacja == nullptr)
             return false;
         // Each trial opens a new line graph, which must stay hidden like the first one.

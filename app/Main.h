@@ -38,6 +38,7 @@ public:
     ~TMainForm() override;
 
     tessera::RunState& Run() { return *run_; }
+    QtHost& Host() { return *host_; }
 
     ViewOptions Options;
     ViewSlot LogSlot, LineGraphSlot, BarGraphSlot, TourSlot;
@@ -129,6 +130,7 @@ private:
     void SetStartImage(int image);
 
     bool DriverBusy() const;
+    tessera::PopulacjaRec* UsablePopulation() const;
     void StartRun();
     void Pause();
     void RequestStop();

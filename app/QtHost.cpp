@@ -39,6 +39,7 @@ void QtHost::ShowMessage(tessera::MessageKind kind, const std::string& caption, 
 
 void QtHost::FatalError(const std::string& text)
 {
+    ending_ = true;
     Dialogs().message(&main_, QMessageBox::Critical, QStringLiteral("Error"), QString::fromStdString(text),
                       QMessageBox::Ok);
     // Every event loop leaves as soon as control returns to it, so the program ends there.

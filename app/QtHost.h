@@ -18,9 +18,13 @@ public:
     void ProcessPendingEvents() override;
     void RefreshViews() override;
 
+    // True once a fatal error was shown: the program is ending and the run must not be used.
+    bool Ending() const { return ending_; }
+
     // Ends the application after a fatal error; tests replace it so they can go on.
     std::function<void(int exitCode)> Quit;
 
 private:
     TMainForm& main_;
+    bool ending_ = false;
 };

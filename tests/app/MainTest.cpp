@@ -585,6 +585,8 @@ TEST_F(MainWindowTest, TourTextEntryWritesTheCitiesUnderTheMstName)
     file.close();
     dialogs.answer = QMessageBox::Cancel;
     main->FileSaveAsItem->trigger();
+    ASSERT_EQ(dialogs.saveRequests.size(), 2u);
+    EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 2);  // the entry chosen last time
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "File " + written + " has already exist \n Replace it?");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -740,6 +742,47 @@ TEST_F(MainWindowTest, SeriesStoppedDuringATrialShowsNoResults)
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
     EXPECT_EQ(main->State(), State::ReadyTest);
     EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
+}
+
+TEST_F(MainWindowTest, SeriesWhoseTrialCannotBeSetUpEndsWithoutResults)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bad.mst");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 2 3\n");
+    file.close();
+    Dane().czytesty = true;
+    Dane().Zrdanych = 1;
+    Dane().Plikmiast = path.toStdString();
+    Dane().Ilemiast = 1;
+    CancelDataForm();
+    main->ToolButton4->trigger();
+
+    ASSERT_EQ(dialogs.messages.size(), 2u);  // the reader's message once: no further trial is tried
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.messages[1].text, "Testing has been canceled.\n None results shown");
+    EXPECT_EQ(Populacja(), nullptr);
+    EXPECT_EQ(main->State(), State::ReadyTest);
+    EXPECT_EQ(main->StatusText(2), "Trial : 0");
+}
+
+TEST_F(MainWindowTest, FatalSetUpErrorStopsTheSeriesAndEndsTheProgram)
+{
+    int exitCode = -1;
+    main->Host().Quit = [&](int code) { exitCode = code; };
+    Dane().czytesty = true;
+    Dane().Zrdanych = 1;
+    Dane().Plikmiast = QDir::temp().filePath("no-such-folder/cities.mst").toStdString();
+    CancelDataForm();
+    bool ran = false;
+    EveryPass watch([&] { ran = ran || main->State() == State::TestSeries; });
+    main->ToolButton4->trigger();
+
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_FALSE(ran);  // no generation was driven
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "File Error *.mst");
 }
 
 // ---- The host ---------------------------------------------------------------------------------
