@@ -212,6 +212,16 @@ TEST_F(DataFormTest, FromFileWithoutAFileIsAWrongFormat)
     form->OKBtn->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Form Error : Wrong File Format *.mst"));
+
+    // A file that stops the reader with a conversion error: its message alone, the form stays.
+    dialogs.messages.clear();
+    form->FileNameEdit->setText(WriteCityFile(QStringLiteral("three.mst"), "1 2 3\n"));
+    form->OKBtn->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("'2 3' is not a valid integer value"));
+    EXPECT_NE(form->result(), QDialog::Accepted);
+    EXPECT_FALSE(main.Run().Populacja);
 }
 
 TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
@@ -258,6 +268,16 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     EXPECT_EQ(main.BarGraph(), nullptr);
     EXPECT_EQ(main.StatusText(1), QStringLiteral("0"));
     EXPECT_FALSE(main.TileNextLayout);
+
+    // The next form shows the file and its count, and sets the same cities up again.
+    auto next = ShowForm();
+    EXPECT_EQ(next->SourceGroup->itemIndex(), 1);
+    EXPECT_EQ(next->FileNameEdit->text(), dialogs.openAnswer);
+    EXPECT_EQ(next->CitiesEdit->text(), QStringLiteral("25"));
+    EXPECT_TRUE(next->CitiesEdit->isReadOnly());
+    next->OKBtn->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(main.Run().Miasta.size(), 25u);
 }
 
 TEST_F(DataFormTest, OpenFileRejectsBadFilesAndLeavesTheFormAsItWas)
