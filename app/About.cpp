@@ -128,7 +128,6 @@ TAboutBox::TAboutBox(const QString& versionText, QWidget* parent)
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(120, 178, 65, 33);
     OKButton->setDefault(true);
-    OKButton->setFocus();
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     if (const QScreen* screen = QApplication::primaryScreen())
@@ -139,6 +138,7 @@ void TAboutBox::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
+    OKButton->setFocus();
 }
 
 // Read afresh every time: the memory in use changes while the program runs.

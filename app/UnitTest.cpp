@@ -127,6 +127,7 @@ void AddValueMarks(QCustomPlot* chart, QCPBars* bars, bool visible)
         mark->position->setCoords(it->key, it->value);
         mark->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         mark->setText(GroupedValueText(it->value));
+        mark->setClipToAxisRect(false);  // the tallest bar's mark may stand above the plotting area
         mark->setVisible(visible);
     }
 }

@@ -44,13 +44,28 @@ bool CellEditorOpen(const QTableWidget* grid)
     return false;
 }
 
+bool IsEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// Only digits, Backspace and Enter may be typed into the table. Keys that type nothing
+// (arrows, Tab, Delete) keep moving and editing as usual.
+bool KeyDiscarded(const QKeyEvent* key)
+{
+    if (IsEnter(key) || key->key() == Qt::Key_Backspace)
+        return false;
+    const QString text = key->text();
+    return !text.isEmpty() && text[0].isPrint() && !text[0].isDigit();
+}
+
 }  // namespace
 
-// The table's cell editor: only digits, Backspace and Enter may be typed, and Enter stores the
+// The table's cell editor: it discards the keys the table does not take, and Enter stores the
 // whole table into the cities once the cell has taken the typed value.
 class CoordinateDelegate : public QStyledItemDelegate {
 public:
-    CoordinateDelegate(TFormMiastaIn* form) : QStyledItemDelegate(form), form_(form) {}
+    explicit CoordinateDelegate(TFormMiastaIn* form) : QStyledItemDelegate(form), form_(form) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -67,18 +82,10 @@ protected:
         auto* editor = qobject_cast<QWidget*>(watched);
         if (editor != nullptr && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (form_->KeyDiscarded(key))
+            if (KeyDiscarded(key))
                 return true;
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                form_->StringGridEnter();
-                // The table stays in editing mode: the cell opens again with its stored value.
-                QTableWidget* grid = form_->StringGrid;
-                QMetaObject::invokeMethod(grid, [grid] {
-                    if (grid->currentIndex().isValid() && !CellEditorOpen(grid))
-                        grid->edit(grid->currentIndex());
-                }, Qt::QueuedConnection);
+            if (IsEnter(key)) {
+                FinishWithEnter(editor);
                 return true;
             }
         }
@@ -86,6 +93,19 @@ protected:
     }
 
 private:
+    void FinishWithEnter(QWidget* editor)
+    {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        form_->StringGridEnter();
+        // The table stays in editing mode: the cell opens again, showing what was stored.
+        QTableWidget* grid = form_->StringGrid;
+        QMetaObject::invokeMethod(grid, [grid] {
+            if (grid->currentIndex().isValid() && !CellEditorOpen(grid))
+                grid->edit(grid->currentIndex());
+        }, Qt::QueuedConnection);
+    }
+
     TFormMiastaIn* form_;
 };
 
@@ -329,15 +349,6 @@ void TFormMiastaIn::contextMenuEvent(QContextMenuEvent* event)
     PopupMenu->exec(event->globalPos());
 }
 
-bool TFormMiastaIn::KeyDiscarded(const QKeyEvent* key) const
-{
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Backspace)
-        return false;
-    const QString text = key->text();
-    // Keys that type nothing (arrows, Tab, Delete) keep moving and editing as usual.
-    return !text.isEmpty() && text[0].isPrint() && !text[0].isDigit();
-}
-
 bool TFormMiastaIn::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove) {
@@ -348,7 +359,7 @@ bool TFormMiastaIn::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (KeyDiscarded(key))
             return true;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (IsEnter(key)) {
             StringGridEnter();
             return true;
         }

@@ -70,8 +70,6 @@ private:
     void AddRandomCities(int howMany);
     void SaveAs();
     void ShowMousePosition(QPoint pixel);
-    bool KeyDiscarded(const QKeyEvent* key) const;
-    void WatchEditor(QWidget* editor);
 
     std::vector<tessera::City> cities_;
     bool showNumbers_ = false;
