@@ -651,6 +651,27 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
         EXPECT_TRUE(view->isMinimized());
 }
 
+TEST_F(MainWindowTest, MinimizedViewsLineUpAlongTheBottom)
+{
+    ReadyWithRun();
+    main->WindowMinimizeItem->trigger();
+    const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
+    views[0]->move(100, 10);
+    main->WindowArrangeItem->trigger();
+    auto alongTheBottom = [&] {
+        const int bottom = main->MdiArea()->viewport()->height();
+        for (QMdiSubWindow* view : views)
+            if (view->geometry().bottom() + 1 != bottom)
+                return false;
+        return views[0]->x() == 0;
+    };
+    EXPECT_TRUE(alongTheBottom());
+
+    main->resize(main->width() + 40, main->height() + 60);
+    QApplication::processEvents();
+    EXPECT_TRUE(alongTheBottom());
+}
+
 TEST_F(MainWindowTest, MinimizeAllWithoutChildrenDoesNothing)
 {
     main->WindowMinimizeItem->trigger();
