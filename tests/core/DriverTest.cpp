@@ -249,8 +249,12 @@ TEST_P(WholeRun, KeepsValidGenotypesAndNeverLosesTheBest)
     int generations = 0;
     host.onProcessPendingEvents = [&] {
         ++generations;
-        for (int32_t i = 0; i < pop.Ileosobnikow; ++i)
+        for (int32_t i = 0; i < pop.Ileosobnikow; ++i) {
             ASSERT_TRUE(IsValidGenotype(c.kodowanie, pop.Trasy[i], n)) << "row " << i;
+            // The lengths are those of the rows as they stand after the generation.
+            const Row row(pop.Trasy[i], pop.Trasy[i] + n);
+            ASSERT_EQ(pop.Length[i], GenotypeLength(pop, c.kodowanie, row)) << "row " << i;
+        }
         ASSERT_LE(pop.Bestlength, lastBest);
         // Elitism carries the best tour over, so no generation is worse than the one before.
         ASSERT_LE(pop.Length[pop.thebest], lastGenerationBest);
