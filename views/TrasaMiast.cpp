@@ -180,7 +180,8 @@ void TTrasaForm::PopMenuClick(QAction* item)
 void TTrasaForm::UpdateTour()
 {
     const auto& populacja = run_.Populacja;
-    if (!populacja || populacja->thebest < 0 || populacja->thebest >= populacja->Ileosobnikow)
+    if (!populacja || !populacja->Valid() || populacja->thebest < 0
+        || populacja->thebest >= populacja->Ileosobnikow)
         return;
     const int32_t best = populacja->thebest;
     const int32_t n = populacja->Ilemiast;
