@@ -219,6 +219,8 @@ TEST_F(CityEditorTest, HundredRandomCitiesFillATableOf101Rows)
     EXPECT_EQ(editor.Cities().size(), 100u);
     EXPECT_EQ(GridRows(), 101);
     EXPECT_EQ(Cell(100, 0), "100");
+    // The rows no longer fit: the table widens for its scroll bar and the drawing narrows.
+    EXPECT_EQ(editor.DrawingArea(), QSize(500 + TableWidthWithoutScrollBar - 114, 400));
     for (const tessera::City& city : editor.Cities()) {
         EXPECT_GE(city.x, 0);
         EXPECT_LE(city.x, 999);
@@ -252,11 +254,9 @@ TEST_F(CityEditorTest, ShowNumbersTogglesWithItsCheckMark)
 
 class CityEditorSaveTest : public CityEditorTest {
 protected:
-    void AddThreeCities()
+    // (1, 2), (30, 40), (500, 600), then seven cities at (1, 1).
+    void AddKnownCities()
     {
-        AddScriptedCities({1, 2, 30, 40, 500, 600, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
-                          editor.PopItemRandom10);
-        editor.PopItemClear->trigger();
         AddScriptedCities({1, 2, 30, 40, 500, 600, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
                           editor.PopItemRandom10);
     }
@@ -273,7 +273,7 @@ protected:
 
 TEST_F(CityEditorSaveTest, SavedFileReadsBackAndClosesTheEditor)
 {
-    AddThreeCities();
+    AddKnownCities();
     dialogs.savePath = Path(QStringLiteral("drawn.mst"));
     editor.PopItemSave->trigger();
 
@@ -296,7 +296,7 @@ TEST_F(CityEditorSaveTest, SavedFileReadsBackAndClosesTheEditor)
 
 TEST_F(CityEditorSaveTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees)
 {
-    AddThreeCities();
+    AddKnownCities();
     dialogs.savePath = Path(QStringLiteral("old.mst"));
     QFile old(dialogs.savePath);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -319,7 +319,7 @@ TEST_F(CityEditorSaveTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees)
 
 TEST_F(CityEditorSaveTest, CancelledDialogWritesNothing)
 {
-    AddThreeCities();
+    AddKnownCities();
     editor.PopItemSave->trigger();
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.Cities().size(), 10u);
@@ -328,7 +328,7 @@ TEST_F(CityEditorSaveTest, CancelledDialogWritesNothing)
 
 TEST_F(CityEditorSaveTest, FailedSaveNamesTheFileAndKeepsTheEditorWithItsCities)
 {
-    AddThreeCities();
+    AddKnownCities();
     dialogs.savePath = Path(QStringLiteral("missing-folder/drawn.mst"));
     editor.PopItemSave->trigger();
 
