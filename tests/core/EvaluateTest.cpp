@@ -233,6 +233,8 @@ TEST_F(Evaluation, CodedRowsAreMeasuredDecodedAndKeptEncoded)
     EXPECT_EQ(f->GetRow(0), longCode);
     EXPECT_EQ(f->GetRow(1), shortCode);
     EXPECT_EQ(f->pop().Bestsofar, shortCode);
+    f->pop().SaveElite();
+    EXPECT_EQ(f->pop().Elita, shortCode);
 }
 
 TEST_F(Evaluation, UnknownFitnessFunctionLeavesFitnessAndReportsTheZeroSum)
