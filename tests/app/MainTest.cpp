@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/About.h"
 #include "app/Dialogs.h"
 #include "app/Main.h"
 #include "app/QtHost.h"
@@ -678,6 +679,20 @@ TEST_F(MainWindowTest, MinimizeAllWithoutChildrenDoesNothing)
     main->WindowArrangeItem->trigger();
     main->WindowCascadeItem->trigger();
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, AboutShowsTheVersionModally)
+{
+    QString version;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget())) {
+            version = box->Version->text();
+            box->close();
+        }
+    });
+    main->HelpAboutItem->trigger();
+    EXPECT_EQ(version, "Version     2.10");
+    EXPECT_EQ(main->findChild<TAboutBox*>(), nullptr);  // a new box each time
 }
 
 TEST_F(MainWindowTest, HelpWithoutAHelpFileSaysSo)
