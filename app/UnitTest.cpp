@@ -197,12 +197,12 @@ TFormTest::TFormTest(int ileprob, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Test Window"));
     resize(696, 399);
-    createPanel();
-    auto* panel2 = createCharts();
+    QWidget* panel1 = createPanel();
+    QWidget* panel2 = createCharts();
     auto* splitter1 = new QSplitter(Qt::Horizontal, this);
     splitter1->setHandleWidth(5);
     splitter1->setChildrenCollapsible(false);
-    splitter1->addWidget(findChild<QFrame*>(QStringLiteral("Panel1")));
+    splitter1->addWidget(panel1);
     splitter1->addWidget(panel2);
     splitter1->setStretchFactor(1, 1);
     auto* layout = new QHBoxLayout(this);
@@ -212,7 +212,7 @@ TFormTest::TFormTest(int ileprob, QWidget* parent)
     SetAsideStorage();
 }
 
-void TFormTest::createPanel()
+QWidget* TFormTest::createPanel()
 {
     auto* panel1 = new QFrame(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
@@ -231,6 +231,7 @@ void TFormTest::createPanel()
     Label10 = AddValueLabel(panel1, 136, 147);
     AddFrame(panel1, QRect(7, 46, 187, 61), ResultFrameColour);
     AddFrame(panel1, QRect(7, 110, 187, 61), CostFrameColour);
+    return panel1;
 }
 
 QWidget* TFormTest::createCharts()

@@ -47,7 +47,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void createPanel();
+    QWidget* createPanel();
     QWidget* createCharts();
     void createPopupMenu();
     void SetAsideStorage();
