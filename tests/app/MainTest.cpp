@@ -196,8 +196,9 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     };
     for (const Item& item : items) {
         SCOPED_TRACE(item.tooltip);
-        if (item.text != nullptr)
+        if (item.text != nullptr) {
             EXPECT_EQ(item.action->text(), item.text);
+        }
         EXPECT_EQ(item.action->toolTip(), item.tooltip);
         EXPECT_EQ(item.action->statusTip(), item.statusTip);
     }
@@ -338,8 +339,9 @@ TEST_F(MainWindowTest, ReloadBuildsTheRunAndTilesTheFirstLayoutSideBySide)
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(views[i]->y(), 0);
         EXPECT_EQ(views[i]->height(), height);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(views[i]->x(), views[i - 1]->geometry().right() + 1);
+        }
     }
 }
 
@@ -617,8 +619,9 @@ TEST_F(MainWindowTest, BitmapAndTextEntriesOfTheViewsWriteTheirFiles)
         dialogs.saveAnswer = {true, folder.filePath(c.chosen), c.entry};
         main->FileSaveAsItem->trigger();
         ASSERT_TRUE(QFile::exists(folder.filePath(c.written)));
-        if (c.image)
+        if (c.image) {
             EXPECT_FALSE(QImage(folder.filePath(c.written), "BMP").isNull());
+        }
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -635,8 +638,9 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(views[i]->x(), 0);
         EXPECT_EQ(views[i]->width(), width);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(views[i]->y(), views[i - 1]->geometry().bottom() + 1);
+        }
     }
 
     // The Window menu lists the children; choosing one activates it.
