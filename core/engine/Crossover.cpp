@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Population.h"
+#include "engine/AllocationFaults.h"
 #include "engine/Random.h"
 #include "problem/RunState.h"
 
@@ -258,6 +259,7 @@ void PopulacjaRec::CrossoverHeuristic()
     Crossingcnt = 0;
     EdgeTables tables;
     try {
+        AllocationPoint();
         tables.neighbour.assign(size_t(n) + 1, {});
         tables.original.assign(size_t(n) + 1, {});
     } catch (const std::bad_alloc&) {
@@ -265,6 +267,7 @@ void PopulacjaRec::CrossoverHeuristic()
         return;
     }
     try {
+        AllocationPoint();
         tables.distance.assign(size_t(n) + 1, {});
     } catch (const std::bad_alloc&) {
         run_.host->ShowMessage(MessageKind::Error, "BLAD", "Memory Error 9r74");

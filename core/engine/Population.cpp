@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/AllocationFaults.h"
 #include "engine/Random.h"
 #include "engine/Ranks.h"
 #include "problem/RunState.h"
@@ -32,6 +33,7 @@ template <typename Allocation>
 bool Try(UiHost& host, const char* message, Allocation allocation)
 {
     try {
+        AllocationPoint();
         allocation();
         return true;
     } catch (const std::bad_alloc&) {
