@@ -4,7 +4,10 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QPointer>
+
+#include <qcustomplot.h>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "engine/Population.h"
@@ -18,6 +21,15 @@
 namespace {
 
 constexpr int Generations = 20000;
+
+// CPU time of this thread: the machine may be shared, and waiting for a core is not the
+// views' cost. Everything the views do runs on this thread.
+qint64 ThreadNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // Refreshes the open views in the driver's order and lets the event loop run once, noting
 // when each generation was done.
@@ -37,14 +49,16 @@ public:
     void ProcessPendingEvents() override
     {
         QCoreApplication::processEvents();
-        doneAt.push_back(clock.nsecsElapsed());
+        doneAt.push_back(ThreadNanoseconds());
+        wallDoneAt.push_back(wall.nsecsElapsed());
     }
 
     QPointer<TLogForm> log;
     QPointer<TWykresForm> line, bar;
     QPointer<TTrasaForm> tour;
-    QElapsedTimer clock;
-    std::vector<qint64> doneAt;  // doneAt[g - 1]: when generation g was done
+    std::vector<qint64> doneAt;  // doneAt[g - 1]: when generation g was done, in CPU time
+    QElapsedTimer wall;
+    std::vector<qint64> wallDoneAt;  // the same on the wall clock, for information
 };
 
 // Milliseconds per generation from generation `from` to generation `to`.
@@ -74,18 +88,30 @@ int main(int argc, char** argv)
     area.show();
     ViewOptions options;
     ViewSlot logSlot, lineSlot, barSlot, tourSlot;
-    host.log = new TLogForm(run, options, logSlot, &area);
-    host.line = new TWykresForm(TWykresForm::LineGraph, QStringLiteral("11111"), run, lineSlot, &area);
-    host.bar = new TWykresForm(TWykresForm::BarGraph, QStringLiteral("11111"), run, barSlot, &area);
-    host.tour = new TTrasaForm(run, options, tourSlot, &area);
+    // Arguments may name the views to open (log line bar tour) to see what each costs.
+    QStringList views = app.arguments().mid(1);
+    if (views.isEmpty())
+        views = {"log", "line", "bar", "tour"};
+    if (views.contains("log"))
+        host.log = new TLogForm(run, options, logSlot, &area);
+    if (views.contains("line"))
+        host.line = new TWykresForm(TWykresForm::LineGraph, QStringLiteral("11111"), run, lineSlot, &area);
+    if (views.contains("bar"))
+        host.bar = new TWykresForm(TWykresForm::BarGraph, QStringLiteral("11111"), run, barSlot, &area);
+    if (views.contains("tour"))
+        host.tour = new TTrasaForm(run, options, tourSlot, &area);
     area.tileSubWindows();
-    host.log->ShowInputData(run.Dane);
-    host.log->ShowPopulation(false, false, false, false);
-    host.line->UpdateGraph();
-    host.tour->UpdateTour();
+    if (host.log) {
+        host.log->ShowInputData(run.Dane);
+        host.log->ShowPopulation(false, false, false, false);
+    }
+    if (host.line)
+        host.line->UpdateGraph();
+    if (host.tour)
+        host.tour->UpdateTour();
     QCoreApplication::processEvents();
 
-    host.clock.start();
+    host.wall.start();
     run.Populacja->Run(0);
     if (int(host.doneAt.size()) < Generations) {
         std::fprintf(stderr, "the run stopped after %zu generations\n", host.doneAt.size());
@@ -96,5 +122,16 @@ int main(int argc, char** argv)
     std::printf("generations  1,000 to  2,000: %.4f ms per generation\n", early);
     std::printf("generations 19,000 to 20,000: %.4f ms per generation\n", late);
     std::printf("ratio late / early: %.3f (at most 1.5 wanted)\n", late / early);
+    std::printf("wall clock, shared machine: %.4f and %.4f ms per generation\n",
+                PerGeneration(host.wallDoneAt, 1000, 2000), PerGeneration(host.wallDoneAt, 19000, 20000));
+    if (host.line) {
+        const qint64 before = ThreadNanoseconds();
+        for (int k = 0; k < 20; ++k) {
+            host.line->Chart->replot();
+            host.line->Chart->repaint();
+        }
+        std::printf("one line graph redraw with %d generations: %.3f ms\n", Generations,
+                    double(ThreadNanoseconds() - before) / 1e6 / 20);
+    }
     return late <= 1.5 * early ? 0 : 2;
 }

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -27,6 +28,7 @@ const QColor ShortestBarColour(0, 0, 255);
 constexpr int AxisDecimals = 4;
 constexpr double BarsWidth = 0.8;
 constexpr int MinimumZoomDrag = 3;
+constexpr int ReplotIntervalMs = 40;
 
 // Left axis labels written "#,##0.####".
 class GroupedTicker : public QCPAxisTicker {
@@ -90,6 +92,12 @@ void TWykresForm::SetUpChart()
     SetUpAxes();
     SetUpZoom();
     marks_ = new SeriesMarks(Chart);
+    replotTimer_ = new QTimer(this);
+    replotTimer_->setSingleShot(true);
+    connect(replotTimer_, &QTimer::timeout, this, [this] {
+        sinceReplot_.start();
+        Chart->replot(QCustomPlot::rpQueuedReplot);
+    });
 
     PopupMenu = new QMenu(this);
     MenuLegend = PopupMenu->addAction(QStringLiteral("Legend"));
@@ -394,7 +402,13 @@ void TWykresForm::FitBarAxes()
     Chart->yAxis->setRange(Padded(lo, hi));
 }
 
-void TWykresForm::Replot() { Chart->replot(QCustomPlot::rpQueuedReplot); }
+void TWykresForm::Replot()
+{
+    if (replotTimer_->isActive())
+        return;
+    const qint64 since = sinceReplot_.isValid() ? sinceReplot_.elapsed() : ReplotIntervalMs;
+    replotTimer_->start(int(std::max<qint64>(0, ReplotIntervalMs - since)));
+}
 
 void TWykresForm::HideAllSeries()
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QString>
@@ -14,6 +15,7 @@ class QCPAbstractPlottable;
 class QCPBarsGroup;
 class QCustomPlot;
 class QMenu;
+class QTimer;
 class SeriesMarks;
 
 // The graph windows: kind 1 the line graph (five population statistics per generation),
@@ -104,4 +106,8 @@ private:
     bool zoomed_ = false;
     SeriesMarks* marks_ = nullptr;
     QCPBarsGroup* barsGroup_ = nullptr;
+    // Redrawing costs what the points in view cost, so it is done at a screen's pace rather
+    // than once per generation; the last change is always drawn.
+    QTimer* replotTimer_ = nullptr;
+    QElapsedTimer sinceReplot_;
 };
