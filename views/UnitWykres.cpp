@@ -85,7 +85,8 @@ void TWykresForm::SetUpChart()
 {
     Chart = new QCustomPlot(this);
     setWidget(Chart);
-    Chart->setBackground(palette().window());
+    Chart->setBackground(background_);
+    Chart->installEventFilter(this);
     Chart->setNoAntialiasingOnDrag(true);
     Chart->setNotAntialiasedElements(QCP::aeAll);
     SetUpLegend();
@@ -131,6 +132,8 @@ void TWykresForm::SetUpLegend()
     Chart->legend->setBrush(LegendColour);
     Chart->legend->setBorderPen(Qt::NoPen);
     Chart->legend->setMargins(QMargins(4, 1, 4, 1));
+    Chart->legend->setRowSpacing(0);
+    Chart->legend->setIconSize(QSize(20, 8));
     Chart->plotLayout()->setMargins(QMargins(0, 2, 0, 0));
 }
 
@@ -379,8 +382,12 @@ void TWykresForm::FitLineAxes()
         all.hi = all.any ? std::max(all.hi, b.hi) : b.hi;
         all.any = true;
     }
-    if (all.any)
-        Chart->yAxis->setRange(Padded(all.lo, all.hi));
+    // The values span 1 % to 99 % of the plot's height, so the extreme lines stay off the frame.
+    if (all.any) {
+        const QCPRange range = Padded(all.lo, all.hi);
+        const double margin = range.size() / 98;
+        Chart->yAxis->setRange(range.lower - margin, range.upper + margin);
+    }
 }
 
 void TWykresForm::FitBarAxes()
@@ -467,11 +474,33 @@ void TWykresForm::closeEvent(QCloseEvent* event)
 
 QImage TWykresForm::ChartImage() const
 {
-    const QBrush background = Chart->background();
     Chart->setBackground(Qt::white);
     const QImage image = Chart->toPixmap(Chart->width(), Chart->height()).toImage();
-    Chart->setBackground(background);
+    Chart->setBackground(background_);
     return image;
+}
+
+// As many legend entries side by side as the chart's width takes; the rest wrap below.
+void TWykresForm::FitLegend()
+{
+    QCPLegend* legend = Chart->legend;
+    const int count = legend->itemCount();
+    int columns = std::max(count, 1);
+    for (; columns > 1; --columns) {
+        legend->setWrap(columns);
+        legend->setFillOrder(QCPLegend::foColumnsFirst, true);
+        if (legend->minimumOuterSizeHint().width() <= Chart->width())
+            return;
+    }
+    legend->setWrap(columns);
+    legend->setFillOrder(QCPLegend::foColumnsFirst, true);
+}
+
+bool TWykresForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Chart && event->type() == QEvent::Resize)
+        FitLegend();
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 QString TWykresForm::HeaderLine() const

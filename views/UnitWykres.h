@@ -1,4 +1,5 @@
 #pragma once
+#include <QBrush>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -61,6 +62,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
@@ -69,6 +71,7 @@ private slots:
 private:
     void SetUpChart();
     void SetUpLegend();
+    void FitLegend();
     void SetUpAxes();
     void SetUpZoom();
     void CreateLineSeries();
@@ -106,6 +109,7 @@ private:
     bool zoomed_ = false;
     SeriesMarks* marks_ = nullptr;
     QCPBarsGroup* barsGroup_ = nullptr;
+    QBrush background_ = palette().window();
     // Redrawing costs what the points in view cost, so it is done at a screen's pace rather
     // than once per generation; the last change is always drawn.
     QTimer* replotTimer_ = nullptr;
