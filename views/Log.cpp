@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -143,6 +144,13 @@ void TLogForm::AddLines(const QStringList& lines)
         AddLine(line);
 }
 
+// The newest lines are the ones to see.
+void TLogForm::ScrollToEnd()
+{
+    QScrollBar* bar = RichEdit->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
 void TLogForm::AddLine(const QString& line) { AddColorLine(line, QColor()); }
 
 void TLogForm::AddColorLine(const QString& line, const QColor& colour)
@@ -157,6 +165,7 @@ void TLogForm::AddColorLine(const QString& line, const QColor& colour)
         cursor.insertBlock(QTextBlockFormat(), format);
     cursor.insertText(line, format);
     empty_ = false;
+    ScrollToEnd();
 }
 
 void TLogForm::AppendToLastLine(const QString& text)

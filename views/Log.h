@@ -64,6 +64,7 @@ private:
     void AddLines(const QStringList& lines);
     void ApplyFont();
     void CaretToEnd();
+    void ScrollToEnd();
 
     tessera::RunState& run_;
     ViewOptions& options_;

@@ -39,6 +39,12 @@ protected:
     }
 };
 
+// Generations and individuals are whole numbers: no ticks between them.
+class WholeNumberTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override { return std::max(1.0, QCPAxisTicker::getTickStep(range)); }
+};
+
 struct SeriesSpec {
     int slot;
     QString title;
@@ -147,6 +153,7 @@ void TWykresForm::SetUpAxes()
         axis->grid()->setPen(QPen(GridColour, 1, Qt::SolidLine));
     }
     left->setTicker(QSharedPointer<QCPAxisTicker>(new GroupedTicker));
+    bottom->setTicker(QSharedPointer<QCPAxisTicker>(new WholeNumberTicker));
     // The top and right axes only frame the plot.
     for (QCPAxis* frame : {Chart->xAxis2, Chart->yAxis2}) {
         frame->setVisible(true);
@@ -500,6 +507,13 @@ bool TWykresForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Chart && event->type() == QEvent::Resize)
         FitLegend();
+    // Only the left button draws the rubber band; a right click opens the menu and must not
+    // leave a band following the pointer.
+    if (watched == Chart && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+        Chart->setSelectionRectMode(QCP::srmNone);
+        QTimer::singleShot(0, this, [this] { Chart->setSelectionRectMode(QCP::srmCustom); });
+    }
     return QMdiSubWindow::eventFilter(watched, event);
 }
 

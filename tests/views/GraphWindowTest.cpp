@@ -253,6 +253,11 @@ TEST_F(LineGraphTest, RubberBandDraggedBackUndoesTheZoom)
     QTest::mouseRelease(w.Chart, Qt::LeftButton, {}, c - QPoint(40, 30));
     EXPECT_FALSE(w.IsZoomed());
     EXPECT_EQ(w.Chart->xAxis->range().upper, 9);
+    // Other buttons draw no band.
+    QTest::mousePress(w.Chart, Qt::RightButton, {}, c - QPoint(40, 30));
+    EXPECT_FALSE(w.Chart->selectionRect()->isActive());
+    QTest::mouseRelease(w.Chart, Qt::RightButton, {}, c + QPoint(40, 30));
+    EXPECT_FALSE(w.IsZoomed());
 }
 
 TEST_F(LineGraphTest, EveryPaintAddsOnePointAndPaintsDoNotFeedThemselves)
