@@ -217,6 +217,7 @@ void TLogForm::ApplyFont()
 void TLogForm::CaretToEnd()
 {
     RichEdit->moveCursor(QTextCursor::End);
+    RichEdit->horizontalScrollBar()->setValue(0);  // lines are read from their start
     RichEdit->viewport()->update();
 }
 
