@@ -29,6 +29,7 @@ constexpr int AxisDecimals = 4;
 constexpr double BarsWidth = 0.8;
 constexpr int MinimumZoomDrag = 3;
 constexpr int ReplotIntervalMs = 40;
+constexpr int ZoomSteps = 4;
 
 // Left axis labels written "#,##0.####".
 class GroupedTicker : public QCPAxisTicker {
@@ -183,7 +184,33 @@ void TWykresForm::ZoomToRect(const QRect& band)
         return;
     }
     zoomed_ = true;
-    Chart->axisRect()->zoom(QRectF(band.normalized()));
+    const QRectF target = band.normalized();
+    QList<QPair<QCPAxis*, QCPRange>> moves;
+    for (QCPAxis* axis : Chart->axisRect()->axes()) {
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        const double a = axis->pixelToCoord(horizontal ? target.left() : target.top());
+        const double b = axis->pixelToCoord(horizontal ? target.right() : target.bottom());
+        moves << qMakePair(axis, QCPRange(std::min(a, b), std::max(a, b)));
+    }
+    AnimateZoom(moves);
+}
+
+// The axes reach the band in a few drawn steps, so the eye follows where the view went.
+void TWykresForm::AnimateZoom(const QList<QPair<QCPAxis*, QCPRange>>& moves)
+{
+    QList<QCPRange> starts;
+    for (const auto& move : moves)
+        starts << move.first->range();
+    for (int step = 1; step <= ZoomSteps; ++step) {
+        const double t = double(step) / ZoomSteps;
+        for (qsizetype i = 0; i < moves.size(); ++i) {
+            const QCPRange& from = starts[i];
+            const QCPRange& to = moves[i].second;
+            moves[i].first->setRange(from.lower + (to.lower - from.lower) * t, from.upper + (to.upper - from.upper) * t);
+        }
+        if (step < ZoomSteps)
+            Chart->replot(QCustomPlot::rpImmediateRefresh);
+    }
     Replot();
 }
 

@@ -13,6 +13,8 @@ struct RunState;
 }
 class QAction;
 class QCPAbstractPlottable;
+class QCPAxis;
+class QCPRange;
 class QCPBarsGroup;
 class QCustomPlot;
 class QMenu;
@@ -88,6 +90,7 @@ private:
     void FitLineAxes();
     void FitBarAxes();
     void ZoomToRect(const QRect& rect);
+    void AnimateZoom(const QList<QPair<QCPAxis*, QCPRange>>& moves);
     void Replot();
     QString HeaderLine() const;
     QString Rows(int rowCount, int positionOffset) const;
