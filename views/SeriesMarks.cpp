@@ -63,6 +63,8 @@ void SeriesMarks::DrawGraphMarks(QCPPainter* painter, const QCPGraph& graph, con
     double freeFrom = -1e9;  // marks that would overlap the previous one are left out
     for (; it != end; ++it) {
         const QPointF anchor(graph.keyAxis()->coordToPixel(it->key), graph.valueAxis()->coordToPixel(it->value));
+        if (anchor.x() + shift.x() < freeFrom)
+            continue;  // cheap test first: long runs have many points per mark
         const QRectF label = LabelRect(painter, anchor + shift, ChartValueText(it->value, MarkDecimals));
         if (label.left() < freeFrom)
             continue;
