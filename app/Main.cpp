@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include <new>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -395,10 +397,24 @@ void TMainForm::StartRun()
     HideLineGraphSeriesWhenOffline();
     repaint();
     if (tessera::PopulacjaRec* populacja = UsablePopulation())
-        populacja->Run(0);
+        DriveRun(*populacja, 0);
     ShowLineGraphSeriesWhenOffline();
     SetApplicationTitle(QStringLiteral("Te"));
     Enter(CommandEvent::RunEnded);
+}
+
+// The operators' work rows are taken before they change any tour, so a generation that cannot
+// have its memory leaves the population whole: the run stops there, as after a Pause.
+void TMainForm::DriveRun(tessera::PopulacjaRec& populacja, uint8_t step)
+{
+    try {
+        populacja.Run(step);
+    } catch (const std::bad_alloc&) {
+        populacja.czydziala = 0;
+        populacja.czystop = 1;
+        Dialogs().message(this, QMessageBox::Critical, QStringLiteral("Error"),
+                          QStringLiteral("Not enough memory to go on with this run."), QMessageBox::Ok);
+    }
 }
 
 void TMainForm::Pause()
@@ -419,7 +435,7 @@ void TMainForm::Step()
         return;
     Enter(CommandEvent::StepBegun);
     if (tessera::PopulacjaRec* populacja = UsablePopulation())
-        populacja->Run(1);
+        DriveRun(*populacja, 1);
     Enter(CommandEvent::StepEnded);
 }
 
@@ -487,7 +503,7 @@ bool TMainForm::RunTrials(TFormTest& results)
             return false;
         // Each trial opens a new line graph, which must stay hidden like the first one.
         HideLineGraphSeriesWhenOffline();
-        populacja->Run(0);
+        DriveRun(*populacja, 0);
         if (populacja->czystop)
             return false;
         results.RecordTrial(TrialIndex, populacja->Bestlength, populacja->Pokolenie);

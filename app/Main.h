@@ -131,6 +131,7 @@ private:
 
     bool DriverBusy() const;
     tessera::PopulacjaRec* UsablePopulation() const;
+    void DriveRun(tessera::PopulacjaRec& populacja, uint8_t step);
     void StartRun();
     void Pause();
     void RequestStop();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <new>
 
 #include "app/Dialogs.h"
 #include "app/Main.h"
@@ -531,12 +533,39 @@ void TFormularzForm::OKBtnClick()
     accept();
 }
 
+namespace {
+
+// A big problem takes a while to set up: the pointer says so until the set-up is over.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Builds the run; memory that cannot be had for any of its work buffers leaves no run behind
+// and says so, instead of ending the program.
+bool BuildRunSafely(tessera::RunState& run, QWidget* parent)
+{
+    BusyCursor busy;
+    try {
+        return tessera::BuildRun(run);
+    } catch (const std::bad_alloc&) {
+        tessera::FreeRun(run);
+    }
+    Dialogs().message(parent, QMessageBox::Critical, QStringLiteral("Error"),
+                      QStringLiteral("Not enough memory to set up this run."), QMessageBox::Ok);
+    return false;
+}
+
+}  // namespace
+
 void TFormularzForm::SetUpRun()
 {
     tessera::RunState& run = main_.Run();
     tessera::FreeRun(run);
     run.Dane = copy_;
-    if (!tessera::BuildRun(run))
+    if (!BuildRunSafely(run, &main_))
         return;
     main_.CloseViews();
     main_.OpenViews(copy_);
