@@ -1,4 +1,8 @@
 #pragma once
+#include <new>
+#include <stdexcept>
+
+#include "engine/UiHost.h"
 
 namespace tessera {
 
@@ -10,5 +14,21 @@ void AllocationPoint();
 // Test hook: the allocation point reached `skip` points from now fails, once.
 void FailAllocationAfter(int skip);
 void ClearAllocationFailure();
+
+// Runs one reported allocation: when the memory cannot be had, shows its coded message in a
+// "BLAD" box and returns false.
+template <typename Allocation>
+bool AllocateOrReport(UiHost& host, const char* message, Allocation allocation)
+{
+    try {
+        AllocationPoint();
+        allocation();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    host.ShowMessage(MessageKind::Error, "BLAD", message);
+    return false;
+}
 
 }  // namespace tessera

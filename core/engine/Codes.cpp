@@ -1,24 +1,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/CrossoverAttempts.h"
 #include "engine/Population.h"
 #include "engine/Random.h"
 #include "engine/Ranks.h"
 #include "problem/RunState.h"
 
 namespace tessera {
-namespace {
-
-std::vector<int16_t> Identity(int32_t n)
-{
-    std::vector<int16_t> list(static_cast<size_t>(n));
-    for (int32_t c = 0; c < n; ++c)
-        list[size_t(c)] = int16_t(c + 1);
-    return list;
-}
-
-}  // namespace
-
 void EncodeOrdinal(int16_t* row, int32_t n)
 {
     RankTree left(n);
@@ -59,7 +48,7 @@ void EncodeRcd(int16_t* row, int32_t n)
 
 void DecodeRcd(int16_t* row, int32_t n)
 {
-    std::vector<int16_t> path = Identity(n);
+    std::vector<int16_t> path = CityNumbers(n);
     for (int32_t i = n; i >= 1; --i) {
         const int16_t v = row[i - 1];
         if (v != i)
@@ -98,18 +87,10 @@ void PopulacjaRec::DecodeAll()
 
 void PopulacjaRec::CrossoverClassic()
 {
-    const DaneRec& dane = run_.Dane;
     const int32_t n = Ilemiast;
-    Crossingcnt = 0;
     std::vector<int16_t> R(static_cast<size_t>(n));
     std::vector<int16_t> S(static_cast<size_t>(n));
-    for (int32_t attempt = 0; attempt < Ileosobnikow / 2; ++attempt) {
-        if (!(Random01() < dane.Prawkrzyz))
-            continue;
-        ++Crossingcnt;
-        int32_t a = 0;
-        int32_t b = 0;
-        DrawParents(a, b);
+    CrossoverAttempts(Ileosobnikow / 2, [&](int32_t a, int32_t b) {
         int32_t c = 0;
         do {
             c = RandomInt(n + 1);
@@ -117,7 +98,7 @@ void PopulacjaRec::CrossoverClassic()
         std::copy_n(Trasy[a], n, R.begin());
         std::copy_n(Trasy[b], n, S.begin());
         std::swap_ranges(R.begin() + c, R.end(), S.begin() + c);
-        if (dane.Typoptymal == 1) {
+        if (run_.Dane.Typoptymal == 1) {
             for (int16_t* row : {R.data(), S.data(), Trasy[a], Trasy[b]})
                 DecodeRow(row);
             BestTwoOfFour(R.data(), S.data(), Trasy[a], Trasy[b]);
@@ -128,7 +109,7 @@ void PopulacjaRec::CrossoverClassic()
         std::copy(S.begin(), S.end(), Trasy[b]);
         MarkChanged(a);
         MarkChanged(b);
-    }
+    });
 }
 
 void PopulacjaRec::MutateClassic()

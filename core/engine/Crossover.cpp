@@ -6,6 +6,7 @@
 
 #include "engine/Population.h"
 #include "engine/AllocationFaults.h"
+#include "engine/CrossoverAttempts.h"
 #include "engine/Random.h"
 #include "problem/RunState.h"
 
@@ -32,35 +33,27 @@ void PopulacjaRec::DrawCuts(int32_t& lo, int32_t& hi) const
     hi = std::max(c1, c2);
 }
 
-// The frame of OX, CX and PMX: N / 2 attempts, each passing the probability test draws two
-// distinct parents (and cut points), builds two children and writes them over the parents.
+// The frame of OX, CX and PMX: N / 2 attempts, each drawing cut points where the operator uses
+// them, building two children and writing them over the parents.
 template <typename BuildChildren>
 void PopulacjaRec::PathCrossover(bool withCuts, BuildChildren build)
 {
-    const DaneRec& dane = run_.Dane;
     const int32_t n = Ilemiast;
-    Crossingcnt = 0;
     std::vector<int16_t> c1(static_cast<size_t>(n));
     std::vector<int16_t> c2(static_cast<size_t>(n));
-    for (int32_t attempt = 0; attempt < Ileosobnikow / 2; ++attempt) {
-        if (!(Random01() < dane.Prawkrzyz))
-            continue;
-        ++Crossingcnt;
-        int32_t a = 0;
-        int32_t b = 0;
-        DrawParents(a, b);
+    CrossoverAttempts(Ileosobnikow / 2, [&](int32_t a, int32_t b) {
         int32_t lo = 0;
         int32_t hi = 0;
         if (withCuts)
             DrawCuts(lo, hi);
         build(Trasy[a], Trasy[b], lo, hi, c1.data(), c2.data());
-        if (dane.Typoptymal == 1)
+        if (run_.Dane.Typoptymal == 1)
             BestTwoOfFour(c1.data(), c2.data(), Trasy[a], Trasy[b]);
         std::copy(c1.begin(), c1.end(), Trasy[a]);
         std::copy(c2.begin(), c2.end(), Trasy[b]);
         MarkChanged(a);
         MarkChanged(b);
-    }
+    });
 }
 
 namespace {
@@ -254,34 +247,20 @@ struct EdgeTables {
 
 void PopulacjaRec::CrossoverHeuristic()
 {
-    const DaneRec& dane = run_.Dane;
     const int32_t n = Ilemiast;
     Crossingcnt = 0;
     EdgeTables tables;
-    try {
-        AllocationPoint();
-        tables.neighbour.assign(size_t(n) + 1, {});
-        tables.original.assign(size_t(n) + 1, {});
-    } catch (const std::bad_alloc&) {
-        run_.host->ShowMessage(MessageKind::Error, "BLAD", "Memory Error 9574");
+    const bool allocated =
+        AllocateOrReport(*run_.host, "Memory Error 9574", [&] {
+            tables.neighbour.assign(size_t(n) + 1, {});
+            tables.original.assign(size_t(n) + 1, {});
+        }) &&
+        AllocateOrReport(*run_.host, "Memory Error 9r74", [&] { tables.distance.assign(size_t(n) + 1, {}); });
+    if (!allocated)
         return;
-    }
-    try {
-        AllocationPoint();
-        tables.distance.assign(size_t(n) + 1, {});
-    } catch (const std::bad_alloc&) {
-        run_.host->ShowMessage(MessageKind::Error, "BLAD", "Memory Error 9r74");
-        return;
-    }
     std::vector<int16_t> p1(static_cast<size_t>(n));
     std::vector<int16_t> p2(static_cast<size_t>(n));
-    for (int32_t attempt = 0; attempt < Ileosobnikow; ++attempt) {
-        if (!(Random01() < dane.Prawkrzyz))
-            continue;
-        ++Crossingcnt;
-        int32_t a = 0;
-        int32_t b = 0;
-        DrawParents(a, b);
+    CrossoverAttempts(Ileosobnikow, [&](int32_t a, int32_t b) {
         std::copy_n(Trasy[a], n, p1.begin());
         std::copy_n(Trasy[b], n, p2.begin());
         tables.Fill(p1.data(), p2.data(), n, *this);
@@ -296,7 +275,7 @@ void PopulacjaRec::CrossoverHeuristic()
             tables.Remove(current);
             child[i] = current;
         }
-    }
+    });
 }
 
 void PopulacjaRec::BestTwoOfFour(int16_t* c1, int16_t* c2, const int16_t* p1, const int16_t* p2) const

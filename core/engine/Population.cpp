@@ -26,45 +26,27 @@ PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunState& run
     distancesFromCities_ = Ilemiast > DistanceTableCacheLimit;
 }
 
-namespace {
-
-// Runs one allocation; on failure shows its coded message and reports false.
-template <typename Allocation>
-bool Try(UiHost& host, const char* message, Allocation allocation)
-{
-    try {
-        AllocationPoint();
-        allocation();
-        return true;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    host.ShowMessage(MessageKind::Error, "BLAD", message);
-    return false;
-}
-
-}  // namespace
 
 bool PopulacjaRec::Allocate()
 {
     UiHost& host = *run_.host;
     const size_t N = size_t(Ileosobnikow);
     const size_t n = size_t(Ilemiast);
-    return Try(host, "Brak pamięci 8647", [&] { Trasy.allocate(Ileosobnikow, Ilemiast); })
-        && Try(host, "Brak pamięci 8647", [&] { Nowetrasy.allocate(Ileosobnikow, Ilemiast); })
-        && Try(host, "Brak pamięci 94t4", [&] { Elita.assign(n, 0); })
-        && Try(host, "Brak pamięci y4t4", [&] { Bestsofar.assign(n, 0); })
-        && Try(host, "Brak pamięci 9454", [&] {
+    return AllocateOrReport(host, "Brak pamięci 8647", [&] { Trasy.allocate(Ileosobnikow, Ilemiast); })
+        && AllocateOrReport(host, "Brak pamięci 8647", [&] { Nowetrasy.allocate(Ileosobnikow, Ilemiast); })
+        && AllocateOrReport(host, "Brak pamięci 94t4", [&] { Elita.assign(n, 0); })
+        && AllocateOrReport(host, "Brak pamięci y4t4", [&] { Bestsofar.assign(n, 0); })
+        && AllocateOrReport(host, "Brak pamięci 9454", [&] {
                Length.assign(N, 0.0);
                rowLength_.assign(N, 0.0f);
                nextRowLength_.assign(N, 0.0f);
                measured_.assign(N, 0);
                nextMeasured_.assign(N, 0);
            })
-        && Try(host, "Brak pamięci 064Z", [&] { Fitness.assign(N, 0.0); })
-        && Try(host, "Brak pamięci 0A43", [&] { Rfitness.assign(N, 0.0); })
-        && Try(host, "Brak pamięci 0Aa3", [&] { Sumrfitness.assign(N, 0.0); })
-        && Try(host, "Brak pamięci 0Aa3", [&] { Lot.assign(N, 0); });
+        && AllocateOrReport(host, "Brak pamięci 064Z", [&] { Fitness.assign(N, 0.0); })
+        && AllocateOrReport(host, "Brak pamięci 0A43", [&] { Rfitness.assign(N, 0.0); })
+        && AllocateOrReport(host, "Brak pamięci 0Aa3", [&] { Sumrfitness.assign(N, 0.0); })
+        && AllocateOrReport(host, "Brak pamięci 0Aa3", [&] { Lot.assign(N, 0); });
 }
 
 float PopulacjaRec::Dist(int32_t a, int32_t b) const
@@ -97,14 +79,6 @@ double PopulacjaRec::TourLength(int32_t i) const
 
 namespace {
 
-std::vector<int16_t> AllCities(int32_t n)
-{
-    std::vector<int16_t> cities(static_cast<size_t>(n));
-    for (int32_t c = 0; c < n; ++c)
-        cities[size_t(c)] = int16_t(c + 1);
-    return cities;
-}
-
 int16_t TakeAt(std::vector<int16_t>& list, size_t k)
 {
     const int16_t city = list[k];
@@ -133,7 +107,7 @@ void PopulacjaRec::InitRandomTours()
 void PopulacjaRec::InitClosestNeighbour()
 {
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        std::vector<int16_t> left = AllCities(Ilemiast);
+        std::vector<int16_t> left = CityNumbers(Ilemiast);
         int16_t* row = Trasy[i];
         int16_t current = TakeAt(left, size_t(RandomInt(int32_t(left.size()))));
         row[0] = current;

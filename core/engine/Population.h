@@ -123,6 +123,8 @@ private:
     void DecodeRow(int16_t* row) const;
     void DrawParents(int32_t& a, int32_t& b) const;
     void DrawCuts(int32_t& lo, int32_t& hi) const;
+    template <typename Cross>
+    void CrossoverAttempts(int32_t attempts, Cross cross);
     template <typename BuildChildren>
     void PathCrossover(bool withCuts, BuildChildren build);
     double RowLength(const int16_t* row) const;

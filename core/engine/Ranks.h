@@ -4,6 +4,15 @@
 
 namespace tessera {
 
+// The city numbers 1..n in ascending order.
+inline std::vector<int16_t> CityNumbers(int32_t n)
+{
+    std::vector<int16_t> cities(static_cast<size_t>(n));
+    for (int32_t c = 0; c < n; ++c)
+        cities[size_t(c)] = int16_t(c + 1);
+    return cities;
+}
+
 // The set of city numbers 1..n not taken yet, as a Fenwick tree: the rank of a city among
 // those left and the city of a given rank both in O(log n).
 class RankTree {

@@ -1,0 +1,26 @@
+#pragma once
+// The attempt loop that every crossover operator shares; included by the operators' sources.
+#include "engine/Population.h"
+#include "engine/Random.h"
+#include "problem/RunState.h"
+
+namespace tessera {
+
+// Every crossover operator: each attempt that passes the probability test is counted and
+// crosses two distinct parents drawn at random.
+template <typename Cross>
+void PopulacjaRec::CrossoverAttempts(int32_t attempts, Cross cross)
+{
+    Crossingcnt = 0;
+    for (int32_t attempt = 0; attempt < attempts; ++attempt) {
+        if (!(Random01() < run_.Dane.Prawkrzyz))
+            continue;
+        ++Crossingcnt;
+        int32_t a = 0;
+        int32_t b = 0;
+        DrawParents(a, b);
+        cross(a, b);
+    }
+}
+
+}  // namespace tessera
