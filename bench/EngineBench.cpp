@@ -49,6 +49,12 @@ BENCHMARK(BM_Generation)
     ->ArgsProduct({{100, 1000, 10000}, {50, 100, 500}})
     ->Unit(benchmark::kMillisecond);
 
+// Pairs that double n or N, to check that the cost grows linearly.
+BENCHMARK(BM_Generation)
+    ->Args({200, 100})->Args({2000, 100})->Args({2500, 100})->Args({3000, 100})->Args({4000, 100})
+    ->Args({5000, 100})->Args({6000, 100})->Args({1000, 200})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_GenerationOrdinal(benchmark::State& state)
 {
     BenchRun bench(int(state.range(0)), 100, 1);

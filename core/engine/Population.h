@@ -38,7 +38,7 @@ private:
 // from the run it belongs to.
 // Above this many cities the distance table outgrows the caches and distances are computed
 // from the co-ordinates instead, in the same floating-point steps.
-constexpr int32_t DistanceTableCacheLimit = 1500;
+constexpr int32_t DistanceTableCacheLimit = 2500;
 
 class PopulacjaRec {
 public:

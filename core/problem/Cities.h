@@ -57,12 +57,15 @@ void RandomCities(CityTable& miasta, int32_t n);
 // With repair: makes all cities distinct and returns false. Without: true when two coincide.
 bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair);
 void ComputeDistances(const CityTable& miasta, DistanceTable& odleglosci, int32_t n);
-// The distance formula shared by the table and by anything that measures from co-ordinates.
+// The distance formula shared by the table and by anything that measures from co-ordinates:
+// the square root of the integer sum of squares in double precision, rounded to single. The
+// sum stays below 2^24, where the single-precision root is that same value (rounding twice
+// through 53 bits cannot differ from rounding once to 24), and it is the faster of the two.
 inline float CityDistance(City a, City b)
 {
     const int32_t dx = int32_t(a.x) - int32_t(b.x);
     const int32_t dy = int32_t(a.y) - int32_t(b.y);
-    return float(__builtin_sqrt(double(dx * dx + dy * dy)));
+    return __builtin_sqrtf(float(dx * dx + dy * dy));
 }
 
 }  // namespace tessera

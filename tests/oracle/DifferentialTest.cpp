@@ -2,6 +2,7 @@
 // every generation, for every operator and setting.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "engine/Random.h"
@@ -179,6 +180,16 @@ TEST(EngineAgainstOracle, LargeRunsMeasuringFromCoordinatesGiveIdenticalResults)
         if (HasFatalFailure())
             return;
     }
+}
+
+TEST(EngineAgainstOracle, DistancesEqualTheDoublePrecisionRootRoundedForEveryOffset)
+{
+    for (int dx = 0; dx < tessera::CoordRange; ++dx)
+        for (int dy = 0; dy < tessera::CoordRange; ++dy) {
+            const float literal = float(std::sqrt(double(dx * dx + dy * dy)));
+            const tessera::City far{int16_t(dx), int16_t(dy)};
+            ASSERT_EQ(tessera::CityDistance(tessera::City{0, 0}, far), literal) << dx << " " << dy;
+        }
 }
 
 TEST(EngineAgainstOracle, CodeConversionsMatchForEveryPermutationOfSix)
