@@ -46,7 +46,7 @@ protected:
     double getTickStep(const QCPRange& range) override { return std::max(1.0, QCPAxisTicker::getTickStep(range)); }
 };
 
-struct SeriesSpec {
+struct SeriesDefinition {
     int slot;
     QString title;
     QColor colour;
@@ -223,23 +223,23 @@ void TWykresForm::UndoZoom()
 
 void TWykresForm::CreateLineSeries()
 {
-    const QList<SeriesSpec> specs{
+    const QList<SeriesDefinition> definitions{
         {1, QStringLiteral("Variation"), QColor(255, 255, 0), false},
         {2, QStringLiteral("Average fitness"), QColor(255, 0, 0), false},
         {3, QStringLiteral("Best fitness"), QColor(128, 0, 128), false},
         {5, QStringLiteral("Average length"), QColor(0, 255, 255), true},
         {4, QStringLiteral("Best length"), QColor(0, 0, 255), true},
     };
-    for (const SeriesSpec& spec : specs) {
-        if (mask_[spec.slot - 1] != QLatin1Char('1'))
+    for (const SeriesDefinition& definition : definitions) {
+        if (mask_[definition.slot - 1] != QLatin1Char('1'))
             continue;
         try {
             QCPGraph* graph = Chart->addGraph(Chart->xAxis, Chart->yAxis);
             graph->setLineStyle(QCPGraph::lsLine);
             graph->setScatterStyle(QCPScatterStyle::ssNone);
             graph->setAdaptiveSampling(true);
-            graph->setPen(QPen(spec.colour, 1));
-            AddSeries(spec.slot, graph, spec.title, spec.colour, spec.shown);
+            graph->setPen(QPen(definition.colour, 1));
+            AddSeries(definition.slot, graph, definition.title, definition.colour, definition.shown);
         } catch (const std::bad_alloc&) {
             Dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("Blad h843"), QStringLiteral("Memory Error"),
                               QMessageBox::Ok);
@@ -249,23 +249,23 @@ void TWykresForm::CreateLineSeries()
 
 void TWykresForm::CreateBarSeries()
 {
-    const QList<SeriesSpec> specs{
+    const QList<SeriesDefinition> definitions{
         {1, QStringLiteral("Length"), QColor(50, 140, 255), true},
         {2, QStringLiteral("Fitness"), QColor(255, 0, 0), false},
         {3, QStringLiteral("Amount of ind. taken to the next popul. x ") + QString::number(amountFactor_),
          QColor(255, 255, 0), false},
     };
     barsGroup_ = new QCPBarsGroup(Chart);
-    for (const SeriesSpec& spec : specs) {
-        if (mask_[spec.slot - 1] != QLatin1Char('1'))
+    for (const SeriesDefinition& definition : definitions) {
+        if (mask_[definition.slot - 1] != QLatin1Char('1'))
             continue;
         try {
             auto* bars = new ColouredBars(Chart->xAxis, Chart->yAxis);
             bars->setPen(Qt::NoPen);
-            bars->setBrush(spec.colour);
+            bars->setBrush(definition.colour);
             bars->setBaseValue(0);
             bars->setWidthType(QCPBars::wtPlotCoords);
-            AddSeries(spec.slot, bars, spec.title, spec.slot == 1 ? ShortestBarColour : spec.colour, spec.shown);
+            AddSeries(definition.slot, bars, definition.title, definition.slot == 1 ? ShortestBarColour : definition.colour, definition.shown);
         } catch (const std::bad_alloc&) {
             Dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("Blad h7456"), QStringLiteral("Memory Error"),
                               QMessageBox::Ok);
