@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/About.h"
-#include "app/Dialogs.h"
+#include "AnsweringDialogs.h"
 #include "app/Main.h"
 #include "app/QtHost.h"
 #include "app/UnitTest.h"
@@ -34,43 +34,6 @@ namespace {
 using State = TMainForm::CommandState;
 
 // Answers every dialog at once and remembers what was asked.
-class FakeDialogs : public DialogService {
-public:
-    struct Message {
-        QMessageBox::Icon icon;
-        QString caption;
-        QString text;
-    };
-
-    QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons) override
-    {
-        messages.push_back({icon, caption, text});
-        return answer;
-    }
-    SaveAnswer saveFile(QWidget*, const SaveRequest& request) override
-    {
-        saveRequests.push_back(request);
-        return saveAnswer;
-    }
-    QString openFile(QWidget*, const OpenRequest&) override { return QString(); }
-    void beep() override { ++beeps; }
-
-    bool Shown(const QString& text) const
-    {
-        for (const Message& m : messages)
-            if (m.text == text)
-                return true;
-        return false;
-    }
-
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
-    SaveAnswer saveAnswer;  // not accepted: the dialog is cancelled
-    std::vector<Message> messages;
-    std::vector<SaveRequest> saveRequests;
-    int beeps = 0;
-};
-
 // Calls an action on every pass of the event loop: the driver makes one pass after each
 // generation, so this is how a test acts from inside a run, as a user would.
 class EveryPass {
@@ -102,7 +65,6 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDialogs(&dialogs);
         TMainForm::SetApplicationTitle(QStringLiteral("TE"));
         main = std::make_unique<TMainForm>();
         main->show();
@@ -112,7 +74,6 @@ protected:
     void TearDown() override
     {
         main.reset();
-        SetDialogs(nullptr);
     }
 
     tessera::DaneRec& Dane() { return main->Run().Dane; }
@@ -147,7 +108,7 @@ protected:
                 main->StatusText(0)};
     }
 
-    FakeDialogs dialogs;
+    AnsweringDialogs dialogs;
     std::unique_ptr<TMainForm> main;
 };
 

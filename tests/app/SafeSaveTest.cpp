@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../forms/AnsweringDialogs.h"
+#include "AnsweringDialogs.h"
 #include "app/SafeSave.h"
 
 namespace {

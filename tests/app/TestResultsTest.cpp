@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
-#include "../forms/AnsweringDialogs.h"
+#include "AnsweringDialogs.h"
 #include "app/GroupedNumber.h"
 #include "app/TrialStatistics.h"
 #include "app/UnitTest.h"

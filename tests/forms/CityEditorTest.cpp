@@ -274,17 +274,17 @@ protected:
 TEST_F(CityEditorSaveTest, SavedFileReadsBackAndClosesTheEditor)
 {
     AddKnownCities();
-    dialogs.savePath = Path(QStringLiteral("drawn.mst"));
+    dialogs.SaveTo(Path(QStringLiteral("drawn.mst")));
     editor.PopItemSave->trigger();
 
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].defaultExt, "mst");
     EXPECT_TRUE(dialogs.saveRequests[0].filter.isEmpty());
     EXPECT_TRUE(dialogs.saveRequests[0].defaultName.endsWith("/default.mst"));
-    EXPECT_TRUE(Contents(dialogs.savePath).startsWith("1  2\n30  40\n500  600\n1  1\n"));
+    EXPECT_TRUE(Contents(dialogs.saveAnswer.path).startsWith("1  2\n30  40\n500  600\n1  1\n"));
 
     tessera::CityTable table(10);
-    const tessera::CityFileResult read = tessera::ReadCityFile(dialogs.savePath.toStdString(), &table);
+    const tessera::CityFileResult read = tessera::ReadCityFile(dialogs.saveAnswer.path.toStdString(), &table);
     ASSERT_EQ(read.count, 10);
     for (size_t k = 0; k < 10; ++k) {
         EXPECT_EQ(table[k].x, editor.Cities()[k].x);
@@ -297,8 +297,8 @@ TEST_F(CityEditorSaveTest, SavedFileReadsBackAndClosesTheEditor)
 TEST_F(CityEditorSaveTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees)
 {
     AddKnownCities();
-    dialogs.savePath = Path(QStringLiteral("old.mst"));
-    QFile old(dialogs.savePath);
+    dialogs.SaveTo(Path(QStringLiteral("old.mst")));
+    QFile old(dialogs.saveAnswer.path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("3  4\n");
     old.close();
@@ -308,12 +308,12 @@ TEST_F(CityEditorSaveTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "File old.mst has already exist.  Replace it?");
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(Contents(dialogs.savePath), "3  4\n");
+    EXPECT_EQ(Contents(dialogs.saveAnswer.path), "3  4\n");
     EXPECT_TRUE(editor.isVisible());
 
     dialogs.answer = QMessageBox::Ok;
     editor.PopItemSave->trigger();
-    EXPECT_TRUE(Contents(dialogs.savePath).startsWith("1  2\n"));
+    EXPECT_TRUE(Contents(dialogs.saveAnswer.path).startsWith("1  2\n"));
     EXPECT_FALSE(editor.isVisible());
 }
 
@@ -329,12 +329,12 @@ TEST_F(CityEditorSaveTest, CancelledDialogWritesNothing)
 TEST_F(CityEditorSaveTest, FailedSaveNamesTheFileAndKeepsTheEditorWithItsCities)
 {
     AddKnownCities();
-    dialogs.savePath = Path(QStringLiteral("missing-folder/drawn.mst"));
+    dialogs.SaveTo(Path(QStringLiteral("missing-folder/drawn.mst")));
     editor.PopItemSave->trigger();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(dialogs.savePath));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(dialogs.saveAnswer.path));
     EXPECT_TRUE(editor.isVisible());
     EXPECT_NE(editor.result(), QDialog::Accepted);
     ASSERT_EQ(editor.Cities().size(), 10u);

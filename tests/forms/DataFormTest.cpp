@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "app/Dialogs.h"
+#include "AnsweringDialogs.h"
 #include "app/Main.h"
 #include "forms/Formularz.h"
 #include "forms/RadioGroup.h"
@@ -25,35 +25,6 @@
 namespace {
 
 // Answers the form's dialogs: every message box with OK, the open dialog with a chosen path.
-class FormDialogs : public DialogService {
-public:
-    struct Message {
-        QMessageBox::Icon icon;
-        QString text;
-    };
-
-    FormDialogs() { SetDialogs(this); }
-    ~FormDialogs() override { SetDialogs(nullptr); }
-
-    QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon icon, const QString&, const QString& text,
-                                        QMessageBox::StandardButtons) override
-    {
-        messages.push_back({icon, text});
-        return QMessageBox::Ok;
-    }
-    SaveAnswer saveFile(QWidget*, const SaveRequest&) override { return {}; }
-    QString openFile(QWidget*, const OpenRequest& request) override
-    {
-        openRequests.push_back(request);
-        return openAnswer;
-    }
-    void beep() override {}
-
-    QString openAnswer;
-    std::vector<Message> messages;
-    std::vector<OpenRequest> openRequests;
-};
-
 QStringList Items(const QComboBox* list)
 {
     QStringList items;
@@ -86,7 +57,7 @@ protected:
         return path;
     }
 
-    FormDialogs dialogs;
+    AnsweringDialogs dialogs;
     TMainForm main;
     QTemporaryDir folder;
 };

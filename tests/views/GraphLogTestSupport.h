@@ -6,31 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/Dialogs.h"
+#include "AnsweringDialogs.h"
 #include "engine/Population.h"
 #include "engine/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/RunState.h"
 
 namespace graphlog {
-
-class RecordingDialogs : public DialogService {
-public:
-    RecordingDialogs() { SetDialogs(this); }
-    ~RecordingDialogs() override { SetDialogs(nullptr); }
-
-    QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons) override
-    {
-        messages << caption + QStringLiteral(": ") + text;
-        return QMessageBox::Ok;
-    }
-    SaveAnswer saveFile(QWidget*, const SaveRequest&) override { return {}; }
-    QString openFile(QWidget*, const OpenRequest&) override { return {}; }
-    void beep() override {}
-
-    QStringList messages;
-};
 
 // A run over the given cities, with their distances and a population whose rows are the
 // tours given (each a permutation of 1..n), evaluated once as a set-up would.

@@ -17,7 +17,6 @@
 #include "tests/views/GraphLogTestSupport.h"
 
 using graphlog::FixedRun;
-using graphlog::RecordingDialogs;
 
 namespace {
 
@@ -52,7 +51,7 @@ int PointCount(TWykresForm& w, int slot)
 struct GraphFixture : ::testing::Test {
     FixedRun fixed{graphlog::TenCities(), graphlog::TenTours(10)};
     ViewSlot slot;
-    RecordingDialogs dialogs;
+    AnsweringDialogs dialogs;
 };
 
 using LineGraphTest = GraphFixture;
@@ -429,8 +428,8 @@ TEST_F(GraphFixture, SaveThatCannotBeWrittenNamesTheFile)
     TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
     const QString path = QDir::tempPath() + QStringLiteral("/no-such-folder-graphs/l_graph1.txt");
     EXPECT_FALSE(w.SaveGraphText(path));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains(path));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(path));
 }
 
 TEST_F(GraphFixture, ThreeDViewDrawsWithDepthAndSwitchesBackExactly)

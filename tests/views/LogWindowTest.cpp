@@ -12,7 +12,6 @@
 #include "tests/views/GraphLogTestSupport.h"
 
 using graphlog::FixedRun;
-using graphlog::RecordingDialogs;
 
 namespace {
 
@@ -25,7 +24,7 @@ struct LogWindowTest : ::testing::Test {
     FixedRun fixed{{{0, 0}, {3, 4}, {0, 8}}, {{1, 2, 3}, {3, 1, 2}}};
     ViewOptions options;
     ViewSlot slot;
-    RecordingDialogs dialogs;
+    AnsweringDialogs dialogs;
 };
 
 }  // namespace
@@ -166,8 +165,8 @@ TEST_F(LogWindowTest, SavesPlainTextAndNamesAFileItCannotWrite)
 
     const QString bad = dir.filePath(QStringLiteral("missing/log1.txt"));
     EXPECT_FALSE(log.SaveLogText(bad));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains(bad));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(bad));
 }
 
 TEST_F(LogWindowTest, ClosingStoresTheRectangleAndClearsTheFlag)
