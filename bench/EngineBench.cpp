@@ -29,8 +29,8 @@ struct BenchRun {
     {
         run.Dane.Ilemiast = cities;
         run.Dane.Ileosobnikow = individuals;
-        run.Dane.Kodowanie = kodowanie;
-        run.Dane.Warwstrzymania = 0;
+        run.Dane.Kodowanie = tessera::Representation{kodowanie};
+        run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
         run.Dane.Ilepokolen = GenerationsPerCall;
         tessera::FixedSeed seed(12345u);
         tessera::BuildRun(run);

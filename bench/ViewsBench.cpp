@@ -77,7 +77,7 @@ int main(int argc, char** argv)
 
     ViewsHost host;
     tessera::RunState run(host);
-    run.Dane.Warwstrzymania = 0;  // the default problem, stopped by a generation count
+    run.Dane.Warwstrzymania = tessera::StopCondition::Generations;  // the default problem, stopped by a generation count
     run.Dane.Ilepokolen = Generations;
     run.Dane.czywykbar = true;
     if (!tessera::BuildRun(run))

@@ -4,11 +4,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <algorithm>
+#include <vector>
 #include <optional>
 
 #include "engine/Random.h"
-#include "problem/CityFile.h"
+#include "problem/Choices.h"
 #include "problem/RunSetup.h"
 
 namespace {
@@ -45,25 +46,35 @@ struct Options {
     bool seeded = false;
 };
 
+std::vector<std::string> CliNames(tessera::OperatorKind kind)
+{
+    std::vector<std::string> names;
+    for (const tessera::OperatorName& op : tessera::Operators())
+        if (op.kind == kind && std::find(names.begin(), names.end(), op.cliName) == names.end())
+            names.push_back(op.cliName);
+    return names;
+}
+
 void AddOptions(CLI::App& app, Options& o)
 {
     DaneRec& d = o.dane;
-    app.add_option("-n,--cities", d.Ilemiast, "Number of random cities (ignored with --file)")
-        ->check(CLI::Range(2, tessera::MaxCities));
-    app.add_option("-N,--individuals", d.Ileosobnikow, "Number of individuals")
-        ->check(CLI::Range(2, tessera::MaxIndividuals));
+    app.add_option("-n,--cities", d.Ilemiast, "Number of random cities (ignored with --file)");
+    app.add_option("-N,--individuals", d.Ileosobnikow, "Number of individuals");
     app.add_option("-f,--file", d.Plikmiast, "City file (.mst) to read the cities from")
         ->check(CLI::ExistingFile);
+    std::vector<std::string> representations;
+    for (const tessera::RepresentationName& r : tessera::Representations())
+        representations.push_back(r.cliName);
     app.add_option("-r,--representation", o.representation, "Representation of tours")
-        ->check(CLI::IsMember({"path", "ordinal", "rcd"}));
+        ->check(CLI::IsMember(representations));
     app.add_option("-c,--crossover", o.crossover,
                    "Crossover: ox, cx, pmx, heuristic (path) or classic (ordinal, rcd)")
-        ->check(CLI::IsMember({"ox", "cx", "pmx", "heuristic", "classic"}));
-    app.add_option("--crossover-prob", d.Prawkrzyz, "Crossover probability")->check(CLI::Range(0.0, 1.0));
+        ->check(CLI::IsMember(CliNames(tessera::OperatorKind::Crossover)));
+    app.add_option("--crossover-prob", d.Prawkrzyz, "Crossover probability");
     app.add_option("-m,--mutation", o.mutation,
                    "Mutation: inversion, transposition (path) or classic (ordinal, rcd)")
-        ->check(CLI::IsMember({"inversion", "transposition", "classic"}));
-    app.add_option("--mutation-prob", d.Prawmutacji, "Mutation probability")->check(CLI::Range(0.0, 1.0));
+        ->check(CLI::IsMember(CliNames(tessera::OperatorKind::Mutation)));
+    app.add_option("--mutation-prob", d.Prawmutacji, "Mutation probability");
     app.add_flag("--variable-mutation", d.czyzmiennamutacja,
                  "Derive the mutation probability from the population's diversity");
     app.add_option("--fitness", o.fitness, "Fitness function")
@@ -80,52 +91,54 @@ void AddOptions(CLI::App& app, Options& o)
                    "Stop condition: after --generations generations, or after --without-improvement "
                    "generations without a shorter tour")
         ->check(CLI::IsMember({"generations", "no-improvement"}));
-    app.add_option("-g,--generations", d.Ilepokolen, "Generations for --stop generations")
-        ->check(CLI::PositiveNumber);
+    app.add_option("-g,--generations", d.Ilepokolen, "Generations for --stop generations");
     app.add_option("-w,--without-improvement", d.Ilepokolenbezpopr,
-                   "Generations without improvement for --stop no-improvement")
-        ->check(CLI::PositiveNumber);
+                   "Generations without improvement for --stop no-improvement");
     app.add_option("-s,--seed", o.seed, "Fixed seed for every random draw (default: the clock)")
         ->each([&o](const std::string&) { o.seeded = true; });
 }
 
-// Turns the named choices into the record's numbers; an empty result means they fit together.
+// Turns the named choices into the record's values and checks the record as the data form
+// does; an empty result means the run can be set up.
 std::string Resolve(Options& o)
 {
     DaneRec& d = o.dane;
-    d.Kodowanie = std::map<std::string, int>{{"path", 0}, {"ordinal", 1}, {"rcd", 2}}.at(o.representation);
-    const bool path = d.Kodowanie == 0;
+    for (const tessera::RepresentationName& r : tessera::Representations())
+        if (o.representation == r.cliName)
+            d.Kodowanie = r.value;
+    const bool path = d.Kodowanie == tessera::Representation::Path;
+    // The default operators of the path stand for the classic ones of the codes.
     if (!path && o.crossover == "ox")
         o.crossover = "classic";
     if (!path && o.mutation == "inversion")
         o.mutation = "classic";
-    if (path == (o.crossover == "classic"))
+    const auto* crossover = FindOperator(tessera::OperatorKind::Crossover, d.Kodowanie, o.crossover);
+    if (!crossover)
         return "--crossover " + o.crossover + " does not go with --representation " + o.representation;
-    if (path == (o.mutation == "classic"))
+    const auto* mutation = FindOperator(tessera::OperatorKind::Mutation, d.Kodowanie, o.mutation);
+    if (!mutation)
         return "--mutation " + o.mutation + " does not go with --representation " + o.representation;
-    d.Typkrzyz = std::map<std::string, int>{{"ox", 0}, {"cx", 1}, {"pmx", 2}, {"heuristic", 3}, {"classic", 0}}.at(o.crossover);
-    d.Typmutacji = o.mutation == "transposition" ? 1 : 0;
-    d.Typfitness = o.fitness == "1/length" ? 0 : 1;
-    d.Typoptymal = o.optimization == "local" ? 1 : 0;
-    d.Inittrasy = o.init == "closest" ? 1 : 0;
-    d.Warwstrzymania = o.stop == "generations" ? 0 : 1;
+    d.Typkrzyz = tessera::CrossoverType{crossover->value};
+    d.Typmutacji = tessera::MutationType{mutation->value};
+    d.Typfitness = o.fitness == "1/length" ? tessera::FitnessType::InverseLength
+                                           : tessera::FitnessType::MaxLengthMinusLength;
+    d.Typoptymal = o.optimization == "local" ? tessera::Optimisation::Local : tessera::Optimisation::None;
+    d.Inittrasy = o.init == "closest" ? tessera::InitialTours::ClosestNeighbour : tessera::InitialTours::Random;
+    d.Warwstrzymania = o.stop == "generations" ? tessera::StopCondition::Generations
+                                               : tessera::StopCondition::NoImprovement;
     d.czyselekcja = !o.noSelection;
     d.czykrzyz = !o.noCrossover;
     d.czymutacja = !o.noMutation;
     d.czypodmiana = !o.noElitism;
     d.czyscalefitness = !o.noScaling;
-    if (!d.Plikmiast.empty()) {
-        d.Zrdanych = 1;
-        const tessera::CityFileResult counted = tessera::ReadCityFile(d.Plikmiast, nullptr);
-        if (!counted.conversionError.empty())
-            return d.Plikmiast + ": " + counted.conversionError;
-        if (counted.count == 0)
-            return d.Plikmiast + ": Wrong File Format *.mst";
-        if (counted.count < 2 || counted.count > tessera::MaxCities)
-            return d.Plikmiast + ": the file must hold from 2 to 32767 cities";
-        d.Ilemiast = counted.count;
-    }
-    return {};
+    if (!d.Plikmiast.empty())
+        d.Zrdanych = tessera::DataSource::File;
+    const tessera::DaneProblem problem = tessera::CheckDane(d);
+    if (problem.ok())
+        return {};
+    if (problem.field == tessera::DaneField::Plikmiast)
+        return d.Plikmiast + ": " + problem.message;
+    return problem.message;
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include <QLocale>
 #include <exception>
 
-#include "problem/CityFile.h"
-#include "problem/Format.h"
+#include "problem/Choices.h"
 
 namespace {
 
@@ -42,23 +41,24 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.Ileosobnikow = ToInteger(e.ileosobnikow);
     copy.Prawkrzyz = ToReal(e.prawkrzyz);
     copy.Prawmutacji = ToReal(e.prawmutacji);
-    copy.Zrdanych = e.zrdanych;
+    copy.Zrdanych = tessera::DataSource{e.zrdanych};
     copy.Plikmiast = e.plikmiast.toStdString();
-    copy.Inittrasy = e.inittrasy;
+    copy.Inittrasy = tessera::InitialTours{e.inittrasy};
     copy.Ilemiast = ToInteger(e.ilemiast);
     copy.czylog = e.czylog;
     copy.czywykline = e.czywykline;
     copy.czywykbar = e.czywykbar;
     copy.czytrasa = e.czytrasa;
     copy.czyonline = e.czyonline;
-    if (e.stopChoice == 0 || e.stopChoice == 1)
-        copy.Warwstrzymania = e.stopChoice;
+    if (e.stopChoice == tessera::Index(tessera::StopCondition::Generations)
+        || e.stopChoice == tessera::Index(tessera::StopCondition::NoImprovement))
+        copy.Warwstrzymania = tessera::StopCondition{e.stopChoice};
     copy.Ilepokolen = ToInteger(e.ilepokolen);
     copy.Ilepokolenbezpopr = ToInteger(e.ilepokolenbezpopr);
-    copy.Typkrzyz = e.typkrzyz;
-    copy.Typmutacji = e.typmutacji;
-    copy.Typfitness = e.typfitness;
-    copy.Typoptymal = e.typoptymal;
+    copy.Typkrzyz = tessera::CrossoverType{e.typkrzyz};
+    copy.Typmutacji = tessera::MutationType{e.typmutacji};
+    copy.Typfitness = tessera::FitnessType{e.typfitness};
+    copy.Typoptymal = tessera::Optimisation{e.typoptymal};
     copy.czyselekcja = e.czyselekcja;
     copy.czypodmiana = e.czypodmiana;
     copy.czyscalefitness = e.czyscalefitness;
@@ -67,54 +67,13 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.czyzmiennamutacja = e.czyzmiennamutacja;
 }
 
-bool ProbabilityOutOfRange(double p)
-{
-    return p > 1 || !(p >= 0);
-}
-
-// Each failing check replaces the error text, so the last one is reported. A city file that
-// breaks off with a conversion error ends the checks at once.
-void CheckCopy(tessera::DaneRec& copy, FormVerdict& verdict)
-{
-    if (copy.Zrdanych == 1) {
-        const tessera::CityFileResult file = tessera::ReadCityFile(copy.Plikmiast, nullptr);
-        if (!file.conversionError.empty()) {
-            verdict.cityFileError = QString::fromStdString(file.conversionError);
-            return;
-        }
-        if (file.count == 0)
-            verdict.error = QStringLiteral("Wrong File Format *.mst");
-        else
-            copy.Ilemiast = file.count;
-    }
-    if (copy.Ileosobnikow < 2)
-        verdict.error = QStringLiteral("Amount of individual > 1");
-    // Individuals and cities are counted in 16-bit values of the genotype rows.
-    if (copy.Ileosobnikow > tessera::MaxIndividuals)
-        verdict.error = QString::fromStdString(tessera::Format("Amount of individual <= %d", tessera::MaxIndividuals));
-    if (copy.Ilemiast < 2)
-        verdict.error = QStringLiteral("Cities number > 1");
-    if (copy.Ilemiast > tessera::MaxCities)
-        verdict.error = QString::fromStdString(tessera::Format("Cities number <= %d", tessera::MaxCities));
-    if (ProbabilityOutOfRange(copy.Prawmutacji))
-        verdict.error = QStringLiteral("Probability <0..1>");
-    if (ProbabilityOutOfRange(copy.Prawkrzyz))
-        verdict.error = QStringLiteral("Probability <0..1>");
-    if (copy.Ilepokolen <= 0)
-        verdict.error = QStringLiteral("Generation's number>0");
-    if (copy.Ilepokolenbezpopr <= 0)
-        verdict.error = QStringLiteral("Generation's number >0");
-    if (copy.Ileprob <= 0)
-        verdict.error = QStringLiteral("Trial number >0");
-}
-
 }  // namespace
 
 FormVerdict ValidateEntries(const FormEntries& entries, tessera::DaneRec& copy, int& formPageIndex)
 {
     FormVerdict verdict;
     copy.Zadanie = entries.zadanie;
-    copy.Kodowanie = entries.kodowanie;
+    copy.Kodowanie = tessera::Representation{entries.kodowanie};
     try {
         ReadEntries(entries, copy);
         formPageIndex = entries.pageIndex;
@@ -123,7 +82,12 @@ FormVerdict ValidateEntries(const FormEntries& entries, tessera::DaneRec& copy, 
     } catch (const std::exception&) {
         verdict.error = QStringLiteral(" -unknown");
     }
-    CheckCopy(copy, verdict);
+    const tessera::DaneProblem problem = tessera::CheckDane(copy);
+    if (problem.cityFileError)
+        verdict.cityFileError = QString::fromStdString(problem.message);
+    else if (!problem.ok())
+        verdict.error = QString::fromStdString(problem.message);
+    verdict.field = problem.field;
     return verdict;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "problem/Dane.h"
+#include "problem/Choices.h"
 
 // What the data form's controls hold, as the user left them: edit texts, selected indexes
 // (-1 when nothing is selected) and check states. Reading it needs no window, so the
@@ -45,13 +45,15 @@ struct FormVerdict {
     // A city file line that is not a number pair: the message is shown on its own and the
     // confirmation is abandoned.
     QString cityFileError;
+    // The field the reported rule concerns (None for a conversion error).
+    tessera::DaneField field = tessera::DaneField::None;
     bool accepted() const { return error.isEmpty() && cityFileError.isEmpty(); }
 };
 
 // Reads the entries into copy in the form's reading order, stopping at the first number
 // that does not convert (the fields after it keep the copy's values). The page index is taken
-// only when every conversion succeeded. Then checks the copy; the last failing check names
-// the error. With a file as data source, the file is counted and copy.Ilemiast takes the count.
+// only when every conversion succeeded. Then checks the copy with CheckDane, whose rule
+// replaces a conversion error. With a file as data source, copy.Ilemiast takes the file's count.
 FormVerdict ValidateEntries(const FormEntries& entries, tessera::DaneRec& copy, int& formPageIndex);
 
 // Numbers as the form shows them: integers in plain decimal, probabilities in the shortest

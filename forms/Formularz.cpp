@@ -23,6 +23,7 @@
 #include "forms/FormHelp.h"
 #include "forms/MiastaIn.h"
 #include "forms/RadioGroup.h"
+#include "problem/Choices.h"
 #include "problem/CityFile.h"
 #include "problem/RunSetup.h"
 
@@ -302,9 +303,9 @@ void TFormularzForm::ShowTaskPage(const tessera::DaneRec& dane)
 {
     ProblemGroup->addItem(QStringLiteral("Traveling Salesman (TSP)"));
     ProblemGroup->setItemIndex(dane.Zadanie);
-    for (const char* item : {"Path", "Ordinal", "RCD"})
-        RepresentationGroup->addItem(QString::fromLatin1(item));
-    RepresentationGroup->setItemIndex(dane.Kodowanie);
+    for (const tessera::RepresentationName& r : tessera::Representations())
+        RepresentationGroup->addItem(QString::fromLatin1(r.formName));
+    RepresentationGroup->setItemIndex(tessera::Index(dane.Kodowanie));
     TrialsEdit->setText(IntegerText(dane.Ileprob));
     TestsCheck->setChecked(dane.czytesty);
     if (!TestsCheck->isChecked())
@@ -317,15 +318,15 @@ void TFormularzForm::ShowOperatorsPage(const tessera::DaneRec& dane)
     ElitistCheck->setChecked(dane.czypodmiana);
     ScaleCheck->setChecked(dane.czyscalefitness);
     FitnessCombo->addItems({QStringLiteral("1/length"), QStringLiteral("maxlength - length")});
-    FitnessCombo->setCurrentIndex(dane.Typfitness);
+    FitnessCombo->setCurrentIndex(tessera::Index(dane.Typfitness));
     OptimizationCombo->addItems({QStringLiteral("None"), QStringLiteral("Local")});
-    OptimizationCombo->setCurrentIndex(dane.Typoptymal);
+    OptimizationCombo->setCurrentIndex(tessera::Index(dane.Typoptymal));
     CrossCheck->setChecked(dane.czykrzyz);
     CrossProbEdit->setText(RealText(dane.Prawkrzyz));
-    CrossTypeCombo->setCurrentIndex(dane.Typkrzyz);
+    CrossTypeCombo->setCurrentIndex(tessera::Index(dane.Typkrzyz));
     MutCheck->setChecked(dane.czymutacja);
     MutProbEdit->setText(RealText(dane.Prawmutacji));
-    MutTypeCombo->setCurrentIndex(dane.Typmutacji);
+    MutTypeCombo->setCurrentIndex(tessera::Index(dane.Typmutacji));
     VariableCheck->setChecked(dane.czyzmiennamutacja);
 }
 
@@ -333,10 +334,10 @@ void TFormularzForm::ShowDataPage(const tessera::DaneRec& dane)
 {
     SourceGroup->addItem(QStringLiteral("Random"));
     SourceGroup->addItem(QStringLiteral("From file"));
-    SourceGroup->setItemIndex(dane.Zrdanych);
+    SourceGroup->setItemIndex(tessera::Index(dane.Zrdanych));
     InitGroup->addItem(QStringLiteral("Random"));
     InitGroup->addItem(QStringLiteral("The closest neighbour algorithm"));
-    InitGroup->setItemIndex(dane.Inittrasy);
+    InitGroup->setItemIndex(tessera::Index(dane.Inittrasy));
     SetText(FileNameEdit, QString::fromStdString(dane.Plikmiast));
     CitiesEdit->setText(IntegerText(dane.Ilemiast));
     IndividualsEdit->setText(IntegerText(dane.Ileosobnikow));
@@ -355,10 +356,10 @@ void TFormularzForm::ShowStopPage(const tessera::DaneRec& dane)
 {
     StopEdit1->setText(IntegerText(dane.Ilepokolen));
     StopEdit2->setText(IntegerText(dane.Ilepokolenbezpopr));
-    if (dane.Warwstrzymania == 0) {
+    if (dane.Warwstrzymania == tessera::StopCondition::Generations) {
         StopRadio1->setChecked(true);
         StopEdit2->setEnabled(false);
-    } else if (dane.Warwstrzymania == 1) {
+    } else if (dane.Warwstrzymania == tessera::StopCondition::NoImprovement) {
         StopRadio2->setChecked(true);
         StopEdit1->setEnabled(false);
     }
@@ -370,25 +371,26 @@ void TFormularzForm::RepresentationChanged(int index)
     tessera::DaneRec& dane = main_.Run().Dane;
     CrossTypeCombo->clear();
     MutTypeCombo->clear();
-    if (index == 0) {
-        CrossTypeCombo->addItems({QStringLiteral("OX"), QStringLiteral("CX"), QStringLiteral("PMX"),
-                                  QStringLiteral("heuristic(Grefenstette)")});
-        MutTypeCombo->addItems({QStringLiteral("Inversion"), QStringLiteral("Transposition")});
-    } else {
-        CrossTypeCombo->addItem(QStringLiteral("Classic"));
-        MutTypeCombo->addItem(QStringLiteral("Classic"));
+    // Every representation but the path offers the classic operators.
+    const auto representation =
+        index == tessera::Index(tessera::Representation::Path) ? tessera::Representation::Path : tessera::Representation::Ordinal;
+    for (const tessera::OperatorName& op : tessera::Operators()) {
+        if (!tessera::Offers(op, representation))
+            continue;
+        QComboBox* list = op.kind == tessera::OperatorKind::Crossover ? CrossTypeCombo : MutTypeCombo;
+        list->addItem(QString::fromLatin1(op.formName));
     }
-    if (dane.Typkrzyz > tessera::MaxCrossoverType(index))
-        dane.Typkrzyz = 0;
-    if (dane.Typmutacji > tessera::MaxMutationType(index))
-        dane.Typmutacji = 0;
-    CrossTypeCombo->setCurrentIndex(dane.Typkrzyz);
-    MutTypeCombo->setCurrentIndex(dane.Typmutacji);
+    if (tessera::Index(dane.Typkrzyz) >= CrossTypeCombo->count())
+        dane.Typkrzyz = tessera::CrossoverType::OX;
+    if (tessera::Index(dane.Typmutacji) >= MutTypeCombo->count())
+        dane.Typmutacji = tessera::MutationType::Inversion;
+    CrossTypeCombo->setCurrentIndex(tessera::Index(dane.Typkrzyz));
+    MutTypeCombo->setCurrentIndex(tessera::Index(dane.Typmutacji));
 }
 
 void TFormularzForm::DataSourceChanged(int index)
 {
-    const bool fromFile = index == 1;
+    const bool fromFile = index == tessera::Index(tessera::DataSource::File);
     for (QWidget* w : std::initializer_list<QWidget*>{OpenFileBtn, OpenFileLabel, CreateFileBtn, CreateFileLabel})
         w->setEnabled(fromFile);
     FileNameEdit->setVisible(fromFile);

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "engine/Population.h"
+#include "problem/Choices.h"
 #include "problem/Format.h"
 #include "problem/RunState.h"
 
@@ -14,51 +15,34 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QString Flag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
-QString RepresentationName(int32_t kodowanie)
+QString RepresentationName(tessera::Representation kodowanie)
 {
-    switch (kodowanie) {
-    case 0: return QStringLiteral("Path ");
-    case 1: return QStringLiteral("Ordinal ");
-    case 2: return QStringLiteral("RCD ");
-    default: return {};
-    }
+    for (const tessera::RepresentationName& r : tessera::Representations())
+        if (r.value == kodowanie)
+            return QString::fromLatin1(r.logName);
+    return {};
 }
-
-// The code representations (ordinal and RCD) share the classic operators.
-bool IsCode(int32_t kodowanie) { return kodowanie == 1 || kodowanie == 2; }
 
 QString CrossoverName(const tessera::DaneRec& dane)
 {
     if (!dane.czykrzyz)
         return QStringLiteral("None");
-    if (dane.Kodowanie == 0) {
-        switch (dane.Typkrzyz) {
-        case 0: return QStringLiteral("OX");
-        case 1: return QStringLiteral("CX");
-        case 2: return QStringLiteral("PMX");
-        case 3: return QStringLiteral("Heuristic");
-        default: return {};
-        }
-    }
-    return IsCode(dane.Kodowanie) && dane.Typkrzyz == 0 ? QStringLiteral("Classic") : QString();
+    const tessera::OperatorName* op = tessera::CrossoverOf(dane);
+    return op ? QString::fromLatin1(op->logName) : QString();
 }
 
 QString MutationName(const tessera::DaneRec& dane)
 {
     if (!dane.czymutacja)
         return QStringLiteral("None");
-    if (dane.Kodowanie == 0) {
-        switch (dane.Typmutacji) {
-        case 0: return QStringLiteral(" Inversion");
-        case 1: return QStringLiteral(" Transposition");
-        default: return {};
-        }
-    }
-    return IsCode(dane.Kodowanie) && dane.Typmutacji == 0 ? QStringLiteral(" Classic") : QString();
+    const tessera::OperatorName* op = tessera::MutationOf(dane);
+    return op ? QStringLiteral(" ") + QString::fromLatin1(op->logName) : QString();
 }
 
-QString Pick(int32_t value, std::initializer_list<const char*> names)
+template <typename Choice>
+QString Pick(Choice choice, std::initializer_list<const char*> names)
 {
+    const int32_t value = tessera::Index(choice);
     if (value < 0 || size_t(value) >= names.size())
         return {};
     return QString::fromLatin1(names.begin()[value]);

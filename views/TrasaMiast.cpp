@@ -186,9 +186,9 @@ void TTrasaForm::UpdateTour()
     const int32_t best = populacja->thebest;
     const int32_t n = populacja->Ilemiast;
     tour_.assign(populacja->Trasy[best], populacja->Trasy[best] + n);
-    if (run_.Dane.Kodowanie == 1)
+    if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
         tessera::DecodeOrdinal(tour_.data(), n);
-    else if (run_.Dane.Kodowanie == 2)
+    else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
         tessera::DecodeRcd(tour_.data(), n);
     const double length = populacja->Length[size_t(best)];
     if (length != shownLength_) {

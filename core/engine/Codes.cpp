@@ -59,17 +59,17 @@ void DecodeRcd(int16_t* row, int32_t n)
 
 void PopulacjaRec::EncodeRow(int16_t* row) const
 {
-    if (run_.Dane.Kodowanie == 1)
+    if (run_.Dane.Kodowanie == Representation::Ordinal)
         EncodeOrdinal(row, Ilemiast);
-    else if (run_.Dane.Kodowanie == 2)
+    else if (run_.Dane.Kodowanie == Representation::Rcd)
         EncodeRcd(row, Ilemiast);
 }
 
 void PopulacjaRec::DecodeRow(int16_t* row) const
 {
-    if (run_.Dane.Kodowanie == 1)
+    if (run_.Dane.Kodowanie == Representation::Ordinal)
         DecodeOrdinal(row, Ilemiast);
-    else if (run_.Dane.Kodowanie == 2)
+    else if (run_.Dane.Kodowanie == Representation::Rcd)
         DecodeRcd(row, Ilemiast);
 }
 
@@ -98,7 +98,7 @@ void PopulacjaRec::CrossoverClassic()
         std::copy_n(Trasy[a], n, R.begin());
         std::copy_n(Trasy[b], n, S.begin());
         std::swap_ranges(R.begin() + c, R.end(), S.begin() + c);
-        if (run_.Dane.Typoptymal == 1) {
+        if (run_.Dane.Typoptymal == Optimisation::Local) {
             for (int16_t* row : {R.data(), S.data(), Trasy[a], Trasy[b]})
                 DecodeRow(row);
             BestTwoOfFour(R.data(), S.data(), Trasy[a], Trasy[b]);

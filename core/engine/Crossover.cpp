@@ -47,7 +47,7 @@ void PopulacjaRec::PathCrossover(bool withCuts, BuildChildren build)
         if (withCuts)
             DrawCuts(lo, hi);
         build(Trasy[a], Trasy[b], lo, hi, c1.data(), c2.data());
-        if (run_.Dane.Typoptymal == 1)
+        if (run_.Dane.Typoptymal == Optimisation::Local)
             BestTwoOfFour(c1.data(), c2.data(), Trasy[a], Trasy[b]);
         std::copy(c1.begin(), c1.end(), Trasy[a]);
         std::copy(c2.begin(), c2.end(), Trasy[b]);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/Population.h"
+#include "problem/Choices.h"
 #include "problem/Format.h"
 #include "problem/RunState.h"
 
@@ -23,6 +24,38 @@ std::string RunTimeText(double days)
     return Format("%lld:%02lld:%02lld", totalSeconds / 3600, totalSeconds / 60 % 60, totalSeconds % 60);
 }
 
+// The crossover operator the record names for its representation; a number the
+// representation does not offer runs none.
+void PopulacjaRec::ApplyCrossover(const DaneRec& dane)
+{
+    const OperatorName* op = CrossoverOf(dane);
+    if (!op)
+        return;
+    if (op->codes) {
+        CrossoverClassic();
+        return;
+    }
+    switch (dane.Typkrzyz) {
+    case CrossoverType::OX: CrossoverOX(); break;
+    case CrossoverType::CX: CrossoverCX(); break;
+    case CrossoverType::PMX: CrossoverPMX(); break;
+    case CrossoverType::Heuristic: CrossoverHeuristic(); break;
+    }
+}
+
+void PopulacjaRec::ApplyMutation(const DaneRec& dane)
+{
+    const OperatorName* op = MutationOf(dane);
+    if (!op)
+        return;
+    if (op->codes)
+        MutateClassic();
+    else if (dane.Typmutacji == MutationType::Inversion)
+        MutateInversion();
+    else
+        MutateTransposition();
+}
+
 void PopulacjaRec::Run(uint8_t step)
 {
     const DaneRec& dane = run_.Dane;
@@ -39,43 +72,25 @@ void PopulacjaRec::Run(uint8_t step)
         SaveElite();
         if (dane.czyselekcja)
             Reproduce();
-        if (dane.Kodowanie == 0) {
-            if (dane.czykrzyz) {
-                switch (dane.Typkrzyz) {
-                case 0: CrossoverOX(); break;
-                case 1: CrossoverCX(); break;
-                case 2: CrossoverPMX(); break;
-                case 3: CrossoverHeuristic(); break;
-                default: break;
-                }
-            }
-            if (dane.czymutacja) {
-                if (dane.Typmutacji == 0)
-                    MutateInversion();
-                else if (dane.Typmutacji == 1)
-                    MutateTransposition();
-            }
-        } else if (dane.Kodowanie == 1 || dane.Kodowanie == 2) {
-            if (dane.czykrzyz && dane.Typkrzyz == 0)
-                CrossoverClassic();
-            if (dane.czymutacja && dane.Typmutacji == 0)
-                MutateClassic();
-        }
+        if (dane.czykrzyz)
+            ApplyCrossover(dane);
+        if (dane.czymutacja)
+            ApplyMutation(dane);
         if (dane.czypodmiana)
             RestoreElite();
         EvaluateTracked();
         host.RefreshViews();
         host.SetStatusText(1, Format("%d", Pokolenie));
         host.ProcessPendingEvents();
-        if (dane.Warwstrzymania == 0 && dane.Ilepokolen <= callCount)
+        if (dane.Warwstrzymania == StopCondition::Generations && dane.Ilepokolen <= callCount)
             break;
-        if (dane.Warwstrzymania == 1 && Pokolenie - Pokoleniepopr >= dane.Ilepokolenbezpopr)
+        if (dane.Warwstrzymania == StopCondition::NoImprovement && Pokolenie - Pokoleniepopr >= dane.Ilepokolenbezpopr)
             break;
         if (czystop == 1 || step == 1)
             break;
     }
     czydziala = 0;
-    if (dane.Warwstrzymania == 1 && czystop == 0)
+    if (dane.Warwstrzymania == StopCondition::NoImprovement && czystop == 0)
         Pokoleniepopr = Pokolenie;
     Czas += DaysSince(start);
     if (!dane.czytesty)

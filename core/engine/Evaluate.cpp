@@ -76,10 +76,10 @@ void PopulacjaRec::EvaluateTracked()
         std::copy_n(Trasy[thebest], Ilemiast, Bestsofar.begin());
     }
 
-    if (dane.Typfitness == 0) {
+    if (dane.Typfitness == FitnessType::InverseLength) {
         for (int32_t i = 0; i < N; ++i)
             Fitness[i] = FitnessNumerator / Length[i];
-    } else if (dane.Typfitness == 1) {
+    } else if (dane.Typfitness == FitnessType::MaxLengthMinusLength) {
         for (int32_t i = 0; i < N; ++i)
             Fitness[i] = Length[theworst] / Length[i];
     }

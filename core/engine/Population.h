@@ -10,6 +10,7 @@ namespace tessera {
 using std::size_t;
 
 struct RunState;
+struct DaneRec;
 
 // Rows of 16-bit genes kept in one block; row i starts at i * cols.
 class RowTable {
@@ -111,6 +112,10 @@ public:
 
     // Keeps the two shortest of the children c1, c2 and the parents p1, p2 in c1 and c2.
     void BestTwoOfFour(int16_t* c1, int16_t* c2, const int16_t* p1, const int16_t* p2) const;
+
+    // The operators the record chooses, as the driver applies them.
+    void ApplyCrossover(const DaneRec& dane);
+    void ApplyMutation(const DaneRec& dane);
 
     // The run driver: step 0 runs to a stop condition or a stop request, step 1 one generation.
     void Run(uint8_t step);

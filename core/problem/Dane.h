@@ -4,17 +4,32 @@
 
 namespace tessera {
 
+// The choices of a run. Each keeps the number it has always been stored and shown as; an
+// operator's number means something only together with the representation (see Choices.h).
+enum class Representation : int32_t { Path = 0, Ordinal = 1, Rcd = 2 };
+enum class CrossoverType : int32_t { OX = 0, CX = 1, PMX = 2, Heuristic = 3, Classic = 0 };
+enum class MutationType : int32_t { Inversion = 0, Transposition = 1, Classic = 0 };
+enum class FitnessType : int32_t { InverseLength = 0, MaxLengthMinusLength = 1 };
+enum class Optimisation : int32_t { None = 0, Local = 1 };
+enum class InitialTours : int32_t { Random = 0, ClosestNeighbour = 1 };
+enum class DataSource : int32_t { Random = 0, File = 1 };
+enum class StopCondition : int32_t { Generations = 0, NoImprovement = 1 };
+
+// The stored number of a choice (list indexes of the form, numbers of the log).
+template <typename Choice>
+constexpr int32_t Index(Choice choice) { return static_cast<int32_t>(choice); }
+
 // Everything that defines a run. A plain value: copying copies every field, the path by value.
 struct DaneRec {
     int32_t Zadanie = 0;            // task: 0 travelling salesman
-    int32_t Kodowanie = 0;          // 0 Path, 1 Ordinal, 2 RCD
+    Representation Kodowanie = Representation::Path;
     int32_t Ileprob = 10;           // trials of a test series
     bool czytesty = false;          // test-series mode
     double Prawkrzyz = 0.6;         // crossover probability
     double Prawmutacji = 0.1;       // mutation probability
-    int32_t Zrdanych = 0;           // cities: 0 random, 1 from file
+    DataSource Zrdanych = DataSource::Random;
     std::string Plikmiast;          // city file path
-    int32_t Inittrasy = 0;          // first tours: 0 random, 1 closest neighbour
+    InitialTours Inittrasy = InitialTours::Random;
     bool czywykline = true;         // open the line graph
     bool czywykbar = false;         // open the bar graph
     bool czylog = true;             // open the log window
@@ -22,13 +37,13 @@ struct DaneRec {
     bool czyonline = true;          // line graph drawn while a run goes
     int32_t Ilemiast = 10;          // cities
     int32_t Ileosobnikow = 10;      // individuals
-    int32_t Warwstrzymania = 1;     // stop: 0 after Ilepokolen, 1 after Ilepokolenbezpopr without improvement
-    int32_t Ilepokolen = 100;
-    int32_t Ilepokolenbezpopr = 100;
-    int32_t Typmutacji = 0;         // Path: 0 Inversion, 1 Transposition; codes: 0 Classic
-    int32_t Typkrzyz = 0;           // Path: 0 OX, 1 CX, 2 PMX, 3 heuristic; codes: 0 Classic
-    int32_t Typfitness = 0;         // 0 1/length, 1 maxlength - length
-    int32_t Typoptymal = 0;         // 0 None, 1 Local
+    StopCondition Warwstrzymania = StopCondition::NoImprovement;
+    int32_t Ilepokolen = 100;       // generations of StopCondition::Generations
+    int32_t Ilepokolenbezpopr = 100;  // generations without improvement of StopCondition::NoImprovement
+    MutationType Typmutacji = MutationType::Inversion;
+    CrossoverType Typkrzyz = CrossoverType::OX;
+    FitnessType Typfitness = FitnessType::InverseLength;
+    Optimisation Typoptymal = Optimisation::None;
     bool czyselekcja = true;
     bool czykrzyz = true;
     bool czymutacja = true;
@@ -36,10 +51,6 @@ struct DaneRec {
     bool czyscalefitness = true;
     bool czyzmiennamutacja = false; // variable mutation
 };
-
-// Largest operator values each representation offers.
-inline int32_t MaxCrossoverType(int32_t kodowanie) { return kodowanie == 0 ? 3 : 0; }
-inline int32_t MaxMutationType(int32_t kodowanie) { return kodowanie == 0 ? 1 : 0; }
 
 // Size limits that the 16-bit genotype rows and counts impose.
 constexpr int32_t MaxCities = 32767;

@@ -31,7 +31,7 @@ bool BuildPopulation(RunState& run)
 bool MakeCities(RunState& run)
 {
     const DaneRec& dane = run.Dane;
-    if (dane.Zrdanych == 0) {
+    if (dane.Zrdanych == DataSource::Random) {
         RandomCities(run.Miasta, dane.Ilemiast);
         CheckDuplicates(run.Miasta, dane.Ilemiast, true);
         return true;
@@ -66,7 +66,7 @@ bool BuildRun(RunState& run)
         return false;
     }
     ComputeDistances(run.Miasta, run.Odleglosci, dane.Ilemiast);
-    if (dane.Inittrasy != 0)
+    if (dane.Inittrasy != InitialTours::Random)
         run.Populacja->InitClosestNeighbour();
     else
         run.Populacja->InitRandomTours();

@@ -68,7 +68,7 @@ protected:
         TMainForm::SetApplicationTitle(QStringLiteral("TE"));
         main = std::make_unique<TMainForm>();
         main->show();
-        Dane().Warwstrzymania = 0;
+        Dane().Warwstrzymania = tessera::StopCondition::Generations;
         Dane().Ilepokolen = 5;
     }
     void TearDown() override
@@ -754,7 +754,7 @@ TEST_F(MainWindowTest, SeriesWhoseTrialCannotBeSetUpEndsWithoutResults)
     file.write("1 2 3\n");
     file.close();
     Dane().czytesty = true;
-    Dane().Zrdanych = 1;
+    Dane().Zrdanych = tessera::DataSource::File;
     Dane().Plikmiast = path.toStdString();
     Dane().Ilemiast = 1;
     CancelDataForm();
@@ -773,7 +773,7 @@ TEST_F(MainWindowTest, FatalSetUpErrorStopsTheSeriesAndEndsTheProgram)
     int exitCode = -1;
     main->Host().Quit = [&](int code) { exitCode = code; };
     Dane().czytesty = true;
-    Dane().Zrdanych = 1;
+    Dane().Zrdanych = tessera::DataSource::File;
     Dane().Plikmiast = QDir::temp().filePath("no-such-folder/cities.mst").toStdString();
     CancelDataForm();
     bool ran = false;

@@ -81,13 +81,13 @@ TEST(Codes, EncodeAllAndDecodeAllFollowTheRepresentation)
 {
     RunFixture f(Rectangle(), 2);
     f.SetRows({{3, 1, 2, 4}, {4, 3, 2, 1}});
-    f.dane().Kodowanie = 2;
+    f.dane().Kodowanie = tessera::Representation::Rcd;
     f.pop().EncodeAll();
     EXPECT_EQ(f.GetRow(1), (Row{1, 2, 2, 1}));
     f.pop().DecodeAll();
     EXPECT_EQ(f.GetRow(0), (Row{3, 1, 2, 4}));
     EXPECT_EQ(f.GetRow(1), (Row{4, 3, 2, 1}));
-    f.dane().Kodowanie = 0;
+    f.dane().Kodowanie = tessera::Representation::Path;
     f.pop().EncodeAll();
     EXPECT_EQ(f.GetRow(1), (Row{4, 3, 2, 1}));
 }
@@ -107,7 +107,7 @@ TEST_P(ClassicMutation, WritesOnePlusADrawBelowTheRoomLeft)
 {
     const ClassicMutationCase& c = GetParam();
     RunFixture f({{0, 0}, {100, 0}, {200, 50}, {100, 300}, {0, 200}}, 1);
-    f.dane().Kodowanie = c.kodowanie;
+    f.dane().Kodowanie = tessera::Representation{c.kodowanie};
     f.dane().Prawmutacji = 0.5;
     f.SetRow(0, c.before);
     std::vector<uint32_t> draws = {DrawBelow(0.5)};

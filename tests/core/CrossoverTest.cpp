@@ -78,7 +78,7 @@ TEST_P(CrossoverExample, LocalOptimizationKeepsTheTwoShortestOfTheFamily)
 {
     const ExampleCase& c = GetParam();
     RunFixture f(EightCities, 2);
-    f.dane().Typoptymal = 1;
+    f.dane().Typoptymal = tessera::Optimisation::Local;
     f.SetRows({P1, P2});
     std::vector<uint32_t> draws = {0, 0, 1};
     if (c.withCuts)
@@ -231,7 +231,7 @@ TEST_P(CrossingCount, CountsTheAttemptsThatPassedTheProbability)
     RunFixture f({{0, 0}, {100, 0}, {200, 50}, {100, 300}, {0, 200}}, 4);
     const Row row = c.kodowanie == 0 ? Identity(5) : Row(5, 1);
     f.SetRows({row, row, row, row});
-    f.dane().Kodowanie = c.kodowanie;
+    f.dane().Kodowanie = tessera::Representation{c.kodowanie};
     f.dane().Prawkrzyz = 0.5;
     f.pop().Crossingcnt = 99;
     std::vector<uint32_t> draws;
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassicCrossover, ExchangesTheTailsAfterAnInnerCut)
 {
     RunFixture f({{0, 0}, {100, 0}, {200, 50}, {100, 300}, {0, 200}}, 2);
-    f.dane().Kodowanie = 1;
+    f.dane().Kodowanie = tessera::Representation::Ordinal;
     f.SetRows({{5, 4, 3, 2, 1}, {1, 1, 1, 1, 1}});
     ScriptedRandom script({0, 0, 1, 0, 5, 2});  // the cuts 0 and 5 are drawn again
     f.pop().CrossoverClassic();
@@ -281,8 +281,8 @@ TEST(ClassicCrossover, LocalOptimizationKeepsTheTwoShortestCodes)
 {
     // Ordinal codes over the rectangle: 1 2 1 1 is 1 3 2 4 (18), 1 1 2 1 is 1 2 4 3 (16).
     RunFixture f(Rectangle(), 2);
-    f.dane().Kodowanie = 1;
-    f.dane().Typoptymal = 1;
+    f.dane().Kodowanie = tessera::Representation::Ordinal;
+    f.dane().Typoptymal = tessera::Optimisation::Local;
     f.SetRows({{1, 2, 1, 1}, {1, 1, 2, 1}});
     ScriptedRandom script({0, 0, 1, 1});  // cut at 1: the children are 1 1 2 1 and 1 2 1 1
     f.pop().CrossoverClassic();
@@ -306,7 +306,7 @@ TEST_P(BestTwoOfFourCases, KeepsTheShortestInC1AndTheRunnerUpInC2)
 {
     const BestTwoCase& c = GetParam();
     RunFixture f(Rectangle(), 2);
-    f.dane().Typoptymal = 1;
+    f.dane().Typoptymal = tessera::Optimisation::Local;
     Row c1 = c.c1;
     Row c2 = c.c2;
     f.pop().BestTwoOfFour(c1.data(), c2.data(), c.p1.data(), c.p2.data());

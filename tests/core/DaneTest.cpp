@@ -8,18 +8,18 @@ namespace {
 TEST(Dane, FreshRecordHoldsTheStartingChoices)
 {
     const DaneRec d;
-    EXPECT_EQ(d.Kodowanie, 0);
-    EXPECT_EQ(d.Typkrzyz, 0);
+    EXPECT_EQ(tessera::Index(d.Kodowanie), 0);
+    EXPECT_EQ(tessera::Index(d.Typkrzyz), 0);
     EXPECT_EQ(d.Prawkrzyz, 0.6);
-    EXPECT_EQ(d.Typmutacji, 0);
+    EXPECT_EQ(tessera::Index(d.Typmutacji), 0);
     EXPECT_EQ(d.Prawmutacji, 0.1);
-    EXPECT_EQ(d.Typfitness, 0);
-    EXPECT_EQ(d.Typoptymal, 0);
-    EXPECT_EQ(d.Zrdanych, 0);
+    EXPECT_EQ(tessera::Index(d.Typfitness), 0);
+    EXPECT_EQ(tessera::Index(d.Typoptymal), 0);
+    EXPECT_EQ(tessera::Index(d.Zrdanych), 0);
     EXPECT_EQ(d.Ilemiast, 10);
     EXPECT_EQ(d.Ileosobnikow, 10);
-    EXPECT_EQ(d.Inittrasy, 0);
-    EXPECT_EQ(d.Warwstrzymania, 1);
+    EXPECT_EQ(tessera::Index(d.Inittrasy), 0);
+    EXPECT_EQ(tessera::Index(d.Warwstrzymania), 1);
     EXPECT_EQ(d.Ilepokolen, 100);
     EXPECT_EQ(d.Ilepokolenbezpopr, 100);
     EXPECT_TRUE(d.czyselekcja && d.czykrzyz && d.czymutacja && d.czypodmiana && d.czyscalefitness);

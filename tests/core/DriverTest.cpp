@@ -79,7 +79,7 @@ TEST(Run, WithoutOperatorsAGenerationResamplesAndRestoresTheElite)
 TEST(Run, GenerationCountStopCountsTheGenerationsOfEachCall)
 {
     auto f = EvaluatedRun(SomeCities(8), 6);
-    f->dane().Warwstrzymania = 0;
+    f->dane().Warwstrzymania = tessera::StopCondition::Generations;
     f->dane().Ilepokolen = 100;
     f->pop().Run(0);
     EXPECT_EQ(f->pop().Pokolenie, 100);
@@ -93,7 +93,7 @@ TEST(Run, GenerationCountStopCountsTheGenerationsOfEachCall)
 TEST(Run, EachGenerationRefreshesThenShowsItsNumberThenLetsEventsRun)
 {
     auto f = EvaluatedRun(SomeCities(8), 6);
-    f->dane().Warwstrzymania = 0;
+    f->dane().Warwstrzymania = tessera::StopCondition::Generations;
     f->dane().Ilepokolen = 3;
     f->pop().Run(0);
     ASSERT_EQ(f->host.calls.size(), 10u);
@@ -113,7 +113,7 @@ TEST(Run, TestSeriesModeWritesNoTime)
 {
     auto f = EvaluatedRun(SomeCities(8), 6);
     f->dane().czytesty = true;
-    f->dane().Warwstrzymania = 0;
+    f->dane().Warwstrzymania = tessera::StopCondition::Generations;
     f->dane().Ilepokolen = 4;
     f->pop().Run(0);
     EXPECT_EQ(f->host.StatusTexts(1), Numbers(1, 4));
@@ -123,7 +123,7 @@ TEST(Run, TestSeriesModeWritesNoTime)
 TEST(Run, NoImprovementStopLeavesTheImprovementMarkAtTheLastGeneration)
 {
     auto f = EvaluatedRun(SomeCities(12), 10);
-    f->dane().Warwstrzymania = 1;
+    f->dane().Warwstrzymania = tessera::StopCondition::NoImprovement;
     f->dane().Ilepokolenbezpopr = 15;
     f->pop().Run(0);
     const int32_t first = f->pop().Pokolenie;
@@ -138,7 +138,7 @@ TEST(Run, StopRequestedWhileEventsRunEndsTheCallAfterThatGeneration)
 {
     // Every tour of three cities has the same length, so nothing improves after generation 0.
     auto f = EvaluatedRun({{0, 0}, {50, 0}, {0, 70}}, 4);
-    f->dane().Warwstrzymania = 1;
+    f->dane().Warwstrzymania = tessera::StopCondition::NoImprovement;
     f->dane().Ilepokolenbezpopr = 100;
     std::vector<int> runningFlags;
     f->host.onProcessPendingEvents = [&] {
@@ -157,9 +157,9 @@ TEST(Run, StopRequestedWhileEventsRunEndsTheCallAfterThatGeneration)
 TEST(Run, CodesRunNoCrossoverButTheClassic)
 {
     auto f = EvaluatedRun(SomeCities(8), 6);
-    f->dane().Kodowanie = 1;
+    f->dane().Kodowanie = tessera::Representation::Ordinal;
     f->pop().EncodeAll();
-    f->dane().Typkrzyz = 2;
+    f->dane().Typkrzyz = tessera::CrossoverType::PMX;
     f->pop().Crossingcnt = 55;
     f->pop().Run(1);
     EXPECT_EQ(f->pop().Crossingcnt, 55);
@@ -233,12 +233,12 @@ TEST_P(WholeRun, KeepsValidGenotypesAndNeverLosesTheBest)
     RunState run(host);
     run.Dane.Ilemiast = 30;
     run.Dane.Ileosobnikow = 21;
-    run.Dane.Kodowanie = c.kodowanie;
-    run.Dane.Typkrzyz = c.typkrzyz;
-    run.Dane.Typmutacji = c.typmutacji;
-    run.Dane.Typoptymal = c.typoptymal;
+    run.Dane.Kodowanie = tessera::Representation{c.kodowanie};
+    run.Dane.Typkrzyz = tessera::CrossoverType{c.typkrzyz};
+    run.Dane.Typmutacji = tessera::MutationType{c.typmutacji};
+    run.Dane.Typoptymal = tessera::Optimisation{c.typoptymal};
     run.Dane.Prawmutacji = 0.3;
-    run.Dane.Warwstrzymania = 0;
+    run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
     run.Dane.Ilepokolen = 40;
     ASSERT_TRUE(BuildRun(run));
     PopulacjaRec& pop = *run.Populacja;

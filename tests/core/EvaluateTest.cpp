@@ -67,7 +67,7 @@ TEST_F(Evaluation, LengthsStatisticsAndInverseFitness)
 TEST_F(Evaluation, QuotientFitnessGivesTheLongestTourOne)
 {
     Make({Short, Long, Middle});
-    f->dane().Typfitness = 1;
+    f->dane().Typfitness = tessera::FitnessType::MaxLengthMinusLength;
     Evaluate();
     EXPECT_DOUBLE_EQ(f->pop().Fitness[0], 18.0 / 14.0);
     EXPECT_EQ(f->pop().Fitness[1], 1.0);
@@ -85,7 +85,7 @@ TEST_F(Evaluation, TiesGoToTheLowestIndex)
 TEST_F(Evaluation, AllLengthsEqualLeaveScalingAndVarianceAtRest)
 {
     Make({Short, {2, 3, 4, 1}, {4, 3, 2, 1}});
-    f->dane().Typfitness = 1;
+    f->dane().Typfitness = tessera::FitnessType::MaxLengthMinusLength;
     f->dane().czyscalefitness = true;
     Evaluate();
     EXPECT_EQ(f->pop().thebest, 0);
@@ -98,7 +98,7 @@ TEST_F(Evaluation, ScalingStretchesTheBestToTwiceTheMean)
 {
     // Fitness 18/14, 1, 1: the minimum stays positive after the full stretch.
     Make({Short, Long, Long});
-    f->dane().Typfitness = 1;
+    f->dane().Typfitness = tessera::FitnessType::MaxLengthMinusLength;
     f->dane().czyscalefitness = true;
     Evaluate();
     const double mean = (18.0 / 14.0 + 2.0) / 3.0;
@@ -113,7 +113,7 @@ TEST_F(Evaluation, ScalingThatWouldGoNegativeMapsTheMinimumToTheFloor)
     // Fitness 18/14, 18/14, 1: stretching the best to twice the mean would push the worst
     // below 0, so the worst is mapped to 0 instead, which becomes the smallest normal double.
     Make({Short, Short, Long});
-    f->dane().Typfitness = 1;
+    f->dane().Typfitness = tessera::FitnessType::MaxLengthMinusLength;
     f->dane().czyscalefitness = true;
     Evaluate();
     const double mean = (2.0 * 18.0 / 14.0 + 1.0) / 3.0;
@@ -127,7 +127,7 @@ TEST_F(Evaluation, RouletteTakesTheFirstBoundStrictlyAboveTheDraw)
 {
     // Four equal tours: the bounds are exactly 0.25, 0.5, 0.75 and 1.
     Make({Short, Short, Short, Short});
-    f->dane().Typfitness = 1;
+    f->dane().Typfitness = tessera::FitnessType::MaxLengthMinusLength;
     Evaluate({25000000,    // 0.25 lies on the first bound: the second individual
               49999999,    // 0.49999999 narrows to 0.5 in single precision: the third
               24999999,    // just below the first bound: the first
@@ -138,7 +138,7 @@ TEST_F(Evaluation, RouletteTakesTheFirstBoundStrictlyAboveTheDraw)
 TEST_F(Evaluation, RouletteDrawOfOneStillSelectsSomeone)
 {
     Make({Short, Short, Short, Short});
-    f->dane().Typfitness = 1;
+    f->dane().Typfitness = tessera::FitnessType::MaxLengthMinusLength;
     Evaluate({100000000, 100000000, 100000000, 0});
     EXPECT_EQ(LotSum(), 4);
     EXPECT_GE(f->pop().Lot[0], 1);
@@ -227,7 +227,7 @@ TEST_F(Evaluation, CodedRowsAreMeasuredDecodedAndKeptEncoded)
     const Row longCode = {1, 2, 1, 1};
     const Row shortCode = {1, 1, 1, 1};
     Make({longCode, shortCode});
-    f->dane().Kodowanie = 1;
+    f->dane().Kodowanie = tessera::Representation::Ordinal;
     Evaluate();
     EXPECT_EQ(f->pop().Length, (std::vector<double>{18, 14}));
     EXPECT_EQ(f->GetRow(0), longCode);
@@ -242,7 +242,7 @@ TEST_F(Evaluation, UnknownFitnessFunctionLeavesFitnessAndReportsTheZeroSum)
     // The fitness stays at its initial 0, so the relative fitness cannot be formed; the
     // roulette still hands out every draw.
     Make({Short, Long, Middle});
-    f->dane().Typfitness = 2;
+    f->dane().Typfitness = tessera::FitnessType{2};
     Evaluate({0, 50000000, 100000000});
     EXPECT_EQ(f->pop().Fitness, std::vector<double>(3, 0.0));
     ASSERT_FALSE(f->host.messages.empty());

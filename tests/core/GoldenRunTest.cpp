@@ -40,7 +40,7 @@ DaneRec BaseRecord()
     DaneRec d;
     d.Ilemiast = 40;
     d.Ileosobnikow = 30;
-    d.Warwstrzymania = 0;
+    d.Warwstrzymania = StopCondition::Generations;
     d.Ilepokolen = 500;
     return d;
 }
@@ -67,40 +67,40 @@ TEST_P(GoldenRun, ReachesTheRecordedBestTour)
 const GoldenCase kCases[] = {
     {"PathOX", [](DaneRec&) {},
      6110.6650390625, 0x77e0f83beeb943afull, 500},
-    {"PathCX", [](DaneRec& d) { d.Typkrzyz = 1; },
+    {"PathCX", [](DaneRec& d) { d.Typkrzyz = CrossoverType::CX; },
      7598.681640625, 0xebfe8914bff3587dull, 500},
-    {"PathPMX", [](DaneRec& d) { d.Typkrzyz = 2; },
+    {"PathPMX", [](DaneRec& d) { d.Typkrzyz = CrossoverType::PMX; },
      6388.005859375, 0xc8a38fbd17b93ebdull, 500},
-    {"PathHeuristic", [](DaneRec& d) { d.Typkrzyz = 3; },
+    {"PathHeuristic", [](DaneRec& d) { d.Typkrzyz = CrossoverType::Heuristic; },
      5374.9453125, 0xe9e0c4e1899eed9bull, 500},
-    {"PathTransposition", [](DaneRec& d) { d.Typmutacji = 1; },
+    {"PathTransposition", [](DaneRec& d) { d.Typmutacji = MutationType::Transposition; },
      5997.5419921875, 0x948465bf27e951d1ull, 500},
-    {"Ordinal", [](DaneRec& d) { d.Kodowanie = 1; },
+    {"Ordinal", [](DaneRec& d) { d.Kodowanie = Representation::Ordinal; },
      14465.896484375, 0xf2581f093be9d239ull, 500},
-    {"Rcd", [](DaneRec& d) { d.Kodowanie = 2; },
+    {"Rcd", [](DaneRec& d) { d.Kodowanie = Representation::Rcd; },
      12754.396484375, 0x332ce9270f1be520ull, 500},
-    {"PathLocalOptimisation", [](DaneRec& d) { d.Typoptymal = 1; },
+    {"PathLocalOptimisation", [](DaneRec& d) { d.Typoptymal = Optimisation::Local; },
      6159.21826171875, 0x69d8f67223b9143full, 500},
-    {"RcdLocalOptimisation", [](DaneRec& d) { d.Kodowanie = 2; d.Typoptymal = 1; },
+    {"RcdLocalOptimisation", [](DaneRec& d) { d.Kodowanie = Representation::Rcd; d.Typoptymal = Optimisation::Local; },
      10307.1845703125, 0x3a460a13aa2b1a34ull, 500},
-    {"ClosestNeighbourTours", [](DaneRec& d) { d.Inittrasy = 1; d.Typkrzyz = 2; },
+    {"ClosestNeighbourTours", [](DaneRec& d) { d.Inittrasy = InitialTours::ClosestNeighbour; d.Typkrzyz = CrossoverType::PMX; },
      5359.7880859375, 0x4b84e8f24a8d4549ull, 500},
-    {"OrdinalClosestNeighbourTours", [](DaneRec& d) { d.Kodowanie = 1; d.Inittrasy = 1; },
+    {"OrdinalClosestNeighbourTours", [](DaneRec& d) { d.Kodowanie = Representation::Ordinal; d.Inittrasy = InitialTours::ClosestNeighbour; },
      5350.68115234375, 0x4e1780bf9902fd70ull, 500},
     {"StopWithoutImprovement",
-     [](DaneRec& d) { d.Warwstrzymania = 1; d.Ilepokolenbezpopr = 60; },
+     [](DaneRec& d) { d.Warwstrzymania = StopCondition::NoImprovement; d.Ilepokolenbezpopr = 60; },
      5843.8671875, 0x0ef72de54c56ecb5ull, 662},
     {"RcdStopWithoutImprovement",
-     [](DaneRec& d) { d.Kodowanie = 2; d.Warwstrzymania = 1; d.Ilepokolenbezpopr = 60; },
+     [](DaneRec& d) { d.Kodowanie = Representation::Rcd; d.Warwstrzymania = StopCondition::NoImprovement; d.Ilepokolenbezpopr = 60; },
      13273.654296875, 0x6dff82cc6fb50f96ull, 235},
     {"FitnessMaxLengthUnscaled",
-     [](DaneRec& d) { d.Typfitness = 1; d.czyscalefitness = false; },
+     [](DaneRec& d) { d.Typfitness = FitnessType::MaxLengthMinusLength; d.czyscalefitness = false; },
      11222.1962890625, 0x27f217009fd8f811ull, 500},
     {"VariableMutationNoElitism",
-     [](DaneRec& d) { d.czyzmiennamutacja = true; d.czypodmiana = false; d.Typmutacji = 1; },
+     [](DaneRec& d) { d.czyzmiennamutacja = true; d.czypodmiana = false; d.Typmutacji = MutationType::Transposition; },
      9214.9775390625, 0xba87f69fc88803b3ull, 500},
     {"HeuristicWithoutSelection",
-     [](DaneRec& d) { d.Typkrzyz = 3; d.czyselekcja = false; d.Prawmutacji = 0.3; },
+     [](DaneRec& d) { d.Typkrzyz = CrossoverType::Heuristic; d.czyselekcja = false; d.Prawmutacji = 0.3; },
      5260.48779296875, 0xd60eeda190cb20e7ull, 500},
 };
 

@@ -75,7 +75,7 @@ TEST_P(MutationProbability, FailedTestsChangeNothing)
 {
     const ProbabilityCase& c = GetParam();
     RunFixture f(SixCities, 3);
-    f.dane().Kodowanie = c.kodowanie;
+    f.dane().Kodowanie = tessera::Representation{c.kodowanie};
     f.dane().Prawmutacji = c.probability;
     const std::vector<Row> rows = {{2, 1, 4, 3, 6, 5}, {6, 5, 4, 3, 2, 1}, {3, 4, 1, 2, 1, 1}};
     f.SetRows(rows);

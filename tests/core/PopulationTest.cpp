@@ -113,7 +113,7 @@ TEST_P(InitialToursByRepresentation, RandomToursAreEncodedForCodes)
 {
     // Draws 2, 0, 0 over the shrinking list 1 2 3 make the path 3 1 2.
     RunFixture f({{0, 0}, {3, 0}, {3, 4}}, 1);
-    f.dane().Kodowanie = GetParam().kodowanie;
+    f.dane().Kodowanie = tessera::Representation{GetParam().kodowanie};
     ScriptedRandom script({2, 0, 0});
     f.pop().InitRandomTours();
     EXPECT_EQ(f.GetRow(0), GetParam().expected);
@@ -124,7 +124,7 @@ TEST_P(InitialToursByRepresentation, ClosestNeighbourToursAreEncodedForCodes)
 {
     // From city 3 of this triangle, city 1 is nearer than city 2: the path 3 1 2.
     RunFixture f({{0, 0}, {10, 0}, {1, 5}}, 1);
-    f.dane().Kodowanie = GetParam().kodowanie;
+    f.dane().Kodowanie = tessera::Representation{GetParam().kodowanie};
     ScriptedRandom script({2});
     f.pop().InitClosestNeighbour();
     EXPECT_EQ(f.GetRow(0), GetParam().expected);

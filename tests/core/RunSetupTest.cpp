@@ -29,7 +29,7 @@ protected:
     {
         const std::string path = (folder / "cities.mst").string();
         std::ofstream(path, std::ios::binary) << text;
-        run.Dane.Zrdanych = 1;
+        run.Dane.Zrdanych = tessera::DataSource::File;
         run.Dane.Plikmiast = path;
         run.Dane.Ilemiast = cities;
     }
@@ -54,8 +54,8 @@ TEST_P(BuildRunFromRandomCities, BuildsAnEvaluatedGenerationZero)
     RunState run(host);
     run.Dane.Ilemiast = 12;
     run.Dane.Ileosobnikow = 9;
-    run.Dane.Kodowanie = GetParam().kodowanie;
-    run.Dane.Inittrasy = GetParam().inittrasy;
+    run.Dane.Kodowanie = tessera::Representation{GetParam().kodowanie};
+    run.Dane.Inittrasy = tessera::InitialTours{GetParam().inittrasy};
     ASSERT_TRUE(BuildRun(run));
     ASSERT_TRUE(run.Populacja);
     const PopulacjaRec& pop = *run.Populacja;

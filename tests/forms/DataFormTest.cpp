@@ -221,7 +221,7 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(form->result(), QDialog::Accepted);
     const tessera::RunState& run = main.Run();
-    EXPECT_EQ(run.Dane.Zrdanych, 1);
+    EXPECT_EQ(tessera::Index(run.Dane.Zrdanych), 1);
     EXPECT_EQ(run.Dane.Ilemiast, 25);
     EXPECT_EQ(QString::fromStdString(run.Dane.Plikmiast), dialogs.openAnswer);
     ASSERT_EQ(run.Miasta.size(), 25u);
@@ -280,24 +280,24 @@ TEST_F(DataFormTest, OpenFileRejectsBadFilesAndLeavesTheFormAsItWas)
 TEST_F(DataFormTest, RepresentationResetsTheOperatorTypesInDaneAtOnce)
 {
     tessera::DaneRec& dane = main.Run().Dane;
-    dane.Typkrzyz = 3;
-    dane.Typmutacji = 1;
+    dane.Typkrzyz = tessera::CrossoverType::Heuristic;
+    dane.Typmutacji = tessera::MutationType::Transposition;
     auto form = ShowForm();
     EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("heuristic(Grefenstette)"));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Transposition"));
 
     form->RepresentationGroup->setItemIndex(1);
-    EXPECT_EQ(dane.Typkrzyz, 0);
-    EXPECT_EQ(dane.Typmutacji, 0);
+    EXPECT_EQ(tessera::Index(dane.Typkrzyz), 0);
+    EXPECT_EQ(tessera::Index(dane.Typmutacji), 0);
     EXPECT_EQ(Items(form->CrossTypeCombo), QStringList({"Classic"}));
     EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Classic"}));
-    EXPECT_EQ(form->Copy().Typkrzyz, 3);  // the copy is untouched until OK
+    EXPECT_EQ(tessera::Index(form->Copy().Typkrzyz), 3);  // the copy is untouched until OK
 
     form->CancelBtn->click();
     EXPECT_EQ(form->result(), QDialog::Rejected);
-    EXPECT_EQ(dane.Typkrzyz, 0);
-    EXPECT_EQ(dane.Typmutacji, 0);
-    EXPECT_EQ(dane.Kodowanie, 0);
+    EXPECT_EQ(tessera::Index(dane.Typkrzyz), 0);
+    EXPECT_EQ(tessera::Index(dane.Typmutacji), 0);
+    EXPECT_EQ(tessera::Index(dane.Kodowanie), 0);
 }
 
 TEST_F(DataFormTest, TestsSwitchClearsAndRestoresTheWindowChoices)
@@ -327,7 +327,7 @@ TEST_F(DataFormTest, StopChoiceEnablesItsOwnEdit)
     EXPECT_FALSE(form->StopEdit2->isEnabled());
     form->StopEdit1->setText(QStringLiteral("250"));
     form->OKBtn->click();
-    EXPECT_EQ(main.Run().Dane.Warwstrzymania, 0);
+    EXPECT_EQ(tessera::Index(main.Run().Dane.Warwstrzymania), 0);
     EXPECT_EQ(main.Run().Dane.Ilepokolen, 250);
 }
 

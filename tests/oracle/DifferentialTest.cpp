@@ -79,21 +79,21 @@ void ExpectSame(const tessera::PopulacjaRec& e, const oracle::Population& o, dou
 DaneRec Parameters(const Setting& s, int n, int N, std::mt19937& sizes)
 {
     DaneRec dane;
-    dane.Kodowanie = s.kodowanie;
-    dane.Typkrzyz = s.typkrzyz;
-    dane.Typmutacji = s.typmutacji;
-    dane.Typoptymal = s.typoptymal;
-    dane.Typfitness = s.typfitness;
+    dane.Kodowanie = tessera::Representation{s.kodowanie};
+    dane.Typkrzyz = tessera::CrossoverType{s.typkrzyz};
+    dane.Typmutacji = tessera::MutationType{s.typmutacji};
+    dane.Typoptymal = tessera::Optimisation{s.typoptymal};
+    dane.Typfitness = tessera::FitnessType{s.typfitness};
     dane.czyscalefitness = s.scale;
     dane.czyselekcja = s.selection;
     dane.czypodmiana = s.elitism;
     dane.czyzmiennamutacja = s.variable;
-    dane.Inittrasy = s.closest ? 1 : 0;
+    dane.Inittrasy = tessera::InitialTours{s.closest ? 1 : 0};
     dane.Ilemiast = n;
     dane.Ileosobnikow = N;
     dane.Prawkrzyz = std::uniform_real_distribution<double>(0.3, 1.0)(sizes);
     dane.Prawmutacji = std::uniform_real_distribution<double>(0.0, 0.6)(sizes);
-    dane.Warwstrzymania = 1;
+    dane.Warwstrzymania = tessera::StopCondition::NoImprovement;
     dane.Ilepokolenbezpopr = 3;
     return dane;
 }
@@ -117,7 +117,7 @@ void CompareRun(const Setting& s, int n, int N, uint32_t seed, std::mt19937& siz
     tessera::RunState run(host);
     run.Dane = Parameters(s, n, N, sizes);
     if (grid) {
-        run.Dane.Zrdanych = 1;
+        run.Dane.Zrdanych = tessera::DataSource::File;
         run.Dane.Plikmiast = GridCityFile(n, sizes);
     }
     {

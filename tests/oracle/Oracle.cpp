@@ -130,9 +130,9 @@ void Population::Evaluate()
         Bestsofar = Trasy[thebest];
     }
     for (int32_t i = 0; i < N; ++i) {
-        if (Dane.Typfitness == 0)
+        if (Index(Dane.Typfitness) == 0)
             Fitness[i] = 10000000.0 / Length[i];
-        if (Dane.Typfitness == 1)
+        if (Index(Dane.Typfitness) == 1)
             Fitness[i] = Length[theworst] / Length[i];
     }
     if (Dane.czyscalefitness)
@@ -296,7 +296,7 @@ void Population::CrossoverOX()
                 w = (w + 1) % n;
             }
         }
-        if (Dane.Typoptymal == 1)
+        if (Index(Dane.Typoptymal) == 1)
             BestTwoOfFour(C1, C2, P1, P2);
         Trasy[a] = C1;
         Trasy[b] = C2;
@@ -338,7 +338,7 @@ void Population::CrossoverCX()
         for (int32_t p = 0; p < n; ++p)
             if (C2[p] == 0)
                 C2[p] = P1[p];
-        if (Dane.Typoptymal == 1)
+        if (Index(Dane.Typoptymal) == 1)
             BestTwoOfFour(C1, C2, P1, P2);
         Trasy[a] = C1;
         Trasy[b] = C2;
@@ -385,7 +385,7 @@ void Population::CrossoverPMX()
                 v = C1[j];
             C2[k] = v;
         }
-        if (Dane.Typoptymal == 1)
+        if (Index(Dane.Typoptymal) == 1)
             BestTwoOfFour(C1, C2, P1, P2);
         Trasy[a] = C1;
         Trasy[b] = C2;
@@ -546,17 +546,17 @@ void DecodeRcd(Row& row)
 
 void Population::Encode(Row& row) const
 {
-    if (Dane.Kodowanie == 1)
+    if (Index(Dane.Kodowanie) == 1)
         EncodeOrdinal(row);
-    if (Dane.Kodowanie == 2)
+    if (Index(Dane.Kodowanie) == 2)
         EncodeRcd(row);
 }
 
 void Population::Decode(Row& row) const
 {
-    if (Dane.Kodowanie == 1)
+    if (Index(Dane.Kodowanie) == 1)
         DecodeOrdinal(row);
-    if (Dane.Kodowanie == 2)
+    if (Index(Dane.Kodowanie) == 2)
         DecodeRcd(row);
 }
 
@@ -588,7 +588,7 @@ void Population::CrossoverClassic()
         Row R = Trasy[a], S = Trasy[b];
         for (int32_t k = c; k < n; ++k)
             std::swap(R[k], S[k]);
-        if (Dane.Typoptymal == 1) {
+        if (Index(Dane.Typoptymal) == 1) {
             Decode(R);
             Decode(S);
             Decode(Trasy[a]);
@@ -653,34 +653,34 @@ void Population::Run(uint8_t step)
         Elita = Trasy[thebest];
         if (Dane.czyselekcja)
             Reproduce();
-        if (Dane.Kodowanie == 0) {
+        if (Index(Dane.Kodowanie) == 0) {
             if (Dane.czykrzyz) {
-                if (Dane.Typkrzyz == 0) CrossoverOX();
-                if (Dane.Typkrzyz == 1) CrossoverCX();
-                if (Dane.Typkrzyz == 2) CrossoverPMX();
-                if (Dane.Typkrzyz == 3) CrossoverHeuristic();
+                if (Index(Dane.Typkrzyz) == 0) CrossoverOX();
+                if (Index(Dane.Typkrzyz) == 1) CrossoverCX();
+                if (Index(Dane.Typkrzyz) == 2) CrossoverPMX();
+                if (Index(Dane.Typkrzyz) == 3) CrossoverHeuristic();
             }
             if (Dane.czymutacja) {
-                if (Dane.Typmutacji == 0) MutateInversion();
-                if (Dane.Typmutacji == 1) MutateTransposition();
+                if (Index(Dane.Typmutacji) == 0) MutateInversion();
+                if (Index(Dane.Typmutacji) == 1) MutateTransposition();
             }
         } else {
-            if (Dane.czykrzyz && Dane.Typkrzyz == 0)
+            if (Dane.czykrzyz && Index(Dane.Typkrzyz) == 0)
                 CrossoverClassic();
-            if (Dane.czymutacja && Dane.Typmutacji == 0)
+            if (Dane.czymutacja && Index(Dane.Typmutacji) == 0)
                 MutateClassic();
         }
         if (Dane.czypodmiana)
             Trasy[Ileosobnikow - 1] = Elita;
         Evaluate();
-        if (Dane.Warwstrzymania == 0 && Dane.Ilepokolen <= calls)
+        if (Index(Dane.Warwstrzymania) == 0 && Dane.Ilepokolen <= calls)
             break;
-        if (Dane.Warwstrzymania == 1 && Pokolenie - Pokoleniepopr >= Dane.Ilepokolenbezpopr)
+        if (Index(Dane.Warwstrzymania) == 1 && Pokolenie - Pokoleniepopr >= Dane.Ilepokolenbezpopr)
             break;
         if (czystop == 1 || step == 1)
             break;
     }
-    if (Dane.Warwstrzymania == 1 && czystop == 0)
+    if (Index(Dane.Warwstrzymania) == 1 && czystop == 0)
         Pokoleniepopr = Pokolenie;
 }
 

@@ -117,7 +117,7 @@ TEST_F(LineGraphTest, ExportAfterTwoGenerationsWithTheTwoLengthSeries)
 {
     GraphHost host;
     fixed.run.host = &host;
-    fixed.run.Dane.Warwstrzymania = 0;
+    fixed.run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
     TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
     host.graph = &w;
     w.UpdateGraph();  // the set-up's point

@@ -66,9 +66,9 @@ TEST(InputDataReport, RepresentationAndOperatorNames)
     for (const Case& c : table) {
         SCOPED_TRACE(c.kodowanie * 100 + c.typkrzyz * 10 + c.typmutacji);
         tessera::DaneRec dane;
-        dane.Kodowanie = c.kodowanie;
-        dane.Typkrzyz = c.typkrzyz;
-        dane.Typmutacji = c.typmutacji;
+        dane.Kodowanie = tessera::Representation{c.kodowanie};
+        dane.Typkrzyz = tessera::CrossoverType{c.typkrzyz};
+        dane.Typmutacji = tessera::MutationType{c.typmutacji};
         dane.czykrzyz = c.czykrzyz;
         dane.czymutacja = c.czymutacja;
         const QStringList lines = InputDataReport(dane);
@@ -85,10 +85,10 @@ TEST(InputDataReport, OtherChoicesAndNumbers)
     tessera::DaneRec dane;
     dane.Prawkrzyz = 0.75;
     dane.Prawmutacji = 1.0 / 3.0;
-    dane.Typfitness = 1;
-    dane.Typoptymal = 2;
-    dane.Inittrasy = 1;
-    dane.Zrdanych = 1;
+    dane.Typfitness = tessera::FitnessType::MaxLengthMinusLength;
+    dane.Typoptymal = tessera::Optimisation{2};
+    dane.Inittrasy = tessera::InitialTours::ClosestNeighbour;
+    dane.Zrdanych = tessera::DataSource::File;
     dane.czytesty = true;
     dane.czyzmiennamutacja = true;
     const QStringList lines = InputDataReport(dane);

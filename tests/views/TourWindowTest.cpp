@@ -157,7 +157,7 @@ TEST_F(TourWindowTest, CodedToursAreDrawnAsTheirDecodedPaths)
     for (const Case& c : {Case{1, tessera::EncodeOrdinal}, Case{2, tessera::EncodeRcd}}) {
         std::vector<int16_t> code = path;
         c.encode(code.data(), 4);
-        run.Dane.Kodowanie = c.kodowanie;
+        run.Dane.Kodowanie = tessera::Representation{c.kodowanie};
         MakePopulation(code, 100.0 + c.kodowanie);
         window->UpdateTour();
         EXPECT_EQ(window->TourBuffer(), path) << "representation " << c.kodowanie;

@@ -1,0 +1,107 @@
+#include "problem/Choices.h"
+
+#include <array>
+
+#include "problem/CityFile.h"
+#include "problem/Format.h"
+
+namespace tessera {
+namespace {
+
+constexpr std::array kRepresentations{
+    RepresentationName{Representation::Path, "Path", "Path ", "path"},
+    RepresentationName{Representation::Ordinal, "Ordinal", "Ordinal ", "ordinal"},
+    RepresentationName{Representation::Rcd, "RCD", "RCD ", "rcd"},
+};
+
+constexpr std::array kOperators{
+    OperatorName{OperatorKind::Crossover, 0, "OX", "OX", "ox", true, false},
+    OperatorName{OperatorKind::Crossover, 1, "CX", "CX", "cx", true, false},
+    OperatorName{OperatorKind::Crossover, 2, "PMX", "PMX", "pmx", true, false},
+    OperatorName{OperatorKind::Crossover, 3, "heuristic(Grefenstette)", "Heuristic", "heuristic", true, false},
+    OperatorName{OperatorKind::Crossover, 0, "Classic", "Classic", "classic", false, true},
+    OperatorName{OperatorKind::Mutation, 0, "Inversion", "Inversion", "inversion", true, false},
+    OperatorName{OperatorKind::Mutation, 1, "Transposition", "Transposition", "transposition", true, false},
+    OperatorName{OperatorKind::Mutation, 0, "Classic", "Classic", "classic", false, true},
+};
+
+bool ProbabilityOutOfRange(double p)
+{
+    return p > 1 || !(p >= 0);
+}
+
+}  // namespace
+
+std::span<const RepresentationName> Representations() { return kRepresentations; }
+std::span<const OperatorName> Operators() { return kOperators; }
+
+bool Offers(const OperatorName& op, Representation representation)
+{
+    if (representation == Representation::Path)
+        return op.path;
+    return IsCode(representation) && op.codes;
+}
+
+const OperatorName* FindOperator(OperatorKind kind, Representation representation, int32_t value)
+{
+    for (const OperatorName& op : kOperators)
+        if (op.kind == kind && op.value == value && Offers(op, representation))
+            return &op;
+    return nullptr;
+}
+
+const OperatorName* FindOperator(OperatorKind kind, Representation representation, const std::string& cliName)
+{
+    for (const OperatorName& op : kOperators)
+        if (op.kind == kind && cliName == op.cliName && Offers(op, representation))
+            return &op;
+    return nullptr;
+}
+
+const RepresentationName& NameOf(Representation representation)
+{
+    for (const RepresentationName& r : kRepresentations)
+        if (r.value == representation)
+            return r;
+    return kRepresentations[0];
+}
+
+DaneProblem CheckDane(DaneRec& dane)
+{
+    DaneProblem file;
+    if (dane.Zrdanych == DataSource::File) {
+        const CityFileResult read = ReadCityFile(dane.Plikmiast, nullptr);
+        if (!read.conversionError.empty())
+            return {DaneField::Plikmiast, read.conversionError, true};
+        if (read.count == 0)
+            file = {DaneField::Plikmiast, "Wrong File Format *.mst"};
+        else
+            dane.Ilemiast = read.count;
+    }
+    if (!CrossoverOf(dane))
+        return {DaneField::Typkrzyz, "Crossover type does not go with the representation"};
+    if (!MutationOf(dane))
+        return {DaneField::Typmutacji, "Mutation type does not go with the representation"};
+    if (dane.Ileprob <= 0)
+        return {DaneField::Ileprob, "Trial number >0"};
+    if (dane.Ilepokolenbezpopr <= 0)
+        return {DaneField::Ilepokolenbezpopr, "Generation's number >0"};
+    if (dane.Ilepokolen <= 0)
+        return {DaneField::Ilepokolen, "Generation's number>0"};
+    if (ProbabilityOutOfRange(dane.Prawkrzyz))
+        return {DaneField::Prawkrzyz, "Probability <0..1>"};
+    if (ProbabilityOutOfRange(dane.Prawmutacji))
+        return {DaneField::Prawmutacji, "Probability <0..1>"};
+    // Individuals and cities are counted in 16-bit values of the genotype rows.
+    if (dane.Ilemiast > MaxCities)
+        return {DaneField::Ilemiast, Format("Cities number <= %d", MaxCities)};
+    if (dane.Ilemiast < 2)
+        return {DaneField::Ilemiast, "Cities number > 1"};
+    if (dane.Ileosobnikow > MaxIndividuals)
+        return {DaneField::Ileosobnikow, Format("Amount of individual <= %d", MaxIndividuals)};
+    if (dane.Ileosobnikow < 2)
+        return {DaneField::Ileosobnikow, "Amount of individual > 1"};
+    return file;
+}
+
+}  // namespace tessera

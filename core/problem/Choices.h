@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "problem/Dane.h"
+
+namespace tessera {
+
+// The one table of the run's named choices: what the data form lists, what the log reports
+// and what tessera-run accepts on its command line.
+struct RepresentationName {
+    Representation value;
+    const char* formName;  // "Path"
+    const char* logName;   // "Path "
+    const char* cliName;   // "path"
+};
+
+enum class OperatorKind { Crossover, Mutation };
+
+struct OperatorName {
+    OperatorKind kind;
+    int32_t value;         // the number stored in Typkrzyz or Typmutacji
+    const char* formName;  // the data form's list entry
+    const char* logName;   // the log's report
+    const char* cliName;   // tessera-run's option value
+    bool path;             // offered with the path representation
+    bool codes;            // offered with the ordinal and RCD codes
+};
+
+std::span<const RepresentationName> Representations();
+std::span<const OperatorName> Operators();
+
+// True for the ordinal and RCD codes, which share the classic operators.
+inline bool IsCode(Representation r) { return r == Representation::Ordinal || r == Representation::Rcd; }
+
+bool Offers(const OperatorName& op, Representation representation);
+// The operator of that kind and number offered with the representation, or nullptr.
+const OperatorName* FindOperator(OperatorKind kind, Representation representation, int32_t value);
+// The operator of that kind and command-line name offered with the representation, or nullptr.
+const OperatorName* FindOperator(OperatorKind kind, Representation representation, const std::string& cliName);
+const RepresentationName& NameOf(Representation representation);
+
+inline const OperatorName* CrossoverOf(const DaneRec& d)
+{
+    return FindOperator(OperatorKind::Crossover, d.Kodowanie, Index(d.Typkrzyz));
+}
+inline const OperatorName* MutationOf(const DaneRec& d)
+{
+    return FindOperator(OperatorKind::Mutation, d.Kodowanie, Index(d.Typmutacji));
+}
+
+// The fields a broken rule can concern, so a form can put the caret where the fault is.
+enum class DaneField {
+    None,
+    Plikmiast,
+    Ileosobnikow,
+    Ilemiast,
+    Prawmutacji,
+    Prawkrzyz,
+    Ilepokolen,
+    Ilepokolenbezpopr,
+    Ileprob,
+    Typkrzyz,
+    Typmutacji,
+};
+
+struct DaneProblem {
+    DaneField field = DaneField::None;
+    std::string message;
+    // The city file broke off with a conversion error: the message is shown on its own.
+    bool cityFileError = false;
+    bool ok() const { return field == DaneField::None; }
+};
+
+// Checks a record before a run is set up and returns the rule it breaks, or an empty problem.
+// With the cities from a file, the file is counted first and Ilemiast takes the count. The
+// rules are those of the data form, and of several broken rules the one the form has always
+// reported wins: the last in the order file, individuals, cities, mutation probability,
+// crossover probability, generations, generations without improvement, trials, operators.
+DaneProblem CheckDane(DaneRec& dane);
+
+}  // namespace tessera
