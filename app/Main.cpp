@@ -20,12 +20,12 @@
 
 #include "app/About.h"
 #include "app/QtHost.h"
-#include "app/SafeSave.h"
+#include "services/SafeSave.h"
 #include "app/UnitTest.h"
 #include "forms/FormHelp.h"
 #include "forms/Formularz.h"
 #include "problem/CityFile.h"
-#include "problem/RunSetup.h"
+#include "run/RunSetup.h"
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
 #include "views/UnitWykres.h"
@@ -359,7 +359,7 @@ void TMainForm::NewForm()
     if (DriverBusy())
         return;
     {
-        TFormularzForm form(*this, this);
+        TFormularzForm form(DataFormContext(), this);
         form.exec();
     }
     Enter(CommandEvent::FormClosed);
@@ -443,14 +443,52 @@ void TMainForm::Reload()
 {
     if (DriverBusy())
         return;
-    SetUpFromDane();
+    SetUpRun(run_->Dane);
 }
 
-// The data form, created without being shown, applies its copy of Dane.
-void TMainForm::SetUpFromDane()
+namespace {
+
+// A big problem takes a while to set up: the pointer says so until the set-up is over.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Builds the run; memory that cannot be had for any of its work buffers leaves no run behind
+// and says so, instead of ending the program.
+bool BuildRunSafely(tessera::RunState& run, QWidget* parent)
 {
-    TFormularzForm form(*this, this);
-    form.SetUpRun();
+    BusyCursor busy;
+    try {
+        return tessera::BuildRun(run);
+    } catch (const std::bad_alloc&) {
+        tessera::FreeRun(run);
+    }
+    Dialogs().message(parent, QMessageBox::Critical, QStringLiteral("Error"),
+                      QStringLiteral("Not enough memory to set up this run."), QMessageBox::Ok);
+    return false;
+}
+
+}  // namespace
+
+void TMainForm::SetUpRun(const tessera::DaneRec& dane)
+{
+    const tessera::DaneRec next = dane;  // dane may be Dane itself
+    tessera::FreeRun(*run_);
+    run_->Dane = next;
+    if (!BuildRunSafely(*run_, this))
+        return;
+    CloseViews();
+    OpenViews(next);
+    NotifyViewsAfterSetUp(next);
+    ResetStatusBar();
+}
+
+FormContext TMainForm::DataFormContext()
+{
+    return {run_->Dane, FormPageIndex, TileNextLayout, [this](const tessera::DaneRec& dane) { SetUpRun(dane); }};
 }
 
 void TMainForm::HideLineGraphSeriesWhenOffline()
@@ -495,7 +533,7 @@ void TMainForm::RunTestSeries()
 bool TMainForm::RunTrials(TFormTest& results)
 {
     for (TrialIndex = 0; TrialIndex < run_->Dane.Ileprob; ++TrialIndex) {
-        SetUpFromDane();
+        SetUpRun(run_->Dane);
         SetStatusText(2, QStringLiteral("Trial : %1").arg(TrialIndex + 1));
         SetStatusText(0, WorkingText);
         tessera::PopulacjaRec* populacja = UsablePopulation();

@@ -6,9 +6,10 @@
 #include <QString>
 #include <memory>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
+#include "forms/Formularz.h"
 #include "problem/Dane.h"
-#include "problem/RunState.h"
+#include "run/RunState.h"
 #include "views/ViewOptions.h"
 
 class QAction;
@@ -43,14 +44,17 @@ public:
     ViewOptions Options;
     ViewSlot LogSlot, LineGraphSlot, BarGraphSlot, TourSlot;
     QRect& LogWindowRect = LogSlot.rect;
-    QRect& LineGraphRect = LineGraphSlot.rect;
-    QRect& BarGraphRect = BarGraphSlot.rect;
-    QRect& TourWindowRect = TourSlot.rect;
     int FormPageIndex = 0;
     bool TileNextLayout = true;
     int TrialIndex = 0;
-    static constexpr int CoordRange = 1000;
     QString VersionText = QStringLiteral("    2.10");
+
+    // Sets up a fresh run from the record: frees the old run, takes the record as Dane, builds
+    // the tables and the population, and replaces the views. The data form's OK, Reload and
+    // every trial of a test series come here.
+    void SetUpRun(const tessera::DaneRec& dane);
+    // What a data form opened on this window works with.
+    FormContext DataFormContext();
 
     // Steps of a run set-up that need the windows.
     void CloseViews();
@@ -135,7 +139,6 @@ private:
     void StartRun();
     void Pause();
     void RequestStop();
-    void SetUpFromDane();
     bool RunTrials(TFormTest& results);
     void HideLineGraphSeriesWhenOffline();
     void ShowLineGraphSeriesWhenOffline();

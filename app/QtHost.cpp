@@ -3,26 +3,39 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 #include "app/Main.h"
+#include "engine/Population.h"
+#include "problem/Format.h"
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
 #include "views/UnitWykres.h"
 
 namespace {
 
-QMessageBox::Icon IconOf(tessera::MessageKind kind)
+struct MessageLook {
+    QMessageBox::Icon icon;
+    const char* caption;
+};
+
+MessageLook LookOf(tessera::MessageKind kind)
 {
     switch (kind) {
+    case tessera::MessageKind::Fault:
+        return {QMessageBox::Critical, "BLAD"};
     case tessera::MessageKind::Error:
-        return QMessageBox::Critical;
+        return {QMessageBox::Critical, "Error"};
     case tessera::MessageKind::Warning:
-        return QMessageBox::Warning;
+        return {QMessageBox::Warning, "Warning"};
     case tessera::MessageKind::Information:
         break;
     }
-    return QMessageBox::Information;
+    return {QMessageBox::Information, "Information"};
 }
+
+// Status panels of the main window the run's events are written to.
+constexpr int GenerationPanel = 1;
+constexpr int RunPanel = 2;
 
 }  // namespace
 
@@ -31,9 +44,10 @@ QtHost::QtHost(TMainForm& main)
 {
 }
 
-void QtHost::ShowMessage(tessera::MessageKind kind, const std::string& caption, const std::string& text)
+void QtHost::ShowMessage(tessera::MessageKind kind, const std::string& text)
 {
-    Dialogs().message(&main_, IconOf(kind), QString::fromStdString(caption), QString::fromStdString(text),
+    const MessageLook look = LookOf(kind);
+    Dialogs().message(&main_, look.icon, QString::fromLatin1(look.caption), QString::fromStdString(text),
                       QMessageBox::Ok);
 }
 
@@ -46,15 +60,27 @@ void QtHost::FatalError(const std::string& text)
     Quit(1);
 }
 
-void QtHost::SetStatusText(int panel, const std::string& text)
-{
-    main_.SetStatusText(panel, QString::fromStdString(text));
-}
-
-void QtHost::AddLogLine(const std::string& line)
+void QtHost::PopulationConstructed()
 {
     if (TLogForm* log = main_.LogWindow())
-        log->AddLine(QString::fromStdString(line));
+        log->AddLine(QStringLiteral("Konstruktor populacji"));
+}
+
+void QtHost::GenerationDone(int32_t pokolenie)
+{
+    RefreshViews();
+    main_.SetStatusText(GenerationPanel, QString::number(pokolenie));
+}
+
+void QtHost::RunTimeMeasured(double czas)
+{
+    main_.SetStatusText(RunPanel, QStringLiteral("time: ") + QString::fromStdString(tessera::RunTimeText(czas)));
+}
+
+void QtHost::MutationProbabilityChanged(double prawmutacji)
+{
+    main_.SetStatusText(RunPanel, QStringLiteral("mutation prob. :")
+                                      + QString::fromStdString(tessera::Format("%.3f", prawmutacji)));
 }
 
 void QtHost::ProcessPendingEvents()

@@ -5,18 +5,22 @@
 
 class TMainForm;
 
-// The engine's way to the windows: message boxes through the dialog service, the main
-// window's status bar and views, and the event loop.
+// What the engine's events look like in the windows: message boxes through the dialog service
+// with their captions, the main window's status panels and texts, the views, the event loop.
 class QtHost : public tessera::UiHost {
 public:
     explicit QtHost(TMainForm& main);
 
-    void ShowMessage(tessera::MessageKind kind, const std::string& caption, const std::string& text) override;
+    void ShowMessage(tessera::MessageKind kind, const std::string& text) override;
     void FatalError(const std::string& text) override;
-    void SetStatusText(int panel, const std::string& text) override;
-    void AddLogLine(const std::string& line) override;
+    void PopulationConstructed() override;
+    void GenerationDone(int32_t pokolenie) override;
+    void RunTimeMeasured(double czas) override;
+    void MutationProbabilityChanged(double prawmutacji) override;
     void ProcessPendingEvents() override;
-    void RefreshViews() override;
+
+    // Refreshes the open views in order: log, line graph, bar graph, tour window.
+    void RefreshViews();
 
     // True once a fatal error was shown: the program is ending and the run must not be used.
     bool Ending() const { return ending_; }

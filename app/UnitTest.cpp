@@ -11,8 +11,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/Dialogs.h"
-#include "app/GroupedNumber.h"
+#include "services/Dialogs.h"
+#include "services/NumberText.h"
 #include "app/TrialStatistics.h"
 #include "problem/Format.h"
 #include "views/Chart3D.h"
@@ -25,10 +25,13 @@ const QColor ResultFrameColour(128, 0, 0);  // maroon
 const QColor CostFrameColour(0, 128, 128);  // teal
 const char* const AverageLayer = "average";
 
+// Result values as "# ##0.###": grouped with a space, at most three decimals.
+QString ResultValueText(double value) { return ChartValueText(value, 3, QLatin1Char(' ')); }
+
 // Left axis labels in the program's grouped number format.
 class GroupedValueTicker : public QCPAxisTicker {
 protected:
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override { return GroupedValueText(tick); }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override { return ResultValueText(tick); }
 };
 
 QLabel* AddLabel(QWidget* panel, const QString& text, int x, int y)
@@ -126,7 +129,7 @@ void AddValueMarks(QCustomPlot* chart, QCPBars* bars, bool visible)
         mark->setProperty(MarkValue, it->value);
         mark->position->setCoords(it->key, it->value);
         mark->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        mark->setText(GroupedValueText(it->value));
+        mark->setText(ResultValueText(it->value));
         mark->setClipToAxisRect(false);  // the tallest bar's mark may stand above the plotting area
         mark->setVisible(visible);
     }

@@ -2,9 +2,9 @@
 // oracle beside the engine.
 #include <benchmark/benchmark.h>
 
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "oracle/Oracle.h"
-#include "problem/RunSetup.h"
+#include "run/RunSetup.h"
 
 namespace {
 

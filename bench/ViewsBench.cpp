@@ -12,8 +12,8 @@
 
 #include "engine/Population.h"
 #include "engine/UiHost.h"
-#include "problem/RunSetup.h"
-#include "problem/RunState.h"
+#include "run/RunSetup.h"
+#include "run/RunState.h"
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
 #include "views/UnitWykres.h"
@@ -35,7 +35,7 @@ qint64 ThreadNanoseconds()
 // when each generation was done.
 class ViewsHost : public tessera::NullHost {
 public:
-    void RefreshViews() override
+    void GenerationDone(int32_t) override
     {
         if (log)
             log->ShowPopulation(false, false, false, false);

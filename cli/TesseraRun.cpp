@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <algorithm>
 #include <vector>
-#include <optional>
 
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "problem/Choices.h"
-#include "problem/RunSetup.h"
+#include "run/RunSetup.h"
 
 namespace {
 
@@ -19,9 +18,19 @@ using tessera::DaneRec;
 // Messages go to the terminal; a fatal error ends the program with a failure.
 class ConsoleHost : public tessera::NullHost {
 public:
-    void ShowMessage(tessera::MessageKind, const std::string& caption, const std::string& text) override
+    void ShowMessage(tessera::MessageKind kind, const std::string& text) override
     {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        std::fprintf(stderr, "%s: %s\n", Caption(kind), text.c_str());
+    }
+    static const char* Caption(tessera::MessageKind kind)
+    {
+        switch (kind) {
+        case tessera::MessageKind::Fault: return "BLAD";
+        case tessera::MessageKind::Error: return "Error";
+        case tessera::MessageKind::Warning: return "Warning";
+        case tessera::MessageKind::Information: break;
+        }
+        return "Information";
     }
     void FatalError(const std::string& text) override
     {
@@ -155,11 +164,11 @@ int main(int argc, char** argv)
     }
 
     ConsoleHost host;
+    // A seeded run owns its random source, fixed to the seed; otherwise the clock seeds it.
     tessera::RunState run(host);
-    run.Dane = options.dane;
-    std::optional<tessera::FixedSeed> fixed;
     if (options.seeded)
-        fixed.emplace(options.seed);
+        run.UseOwnRandom(options.seed);
+    run.Dane = options.dane;
     const auto start = std::chrono::steady_clock::now();
     if (!tessera::BuildRun(run) || host.failed)
         return 1;

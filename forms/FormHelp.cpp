@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 
 QString HelpFilePath()
 {

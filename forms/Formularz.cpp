@@ -18,14 +18,12 @@
 #include <QVBoxLayout>
 #include <new>
 
-#include "app/Dialogs.h"
-#include "app/Main.h"
+#include "services/Dialogs.h"
 #include "forms/FormHelp.h"
 #include "forms/MiastaIn.h"
 #include "forms/RadioGroup.h"
 #include "problem/Choices.h"
 #include "problem/CityFile.h"
-#include "problem/RunSetup.h"
 
 namespace {
 
@@ -73,8 +71,8 @@ void SetText(QLineEdit* edit, const QString& text)
 
 }  // namespace
 
-TFormularzForm::TFormularzForm(TMainForm& main, QWidget* parent)
-    : QDialog(parent), main_(main), copy_(main.Run().Dane)
+TFormularzForm::TFormularzForm(FormContext context, QWidget* parent)
+    : QDialog(parent), context_(std::move(context)), copy_(context_.dane)
 {
     setWindowTitle(QStringLiteral("Data Form"));
     QFont font = this->font();
@@ -289,14 +287,14 @@ void TFormularzForm::showEvent(QShowEvent* event)
 // whenever its state changes, so the order of the pages matters.
 void TFormularzForm::FormShow()
 {
-    const tessera::DaneRec& dane = main_.Run().Dane;
+    const tessera::DaneRec& dane = context_.dane;
     ShowTaskPage(dane);
     ShowOperatorsPage(dane);
     ShowDataPage(dane);
     ShowWindowsPage(dane);
     ShowStopPage(dane);
-    if (main_.FormPageIndex >= 0 && main_.FormPageIndex < PageControl->count())
-        PageControl->setCurrentIndex(main_.FormPageIndex);
+    if (context_.formPageIndex >= 0 && context_.formPageIndex < PageControl->count())
+        PageControl->setCurrentIndex(context_.formPageIndex);
 }
 
 void TFormularzForm::ShowTaskPage(const tessera::DaneRec& dane)
@@ -368,7 +366,7 @@ void TFormularzForm::ShowStopPage(const tessera::DaneRec& dane)
 // The operator resets are written into Dane at once, so they stay even when the form is cancelled.
 void TFormularzForm::RepresentationChanged(int index)
 {
-    tessera::DaneRec& dane = main_.Run().Dane;
+    tessera::DaneRec& dane = context_.dane;
     CrossTypeCombo->clear();
     MutTypeCombo->clear();
     // Every representation but the path offers the classic operators.
@@ -399,13 +397,13 @@ void TFormularzForm::DataSourceChanged(int index)
         FileNameEdit->clear();
         CitiesEdit->clear();
     } else {
-        CitiesEdit->setText(IntegerText(main_.Run().Dane.Ilemiast));
+        CitiesEdit->setText(IntegerText(context_.dane.Ilemiast));
     }
 }
 
 void TFormularzForm::TestsChanged(bool checked)
 {
-    const tessera::DaneRec& dane = main_.Run().Dane;
+    const tessera::DaneRec& dane = context_.dane;
     SetEditable(TrialsEdit, checked);
     if (checked)
         TrialsEdit->setText(IntegerText(dane.Ileprob));
@@ -417,7 +415,7 @@ void TFormularzForm::TestsChanged(bool checked)
 
 void TFormularzForm::WindowChoiceChanged()
 {
-    main_.TileNextLayout = true;
+    context_.tileNextLayout = true;
 }
 
 void TFormularzForm::StopChoiceChanged()
@@ -433,7 +431,7 @@ void TFormularzForm::StopChoiceChanged()
 
 void TFormularzForm::OpenFileClick()
 {
-    tessera::DaneRec& dane = main_.Run().Dane;
+    tessera::DaneRec& dane = context_.dane;
     if (dane.Plikmiast.empty())
         dane.Plikmiast = QCoreApplication::applicationFilePath().toStdString();
     DialogService::OpenRequest request;
@@ -513,7 +511,7 @@ FormEntries TFormularzForm::Entries() const
 
 bool TFormularzForm::ValidateForm()
 {
-    const FormVerdict verdict = ValidateEntries(Entries(), copy_, main_.FormPageIndex);
+    const FormVerdict verdict = ValidateEntries(Entries(), copy_, context_.formPageIndex);
     if (!verdict.cityFileError.isEmpty()) {
         Dialogs().message(this, QMessageBox::Critical, QStringLiteral("Error"), verdict.cityFileError,
                           QMessageBox::Ok);
@@ -531,46 +529,7 @@ void TFormularzForm::OKBtnClick()
 {
     if (!ValidateForm())
         return;
-    SetUpRun();
+    context_.setUpRun(copy_);
     accept();
 }
 
-namespace {
-
-// A big problem takes a while to set up: the pointer says so until the set-up is over.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-// Builds the run; memory that cannot be had for any of its work buffers leaves no run behind
-// and says so, instead of ending the program.
-bool BuildRunSafely(tessera::RunState& run, QWidget* parent)
-{
-    BusyCursor busy;
-    try {
-        return tessera::BuildRun(run);
-    } catch (const std::bad_alloc&) {
-        tessera::FreeRun(run);
-    }
-    Dialogs().message(parent, QMessageBox::Critical, QStringLiteral("Error"),
-                      QStringLiteral("Not enough memory to set up this run."), QMessageBox::Ok);
-    return false;
-}
-
-}  // namespace
-
-void TFormularzForm::SetUpRun()
-{
-    tessera::RunState& run = main_.Run();
-    tessera::FreeRun(run);
-    run.Dane = copy_;
-    if (!BuildRunSafely(run, &main_))
-        return;
-    main_.CloseViews();
-    main_.OpenViews(copy_);
-    main_.NotifyViewsAfterSetUp(copy_);
-    main_.ResetStatusBar();
-}

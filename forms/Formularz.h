@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
 #include "forms/FormEntries.h"
 #include "problem/Dane.h"
@@ -12,19 +13,26 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
-class TMainForm;
 class RadioGroup;
 
-// The data form: edits a private copy of the run parameters; OK checks the entries, writes the
-// copy into Dane and sets up a new run. Reload and the test trials create it without showing it
-// and call SetUpRun.
+// What the data form works with besides its private copy: the program's current record (a
+// change of representation and the "Open File" button write into it at once), the page it
+// opens on, the layout flag that a changed window choice sets, and the set-up its OK hands the
+// checked copy to.
+struct FormContext {
+    tessera::DaneRec& dane;
+    int& formPageIndex;
+    bool& tileNextLayout;
+    std::function<void(const tessera::DaneRec&)> setUpRun;
+};
+
+// The data form: edits a private copy of the run parameters; OK checks the entries and hands
+// the copy over to set up a new run.
 class TFormularzForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormularzForm(TMainForm& main, QWidget* parent = nullptr);
+    explicit TFormularzForm(FormContext context, QWidget* parent = nullptr);
 
-    // The whole run set-up from the private copy.
-    void SetUpRun();
     // True when the entries are acceptable; otherwise shows "Form Error : ..." and keeps the form open.
     bool ValidateForm();
     // The controls' contents as they stand.
@@ -110,7 +118,7 @@ private:
     void WindowChoiceChanged();
     void StopChoiceChanged();
 
-    TMainForm& main_;
+    FormContext context_;
     tessera::DaneRec copy_;
     bool shown_ = false;
 };

@@ -16,9 +16,9 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
-#include "app/Dialogs.h"
-#include "app/SafeSave.h"
-#include "engine/Random.h"
+#include "services/Dialogs.h"
+#include "services/SafeSave.h"
+#include "random/Random.h"
 #include "problem/CityFile.h"
 #include "problem/Format.h"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Set-up, build everything, run every test (GUI tests on the offscreen platform); then the same
-# suite again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Set-up, build everything, run every test (GUI tests on the offscreen platform); then two runs
+# side by side under ThreadSanitizer; then the whole suite again in a build with AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,6 +11,11 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Two runs side by side on two threads, under ThreadSanitizer: only the core and that test.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target tessera_parallel_tests
+ctest --test-dir build-tsan --output-on-failure
 
 # Leaks inside the system's graphics and font libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"

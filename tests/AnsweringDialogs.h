@@ -2,7 +2,7 @@
 #include <QString>
 #include <vector>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "app/SafeSave.h"
+#include "services/SafeSave.h"
 #include "engine/Population.h"
-#include "problem/RunState.h"
+#include "run/RunState.h"
 #include "views/LogReports.h"
 
 namespace {

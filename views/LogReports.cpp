@@ -5,7 +5,7 @@
 #include "engine/Population.h"
 #include "problem/Choices.h"
 #include "problem/Format.h"
-#include "problem/RunState.h"
+#include "run/RunState.h"
 
 using tessera::Format;
 

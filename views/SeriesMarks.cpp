@@ -1,7 +1,7 @@
 #include "views/SeriesMarks.h"
 
 #include "views/Chart3D.h"
-#include "views/ChartValueText.h"
+#include "services/NumberText.h"
 #include "views/ColouredBars.h"
 
 namespace {

@@ -234,21 +234,20 @@ void TTrasaForm::DrawGrid(QPainter& painter)
 {
     const int width = picture_.width();
     const int height = picture_.height();
+    // Vertical lines first, then horizontal ones; every fifth line is darker.
+    for (const bool vertical : {true, false}) {
+        for (int v = 0; v < tessera::CoordRange; v += kGridStep) {
+            painter.setPen(QPen(v % kGridMajorStep == 0 ? kGridMajorColour : kGridColour, 1, Qt::SolidLine));
+            if (vertical) {
+                const int x = Truncate(v * scaleX_);
+                painter.drawLine(x, 0, x, height);
+            } else {
+                const int y = Truncate(v * scaleY_);
+                painter.drawLine(0, y, width, y);
+            }
+        }
+    }
     painter.setPen(QPen(kGridColour, 1, Qt::SolidLine));
-    for (int v = 0; v < tessera::CoordRange; v += kGridStep) {
-        if (v % kGridMajorStep == 0)
-            painter.setPen(QPen(kGridMajorColour, 1, Qt::SolidLine));
-        const int x = Truncate(v * scaleX_);
-        painter.drawLine(x, 0, x, height);
-        painter.setPen(QPen(kGridColour, 1, Qt::SolidLine));
-    }
-    for (int v = 0; v < tessera::CoordRange; v += kGridStep) {
-        if (v % kGridMajorStep == 0)
-            painter.setPen(QPen(kGridMajorColour, 1, Qt::SolidLine));
-        const int y = Truncate(v * scaleY_);
-        painter.drawLine(0, y, width, y);
-        painter.setPen(QPen(kGridColour, 1, Qt::SolidLine));
-    }
 }
 
 bool TTrasaForm::HasCity(int number) const

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "problem/RunState.h"
+#include "run/RunState.h"
 #include "views/ViewOptions.h"
 
 class QAction;

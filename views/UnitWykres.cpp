@@ -10,13 +10,13 @@
 
 #include <qcustomplot.h>
 
-#include "app/Dialogs.h"
-#include "app/SafeSave.h"
+#include "services/Dialogs.h"
+#include "services/SafeSave.h"
 #include "engine/Population.h"
 #include "problem/Format.h"
-#include "problem/RunState.h"
+#include "run/RunState.h"
 #include "views/Chart3D.h"
-#include "views/ChartValueText.h"
+#include "services/NumberText.h"
 #include "views/ColouredBars.h"
 #include "views/SeriesMarks.h"
 

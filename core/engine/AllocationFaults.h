@@ -16,7 +16,7 @@ void FailAllocationAfter(int skip);
 void ClearAllocationFailure();
 
 // Runs one reported allocation: when the memory cannot be had, shows its coded message in a
-// "BLAD" box and returns false.
+// fault box and returns false.
 template <typename Allocation>
 bool AllocateOrReport(UiHost& host, const char* message, Allocation allocation)
 {
@@ -27,7 +27,7 @@ bool AllocateOrReport(UiHost& host, const char* message, Allocation allocation)
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    host.ShowMessage(MessageKind::Error, "BLAD", message);
+    host.ShowMessage(MessageKind::Fault, message);
     return false;
 }
 

@@ -3,9 +3,8 @@
 
 #include "engine/CrossoverAttempts.h"
 #include "engine/Population.h"
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "engine/Ranks.h"
-#include "problem/RunState.h"
 
 namespace tessera {
 void EncodeOrdinal(int16_t* row, int32_t n)
@@ -93,7 +92,7 @@ void PopulacjaRec::CrossoverClassic()
     CrossoverAttempts(Ileosobnikow / 2, [&](int32_t a, int32_t b) {
         int32_t c = 0;
         do {
-            c = RandomInt(n + 1);
+            c = random_.Int(n + 1);
         } while (c == 0 || c == n);
         std::copy_n(Trasy[a], n, R.begin());
         std::copy_n(Trasy[b], n, S.begin());
@@ -116,12 +115,12 @@ void PopulacjaRec::MutateClassic()
 {
     Mutationcnt = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (!(Random01() < run_.Dane.Prawmutacji))
+        if (!(random_.Unit() < run_.Dane.Prawmutacji))
             continue;
         ++Mutationcnt;
         MarkChanged(i);
-        const int32_t p = RandomInt(Ilemiast);
-        Trasy[i][p] = int16_t(1 + RandomInt(Ilemiast - p));
+        const int32_t p = random_.Int(Ilemiast);
+        Trasy[i][p] = int16_t(1 + random_.Int(Ilemiast - p));
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // The attempt loop that every crossover operator shares; included by the operators' sources.
 #include "engine/Population.h"
-#include "engine/Random.h"
-#include "problem/RunState.h"
+#include "random/Random.h"
 
 namespace tessera {
 
@@ -13,7 +12,7 @@ void PopulacjaRec::CrossoverAttempts(int32_t attempts, Cross cross)
 {
     Crossingcnt = 0;
     for (int32_t attempt = 0; attempt < attempts; ++attempt) {
-        if (!(Random01() < run_.Dane.Prawkrzyz))
+        if (!(random_.Unit() < run_.Dane.Prawkrzyz))
             continue;
         ++Crossingcnt;
         int32_t a = 0;

@@ -4,7 +4,6 @@
 #include "engine/Population.h"
 #include "problem/Choices.h"
 #include "problem/Format.h"
-#include "problem/RunState.h"
 
 namespace tessera {
 namespace {
@@ -79,8 +78,7 @@ void PopulacjaRec::Run(uint8_t step)
         if (dane.czypodmiana)
             RestoreElite();
         EvaluateTracked();
-        host.RefreshViews();
-        host.SetStatusText(1, Format("%d", Pokolenie));
+        host.GenerationDone(Pokolenie);
         host.ProcessPendingEvents();
         if (dane.Warwstrzymania == StopCondition::Generations && dane.Ilepokolen <= callCount)
             break;
@@ -94,7 +92,7 @@ void PopulacjaRec::Run(uint8_t step)
         Pokoleniepopr = Pokolenie;
     Czas += DaysSince(start);
     if (!dane.czytesty)
-        host.SetStatusText(2, "time: " + RunTimeText(Czas));
+        host.RunTimeMeasured(Czas);
 }
 
 }  // namespace tessera

@@ -3,9 +3,8 @@
 #include <limits>
 
 #include "engine/Population.h"
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "problem/Format.h"
-#include "problem/RunState.h"
 
 namespace tessera {
 namespace {
@@ -90,7 +89,7 @@ void PopulacjaRec::EvaluateTracked()
         sumfitness += Fitness[i];
     Meanfitness = sumfitness / N;
     if (sumfitness == 0.0) {
-        run_.host->ShowMessage(MessageKind::Error, "BLAD", "sumfitness=0");
+        run_.host->ShowMessage(MessageKind::Fault, "sumfitness=0");
     } else {
         for (int32_t i = 0; i < N; ++i) {
             Rfitness[i] = Fitness[i] / sumfitness;
@@ -107,14 +106,14 @@ void PopulacjaRec::EvaluateTracked()
         ComputeDiversity();
         run_.Dane.Prawmutacji = 1.0 - Diversity;
         if (!dane.czytesty)
-            run_.host->SetStatusText(2, "mutation prob. :" + Format("%.3f", run_.Dane.Prawmutacji));
+            run_.host->MutationProbabilityChanged(run_.Dane.Prawmutacji);
     }
 
     // Roulette wheel. A draw that no running sum exceeds (rounding can leave the last sum just
     // below 1, and a draw can be exactly 1) goes to the last individual, so every draw counts.
     std::fill(Lot.begin(), Lot.end(), int16_t(0));
     for (int32_t draw = 0; draw < N; ++draw) {
-        const float r = float(RandomInt(100000001) * 1e-8);
+        const float r = float(random_.Int(100000001) * 1e-8);
         // The running sums never decrease: the first one above r is found by bisection.
         const auto above = std::upper_bound(Sumrfitness.begin(), Sumrfitness.end(), double(r));
         const int32_t k = above == Sumrfitness.end() ? N - 1 : int32_t(above - Sumrfitness.begin());

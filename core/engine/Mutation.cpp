@@ -1,8 +1,7 @@
 #include <algorithm>
 
 #include "engine/Population.h"
-#include "engine/Random.h"
-#include "problem/RunState.h"
+#include "random/Random.h"
 
 namespace tessera {
 
@@ -10,7 +9,7 @@ void PopulacjaRec::MutateInversion()
 {
     Mutationcnt = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (!(Random01() < run_.Dane.Prawmutacji))
+        if (!(random_.Unit() < run_.Dane.Prawmutacji))
             continue;
         ++Mutationcnt;
         int32_t lo = 0;
@@ -25,10 +24,10 @@ void PopulacjaRec::MutateTransposition()
 {
     Mutationcnt = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (!(Random01() < run_.Dane.Prawmutacji))
+        if (!(random_.Unit() < run_.Dane.Prawmutacji))
             continue;
-        const int32_t p = RandomInt(Ilemiast);
-        const int32_t q = RandomInt(Ilemiast);
+        const int32_t p = random_.Int(Ilemiast);
+        const int32_t q = random_.Int(Ilemiast);
         std::swap(Trasy[i][p], Trasy[i][q]);
         MarkChanged(i);
         ++Mutationcnt;

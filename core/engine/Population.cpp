@@ -4,9 +4,8 @@
 #include <stdexcept>
 
 #include "engine/AllocationFaults.h"
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "engine/Ranks.h"
-#include "problem/RunState.h"
 
 namespace tessera {
 
@@ -18,10 +17,10 @@ void RowTable::allocate(int32_t rows, int32_t cols)
     cols_ = cols;
 }
 
-PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunState& run)
-    : Ileosobnikow(ileosobnikow), Ilemiast(ilemiast), run_(run)
+PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunContext run)
+    : Ileosobnikow(ileosobnikow), Ilemiast(ilemiast), run_(run), random_(*run.random)
 {
-    run_.host->AddLogLine("Konstruktor populacji");
+    run_.host->PopulationConstructed();
     valid_ = Allocate();
     distancesFromCities_ = Ilemiast > DistanceTableCacheLimit;
 }
@@ -90,13 +89,13 @@ int16_t TakeAt(std::vector<int16_t>& list, size_t k)
 
 void PopulacjaRec::InitRandomTours()
 {
-    SeedFromClock();
+    random_.SeedFromClock();
     RankTree left(Ilemiast);
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         left.Fill();
         int16_t* row = Trasy[i];
         for (int32_t j = 0; j < Ilemiast; ++j) {
-            const int32_t city = left.Select(RandomInt(Ilemiast - j));
+            const int32_t city = left.Select(random_.Int(Ilemiast - j));
             left.Remove(city);
             row[j] = int16_t(city);
         }
@@ -109,7 +108,7 @@ void PopulacjaRec::InitClosestNeighbour()
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         std::vector<int16_t> left = CityNumbers(Ilemiast);
         int16_t* row = Trasy[i];
-        int16_t current = TakeAt(left, size_t(RandomInt(int32_t(left.size()))));
+        int16_t current = TakeAt(left, size_t(random_.Int(int32_t(left.size()))));
         row[0] = current;
         for (int32_t j = 1; j < Ilemiast; ++j) {
             size_t closest = 0;

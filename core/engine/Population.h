@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/UiHost.h"
+#include "problem/Cities.h"
+#include "problem/Dane.h"
+#include "random/Random.h"
+
 namespace tessera {
 
 using std::size_t;
 
-struct RunState;
-struct DaneRec;
 
 // Rows of 16-bit genes kept in one block; row i starts at i * cols.
 class RowTable {
@@ -34,16 +37,26 @@ private:
     std::vector<int16_t> data_;
 };
 
+// What a population works with: the run's parameters (variable mutation writes into them), its
+// tables, the host it tells what happened and the random source it draws from.
+struct RunContext {
+    DaneRec& Dane;
+    const CityTable& Miasta;
+    const DistanceTable& Odleglosci;
+    UiHost* host;
+    RandomSource* random;
+};
+
 // The population of one run: genotypes, per-individual measures, statistics, best so far and
 // the two flags the main window reads and writes. It reads its parameters, distances and host
-// from the run it belongs to.
+// from the context of the run it belongs to.
 // Above this many cities the distance table outgrows the caches and distances are computed
 // from the co-ordinates instead, in the same floating-point steps.
 constexpr int32_t DistanceTableCacheLimit = 2500;
 
 class PopulacjaRec {
 public:
-    PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunState& run);
+    PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunContext run);
     PopulacjaRec(const PopulacjaRec&) = delete;
     PopulacjaRec& operator=(const PopulacjaRec&) = delete;
 
@@ -120,8 +133,6 @@ public:
     // The run driver: step 0 runs to a stop condition or a stop request, step 1 one generation.
     void Run(uint8_t step);
 
-    RunState& run() const { return run_; }
-
 private:
     bool Allocate();
     void EncodeRow(int16_t* row) const;
@@ -138,7 +149,8 @@ private:
     void MarkChanged(int32_t row) { measured_[size_t(row)] = 0; }
     void ForgetMeasures();
 
-    RunState& run_;
+    RunContext run_;
+    RandomSource& random_;
     bool valid_ = false;
     // Lengths of the rows as they stand, valid where measured_ is set. Kept only during a
     // driver call, where the engine is the only writer of the rows; anything else measures all.

@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "engine/UiHost.h"
 
 namespace tessera {
@@ -58,12 +58,12 @@ void FreeTables(CityTable& miasta, DistanceTable& odleglosci)
     odleglosci.clear();
 }
 
-void RandomCities(CityTable& miasta, int32_t n)
+void RandomCities(CityTable& miasta, int32_t n, RandomSource& random)
 {
-    SeedFromClock();
+    random.SeedFromClock();
     for (int32_t i = 0; i < n; ++i) {
-        miasta[i].x = int16_t(RandomInt(CoordRange));
-        miasta[i].y = int16_t(RandomInt(CoordRange));
+        miasta[i].x = int16_t(random.Int(CoordRange));
+        miasta[i].y = int16_t(random.Int(CoordRange));
     }
 }
 
@@ -81,7 +81,7 @@ bool CoincidesWithEarlier(const CityTable& miasta, int32_t k)
 
 }  // namespace
 
-bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair)
+bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair, RandomSource& random)
 {
     for (int32_t i = 0; i < n - 1; ++i) {
         for (int32_t k = i + 1; k < n; ++k) {
@@ -90,8 +90,8 @@ bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair)
             if (!repair)
                 return true;
             do {
-                miasta[k].x = int16_t(RandomInt(CoordRange));
-                miasta[k].y = int16_t(RandomInt(CoordRange));
+                miasta[k].x = int16_t(random.Int(CoordRange));
+                miasta[k].y = int16_t(random.Int(CoordRange));
             } while (CoincidesWithEarlier(miasta, k));
         }
     }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "random/Random.h"
+
 namespace tessera {
 
 using std::size_t;
@@ -53,9 +55,9 @@ bool AllocateTables(CityTable& miasta, DistanceTable& odleglosci, int32_t n, UiH
 void FreeTables(CityTable& miasta, DistanceTable& odleglosci);
 
 // Seeds the random source from the clock, then draws x and y of every city.
-void RandomCities(CityTable& miasta, int32_t n);
+void RandomCities(CityTable& miasta, int32_t n, RandomSource& random = ProgramRandom());
 // With repair: makes all cities distinct and returns false. Without: true when two coincide.
-bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair);
+bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair, RandomSource& random = ProgramRandom());
 void ComputeDistances(const CityTable& miasta, DistanceTable& odleglosci, int32_t n);
 // The distance formula shared by the table and by anything that measures from co-ordinates:
 // the square root of the integer sum of squares in double precision, rounded to single. The

@@ -788,25 +788,37 @@ TEST_F(MainWindowTest, FatalSetUpErrorStopsTheSeriesAndEndsTheProgram)
 
 // ---- The host ---------------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, HostShowsMessagesStatusTextsAndLogLines)
+TEST_F(MainWindowTest, HostShowsEachKindOfMessageWithItsIconAndCaption)
 {
     QtHost host(*main);
-    host.ShowMessage(tessera::MessageKind::Error, "BLAD", "Brak pamięci 9574");
-    host.ShowMessage(tessera::MessageKind::Warning, "Warning", "w");
-    host.ShowMessage(tessera::MessageKind::Information, "Information", "i");
-    ASSERT_EQ(dialogs.messages.size(), 3u);
+    host.ShowMessage(tessera::MessageKind::Fault, "Brak pamięci 9574");
+    host.ShowMessage(tessera::MessageKind::Error, "e");
+    host.ShowMessage(tessera::MessageKind::Warning, "w");
+    host.ShowMessage(tessera::MessageKind::Information, "i");
+    ASSERT_EQ(dialogs.messages.size(), 4u);
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(dialogs.messages[0].caption, "BLAD");
     EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8("Brak pamięci 9574"));
-    EXPECT_EQ(dialogs.messages[1].icon, QMessageBox::Warning);
-    EXPECT_EQ(dialogs.messages[2].icon, QMessageBox::Information);
+    EXPECT_EQ(dialogs.messages[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.messages[1].caption, "Error");
+    EXPECT_EQ(dialogs.messages[2].icon, QMessageBox::Warning);
+    EXPECT_EQ(dialogs.messages[2].caption, "Warning");
+    EXPECT_EQ(dialogs.messages[3].icon, QMessageBox::Information);
+}
 
-    host.SetStatusText(2, "time: 00:00:01");
-    EXPECT_EQ(main->StatusText(2), "time: 00:00:01");
+TEST_F(MainWindowTest, HostWritesTheRunsEventsIntoTheStatusPanelsAndTheLog)
+{
+    QtHost host(*main);
+    host.GenerationDone(7);
+    EXPECT_EQ(main->StatusText(1), "7");
+    host.RunTimeMeasured(3661.0 / 86400.0);
+    EXPECT_EQ(main->StatusText(2), "time: 1:01:01");
+    host.MutationProbabilityChanged(0.7);
+    EXPECT_EQ(main->StatusText(2), "mutation prob. :0.700");
 
-    host.AddLogLine("Konstruktor populacji");  // no log window: nothing to write to
+    host.PopulationConstructed();  // no log window: nothing to write to
     ReadyWithRun();
-    host.AddLogLine("Konstruktor populacji");
+    host.PopulationConstructed();
     EXPECT_TRUE(main->LogWindow()->Text().contains("Konstruktor populacji"));
 }
 

@@ -3,7 +3,7 @@
 #include <qcustomplot.h>
 
 #include "AnsweringDialogs.h"
-#include "app/GroupedNumber.h"
+#include "services/NumberText.h"
 #include "app/TrialStatistics.h"
 #include "app/UnitTest.h"
 #include "views/Chart3D.h"
@@ -42,7 +42,7 @@ TEST(TrialStatisticsTest, AxisValuesAreGroupedInThousands)
         {0.1236, "0.124"},  {-1234.0, "-1 234"},     {100000.0, "100 000"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(GroupedValueText(value), QString::fromUtf8(text)) << value;
+        EXPECT_EQ(ChartValueText(value, 3, QLatin1Char(' ')), QString::fromUtf8(text)) << value;
 }
 
 std::vector<double> BarKeys(const QCPBars* bars)

@@ -4,7 +4,7 @@
 
 #include "CoreTestSupport.h"
 #include "engine/AllocationFaults.h"
-#include "problem/RunSetup.h"
+#include "run/RunSetup.h"
 
 namespace tessera::test {
 namespace {
@@ -31,7 +31,7 @@ TEST(AllocationFaults, EachFailedConstructorAllocationShowsItsMessageAndTheSetUp
         FailAllocationAfter(int(k));
         EXPECT_FALSE(BuildRun(run));
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].caption, "BLAD");
+        EXPECT_EQ(host.messages[0].kind, MessageKind::Fault);
         EXPECT_EQ(host.messages[0].text, ConstructorMessages[k]);
         EXPECT_TRUE(host.fatalErrors.empty());
         // Nothing of the failed run is left to be used.
@@ -43,7 +43,7 @@ TEST(AllocationFaults, EachFailedConstructorAllocationShowsItsMessageAndTheSetUp
     RecordingHost host;
     RunState run(host);
     FailAllocationAfter(int(ConstructorMessages.size()));
-    PopulacjaRec population(4, 5, run);
+    PopulacjaRec population(4, 5, run.Context());
     EXPECT_TRUE(population.Valid());
     EXPECT_TRUE(host.messages.empty());
 }
@@ -61,7 +61,7 @@ TEST(AllocationFaults, FailedHeuristicTablesShowTheirMessageAndLeaveThePopulatio
         FailAllocationAfter(int(k));
         f.pop().CrossoverHeuristic();  // draws nothing: no script needed
         ASSERT_EQ(f.host.messages.size(), 1u);
-        EXPECT_EQ(f.host.messages[0].caption, "BLAD");
+        EXPECT_EQ(f.host.messages[0].kind, MessageKind::Fault);
         EXPECT_EQ(f.host.messages[0].text, messages[k]);
         EXPECT_EQ(f.pop().Crossingcnt, 0);
         EXPECT_EQ(f.GetRow(0), (Row{1, 2, 3, 4}));

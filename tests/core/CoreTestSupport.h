@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the core tests: a host that records what the engine asks of the user
+// Shared pieces of the core tests: a host that records what the engine tells the user
 // interface, a run built from given cities, and small row helpers.
 #include <algorithm>
 #include <cstdint>
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/Population.h"
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "engine/UiHost.h"
 #include "problem/Cities.h"
-#include "problem/RunState.h"
+#include "run/RunState.h"
 
 namespace tessera::test {
 
@@ -23,13 +23,12 @@ class RecordingHost : public UiHost {
 public:
     struct Message {
         MessageKind kind;
-        std::string caption;
         std::string text;
     };
 
-    void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override
+    void ShowMessage(MessageKind kind, const std::string& text) override
     {
-        messages.push_back({kind, caption, text});
+        messages.push_back({kind, text});
         calls.push_back("message");
     }
     void FatalError(const std::string& text) override
@@ -37,12 +36,22 @@ public:
         fatalErrors.push_back(text);
         calls.push_back("fatal");
     }
-    void SetStatusText(int panel, const std::string& text) override
+    void PopulationConstructed() override { ++populationsConstructed; }
+    void GenerationDone(int32_t pokolenie) override
     {
-        statusTexts.emplace_back(panel, text);
-        calls.push_back("status" + std::to_string(panel));
+        generations.push_back(pokolenie);
+        calls.push_back("generation");
     }
-    void AddLogLine(const std::string& line) override { logLines.push_back(line); }
+    void RunTimeMeasured(double czas) override
+    {
+        runTimes.push_back(czas);
+        calls.push_back("time");
+    }
+    void MutationProbabilityChanged(double prawmutacji) override
+    {
+        mutationProbabilities.push_back(prawmutacji);
+        calls.push_back("mutation");
+    }
     void ProcessPendingEvents() override
     {
         ++eventPasses;
@@ -50,28 +59,15 @@ public:
         if (onProcessPendingEvents)
             onProcessPendingEvents();
     }
-    void RefreshViews() override
-    {
-        ++refreshes;
-        calls.push_back("refresh");
-    }
-
-    std::vector<std::string> StatusTexts(int panel) const
-    {
-        std::vector<std::string> texts;
-        for (const auto& [p, text] : statusTexts)
-            if (p == panel)
-                texts.push_back(text);
-        return texts;
-    }
 
     std::vector<Message> messages;
     std::vector<std::string> fatalErrors;
-    std::vector<std::pair<int, std::string>> statusTexts;
-    std::vector<std::string> logLines;
+    std::vector<int32_t> generations;
+    std::vector<double> runTimes;
+    std::vector<double> mutationProbabilities;
     std::vector<std::string> calls;
+    int populationsConstructed = 0;
     int eventPasses = 0;
-    int refreshes = 0;
     // Runs inside ProcessPendingEvents, as a user's click would.
     std::function<void()> onProcessPendingEvents;
 };
@@ -88,7 +84,7 @@ public:
         run.Miasta = std::move(cities);
         run.Odleglosci.allocate(n);
         ComputeDistances(run.Miasta, run.Odleglosci, n);
-        run.Populacja = std::make_unique<PopulacjaRec>(individuals, n, run);
+        run.Populacja = std::make_unique<PopulacjaRec>(individuals, n, run.Context());
     }
 
     PopulacjaRec& pop() { return *run.Populacja; }

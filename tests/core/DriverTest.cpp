@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "CoreTestSupport.h"
-#include "problem/RunSetup.h"
+#include "run/RunSetup.h"
 
 namespace tessera {
 namespace {
@@ -28,16 +28,16 @@ std::unique_ptr<RunFixture> EvaluatedRun(std::vector<City> cities, int32_t indiv
     f->pop().InitRandomTours();
     f->pop().Evaluate();
     f->host.calls.clear();
-    f->host.statusTexts.clear();
+    f->host.generations.clear();
     return f;
 }
 
-std::vector<std::string> Numbers(int from, int to)
+std::vector<int32_t> Numbers(int32_t from, int32_t to)
 {
-    std::vector<std::string> texts;
-    for (int k = from; k <= to; ++k)
-        texts.push_back(std::to_string(k));
-    return texts;
+    std::vector<int32_t> numbers;
+    for (int32_t k = from; k <= to; ++k)
+        numbers.push_back(k);
+    return numbers;
 }
 
 TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
@@ -48,9 +48,8 @@ TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
     EXPECT_EQ(f->pop().Pokolenie, 1);
     EXPECT_EQ(f->pop().czystop, 0);
     EXPECT_EQ(f->pop().czydziala, 0);
-    EXPECT_EQ(f->host.refreshes, 1);
     EXPECT_EQ(f->host.eventPasses, 1);
-    EXPECT_EQ(f->host.StatusTexts(1), std::vector<std::string>{"1"});
+    EXPECT_EQ(f->host.generations, std::vector<int32_t>{1});
     EXPECT_EQ(f->pop().Pokoleniepopr, 1);  // a step counts as a finished call
 }
 
@@ -85,28 +84,21 @@ TEST(Run, GenerationCountStopCountsTheGenerationsOfEachCall)
     EXPECT_EQ(f->pop().Pokolenie, 100);
     f->pop().Run(0);
     EXPECT_EQ(f->pop().Pokolenie, 200);
-    EXPECT_EQ(f->host.refreshes, 200);
     EXPECT_EQ(f->host.eventPasses, 200);
-    EXPECT_EQ(f->host.StatusTexts(1), Numbers(1, 200));
+    EXPECT_EQ(f->host.generations, Numbers(1, 200));
 }
 
-TEST(Run, EachGenerationRefreshesThenShowsItsNumberThenLetsEventsRun)
+TEST(Run, EachGenerationIsAnnouncedThenLetsEventsRun)
 {
     auto f = EvaluatedRun(SomeCities(8), 6);
     f->dane().Warwstrzymania = tessera::StopCondition::Generations;
     f->dane().Ilepokolen = 3;
     f->pop().Run(0);
-    ASSERT_EQ(f->host.calls.size(), 10u);
-    for (size_t g = 0; g < 3; ++g) {
-        EXPECT_EQ(f->host.calls[3 * g], "refresh");
-        EXPECT_EQ(f->host.calls[3 * g + 1], "status1");
-        EXPECT_EQ(f->host.calls[3 * g + 2], "events");
-    }
-    EXPECT_EQ(f->host.calls[9], "status2");
-    const std::vector<std::string> panel2 = f->host.StatusTexts(2);
-    ASSERT_EQ(panel2.size(), 1u);
-    EXPECT_EQ(panel2[0].rfind("time: ", 0), 0u) << panel2[0];
+    EXPECT_EQ(f->host.calls, (std::vector<std::string>{"generation", "events", "generation", "events",
+                                                        "generation", "events", "time"}));
+    EXPECT_EQ(f->host.generations, Numbers(1, 3));
     EXPECT_GT(f->pop().Czas, 0.0);
+    EXPECT_EQ(f->host.runTimes, std::vector<double>{f->pop().Czas});
 }
 
 TEST(Run, TestSeriesModeWritesNoTime)
@@ -116,8 +108,8 @@ TEST(Run, TestSeriesModeWritesNoTime)
     f->dane().Warwstrzymania = tessera::StopCondition::Generations;
     f->dane().Ilepokolen = 4;
     f->pop().Run(0);
-    EXPECT_EQ(f->host.StatusTexts(1), Numbers(1, 4));
-    EXPECT_TRUE(f->host.StatusTexts(2).empty());
+    EXPECT_EQ(f->host.generations, Numbers(1, 4));
+    EXPECT_TRUE(f->host.runTimes.empty());
 }
 
 TEST(Run, NoImprovementStopLeavesTheImprovementMarkAtTheLastGeneration)

@@ -199,7 +199,7 @@ TEST_F(Evaluation, VariableMutationWritesOneMinusDiversityAndShowsIt)
     Evaluate();
     EXPECT_DOUBLE_EQ(f->pop().Diversity, 0.3);
     EXPECT_DOUBLE_EQ(f->dane().Prawmutacji, 0.7);
-    EXPECT_EQ(f->host.StatusTexts(2), std::vector<std::string>{"mutation prob. :0.700"});
+    EXPECT_EQ(f->host.mutationProbabilities, std::vector<double>{f->dane().Prawmutacji});
 }
 
 TEST_F(Evaluation, VariableMutationInTestsWritesTheProbabilityQuietly)
@@ -209,7 +209,7 @@ TEST_F(Evaluation, VariableMutationInTestsWritesTheProbabilityQuietly)
     f->dane().czytesty = true;
     Evaluate();
     EXPECT_DOUBLE_EQ(f->dane().Prawmutacji, 0.75);
-    EXPECT_TRUE(f->host.StatusTexts(2).empty());
+    EXPECT_TRUE(f->host.mutationProbabilities.empty());
 }
 
 TEST_F(Evaluation, FixedMutationLeavesTheProbabilityAndDiversityAlone)
@@ -218,7 +218,7 @@ TEST_F(Evaluation, FixedMutationLeavesTheProbabilityAndDiversityAlone)
     Evaluate();
     EXPECT_EQ(f->dane().Prawmutacji, 0.1);
     EXPECT_EQ(f->pop().Diversity, -1.0);
-    EXPECT_TRUE(f->host.statusTexts.empty());
+    EXPECT_TRUE(f->host.calls.empty());
 }
 
 TEST_F(Evaluation, CodedRowsAreMeasuredDecodedAndKeptEncoded)
@@ -246,7 +246,7 @@ TEST_F(Evaluation, UnknownFitnessFunctionLeavesFitnessAndReportsTheZeroSum)
     Evaluate({0, 50000000, 100000000});
     EXPECT_EQ(f->pop().Fitness, std::vector<double>(3, 0.0));
     ASSERT_FALSE(f->host.messages.empty());
-    EXPECT_EQ(f->host.messages[0].caption, "BLAD");
+    EXPECT_EQ(f->host.messages[0].kind, MessageKind::Fault);
     EXPECT_EQ(f->host.messages[0].text, "sumfitness=0");
     EXPECT_EQ(LotSum(), 3);
     EXPECT_EQ(f->pop().thebest, 0);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CoreTestSupport.h"
-#include "problem/RunSetup.h"
+#include "run/RunSetup.h"
 
 namespace tessera {
 namespace {

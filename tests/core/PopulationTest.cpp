@@ -37,10 +37,10 @@ TEST(PopulationConstruction, StartsEmptyAndUnevaluated)
     EXPECT_EQ(pop.Length, std::vector<double>(3, 0.0));
 }
 
-TEST(PopulationConstruction, AnnouncesItselfInTheLog)
+TEST(PopulationConstruction, AnnouncesItself)
 {
     RunFixture f(Rectangle(), 2);
-    EXPECT_EQ(f.host.logLines, std::vector<std::string>{"Konstruktor populacji"});
+    EXPECT_EQ(f.host.populationsConstructed, 1);
 }
 
 TEST(TourLength, IsTheClosedSumOfTheDistances)

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/Random.h"
+#include "random/Random.h"
 
 namespace tessera {
 namespace {

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "CoreTestSupport.h"
-#include "problem/RunSetup.h"
+#include "run/RunSetup.h"
 
 namespace tessera {
 namespace {
@@ -82,7 +82,7 @@ TEST_P(BuildRunFromRandomCities, BuildsAnEvaluatedGenerationZero)
             EXPECT_FALSE(run.Miasta[i].x == run.Miasta[k].x && run.Miasta[i].y == run.Miasta[k].y);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.fatalErrors.empty());
-    EXPECT_EQ(host.logLines, std::vector<std::string>{"Konstruktor populacji"});
+    EXPECT_EQ(host.populationsConstructed, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(SetUp, BuildRunFromRandomCities,

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "AnsweringDialogs.h"
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "forms/MiastaIn.h"
 #include "problem/CityFile.h"
 

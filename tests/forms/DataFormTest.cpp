@@ -43,7 +43,7 @@ protected:
     // A shown form, filled from the main window's Dane.
     std::unique_ptr<TFormularzForm> ShowForm()
     {
-        auto form = std::make_unique<TFormularzForm>(main);
+        auto form = std::make_unique<TFormularzForm>(main.DataFormContext());
         form->show();
         return form;
     }
@@ -344,14 +344,13 @@ TEST_F(DataFormTest, HelpOpensTheTopicOfThePageShown)
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("8")));
 }
 
-TEST_F(DataFormTest, UnshownFormSetsUpTheRunFromDane)
+TEST_F(DataFormTest, SetUpFromDaneNeedsNoForm)
 {
     tessera::DaneRec& dane = main.Run().Dane;
     dane.Ilemiast = 12;
     dane.czylog = false;
     dane.czywykline = false;
-    TFormularzForm form(main);
-    form.SetUpRun();
+    main.SetUpRun(main.Run().Dane);
     const tessera::RunState& run = main.Run();
     EXPECT_EQ(run.Miasta.size(), 12u);
     ASSERT_TRUE(run.Populacja);
@@ -363,8 +362,7 @@ TEST_F(DataFormTest, UnshownFormSetsUpTheRunFromDane)
     // A second set-up replaces the views and the population.
     QPointer<TTrasaForm> firstTour = main.TourWindow();
     main.Run().Populacja->Pokolenie = 7;
-    TFormularzForm again(main);
-    again.SetUpRun();
+    main.SetUpRun(main.Run().Dane);
     EXPECT_EQ(run.Populacja->Pokolenie, 0);
     EXPECT_TRUE(firstTour.isNull());
     EXPECT_NE(main.TourWindow(), nullptr);

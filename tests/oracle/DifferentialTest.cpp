@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "oracle/Oracle.h"
-#include "problem/RunSetup.h"
+#include "run/RunSetup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Random.h"
+#include "random/Random.h"
 
 using tessera::Random01;
 using tessera::RandomInt;

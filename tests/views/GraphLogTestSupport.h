@@ -10,7 +10,7 @@
 #include "engine/Population.h"
 #include "engine/UiHost.h"
 #include "problem/Cities.h"
-#include "problem/RunState.h"
+#include "run/RunState.h"
 
 namespace graphlog {
 
@@ -26,7 +26,7 @@ public:
         run.Miasta = std::move(cities);
         run.Odleglosci.allocate(n);
         tessera::ComputeDistances(run.Miasta, run.Odleglosci, n);
-        run.Populacja = std::make_unique<tessera::PopulacjaRec>(int32_t(tours.size()), n, run);
+        run.Populacja = std::make_unique<tessera::PopulacjaRec>(int32_t(tours.size()), n, run.Context());
         for (size_t i = 0; i < tours.size(); ++i)
             std::copy(tours[i].begin(), tours[i].end(), run.Populacja->Trasy[int32_t(i)]);
         run.Populacja->Evaluate();

@@ -9,7 +9,7 @@
 
 #include <qcustomplot.h>
 
-#include "engine/Random.h"
+#include "random/Random.h"
 #include "problem/Format.h"
 #include "views/Chart3D.h"
 #include "views/ColouredBars.h"
@@ -23,7 +23,7 @@ namespace {
 // Drives generations and refreshes the line graph after each, as the main window does.
 class GraphHost : public tessera::NullHost {
 public:
-    void RefreshViews() override
+    void GenerationDone(int32_t) override
     {
         if (graph)
             graph->UpdateGraph();

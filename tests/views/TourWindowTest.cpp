@@ -9,7 +9,7 @@
 
 #include "engine/Population.h"
 #include "engine/UiHost.h"
-#include "problem/RunState.h"
+#include "run/RunState.h"
 #include "views/TrasaMiast.h"
 
 namespace {
@@ -41,7 +41,7 @@ protected:
     // A population whose best individual (1) holds the given row and length.
     void MakePopulation(const std::vector<int16_t>& bestRow, double bestLength)
     {
-        run.Populacja = std::make_unique<tessera::PopulacjaRec>(2, int32_t(bestRow.size()), run);
+        run.Populacja = std::make_unique<tessera::PopulacjaRec>(2, int32_t(bestRow.size()), run.Context());
         for (int32_t i = 0; i < 2; ++i)
             std::copy(bestRow.begin(), bestRow.end(), run.Populacja->Trasy[i]);
         run.Populacja->thebest = 1;

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "AnsweringDialogs.h"
-#include "app/SafeSave.h"
+#include "services/SafeSave.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "views/ChartValueText.h"
+#include "services/NumberText.h"
 
 #include <cmath>
 
-QString ChartValueText(double value, int maxDecimals)
+QString ChartValueText(double value, int maxDecimals, QChar separator)
 {
     if (!std::isfinite(value))
         return QString::number(value);
@@ -15,7 +15,7 @@ QString ChartValueText(double value, int maxDecimals)
     }
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     for (qsizetype i = (point < 0 ? text.size() : point) - 3; i > 0; i -= 3)
-        text.insert(i, QLatin1Char(','));
+        text.insert(i, separator);
     const bool negative = value < 0 && text != QLatin1String("0");
     return negative ? QLatin1Char('-') + text : text;
 }

@@ -1,4 +1,4 @@
-#include "problem/RunSetup.h"
+#include "run/RunSetup.h"
 
 #include <new>
 
@@ -18,10 +18,10 @@ bool BuildPopulation(RunState& run)
 {
     const DaneRec& dane = run.Dane;
     try {
-        run.Populacja = std::make_unique<PopulacjaRec>(dane.Ileosobnikow, dane.Ilemiast, run);
+        run.Populacja = std::make_unique<PopulacjaRec>(dane.Ileosobnikow, dane.Ilemiast, run.Context());
     } catch (const std::bad_alloc&) {
         run.Populacja.reset();
-        run.host->ShowMessage(MessageKind::Error, "BLAD", "Brak pamięci 9574");
+        run.host->ShowMessage(MessageKind::Fault, "Brak pamięci 9574");
         return false;
     }
     return run.Populacja->Valid();
@@ -32,13 +32,13 @@ bool MakeCities(RunState& run)
 {
     const DaneRec& dane = run.Dane;
     if (dane.Zrdanych == DataSource::Random) {
-        RandomCities(run.Miasta, dane.Ilemiast);
-        CheckDuplicates(run.Miasta, dane.Ilemiast, true);
+        RandomCities(run.Miasta, dane.Ilemiast, *run.random);
+        CheckDuplicates(run.Miasta, dane.Ilemiast, true, *run.random);
         return true;
     }
     const CityFileResult read = ReadCityFile(dane.Plikmiast, &run.Miasta);
     if (!read.conversionError.empty()) {
-        run.host->ShowMessage(MessageKind::Error, "Error", read.conversionError);
+        run.host->ShowMessage(MessageKind::Error, read.conversionError);
         return false;
     }
     if (read.count == 0) {
@@ -46,7 +46,7 @@ bool MakeCities(RunState& run)
         return false;
     }
     if (CheckDuplicates(run.Miasta, dane.Ilemiast, false))
-        run.host->ShowMessage(MessageKind::Warning, "Warning", "Cities co-ordinates are doubled!");
+        run.host->ShowMessage(MessageKind::Warning, "Cities co-ordinates are doubled!");
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "problem/Dane.h"
-#include "problem/RunState.h"
+#include "run/RunState.h"
 
 namespace tessera {
 

@@ -1,10 +1,10 @@
-#include "app/SafeSave.h"
+#include "services/SafeSave.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 
 namespace {
 

@@ -1,0 +1,121 @@
+#include "random/Random.h"
+
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+namespace tessera {
+
+uint32_t RandomSource::RawValue()
+{
+    if (script_) {
+        if (next_ >= script_->size())
+            throw std::out_of_range("the scripted random values are used up");
+        return (*script_)[next_++] & 0x7fffffffu;
+    }
+    return generator_() >> 1;
+}
+
+int32_t RandomSource::Int(int32_t n)
+{
+    if (n == 0)
+        return 0;
+    return int32_t(RawValue() % uint32_t(n));
+}
+
+double RandomSource::Unit()
+{
+    return Int(10000001) * 1e-7;
+}
+
+void RandomSource::Seed(uint32_t seed)
+{
+    if (!script_)
+        generator_.seed(seed);
+}
+
+void RandomSource::SeedFromClock()
+{
+    if (fixedClockSeed_) {
+        Seed(*fixedClockSeed_);
+        return;
+    }
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
+    const int hundredths =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10) % 100;
+    Seed(ClockSeed(hundredths, local.tm_sec % 60, local.tm_min));
+}
+
+void RandomSource::SetScript(std::vector<uint32_t> values)
+{
+    script_ = std::move(values);
+    next_ = 0;
+}
+
+void RandomSource::ClearScript()
+{
+    script_.reset();
+    next_ = 0;
+}
+
+void RandomSource::AppendToScript(const std::vector<uint32_t>& values)
+{
+    script_->insert(script_->end(), values.begin(), values.end());
+}
+
+size_t RandomSource::ScriptRemaining() const
+{
+    return script_->size() - next_;
+}
+
+RandomSource& ProgramRandom()
+{
+    static RandomSource source(1u);
+    return source;
+}
+
+int32_t RandomInt(int32_t n) { return ProgramRandom().Int(n); }
+double Random01() { return ProgramRandom().Unit(); }
+void SeedFromClock() { ProgramRandom().SeedFromClock(); }
+void SeedRandom(uint32_t seed) { ProgramRandom().Seed(seed); }
+
+uint32_t ClockSeed(int hundredths, int seconds, int minutes)
+{
+    return uint32_t(hundredths) * uint32_t(seconds) * uint32_t(minutes);
+}
+
+FixedSeed::FixedSeed(uint32_t seed, RandomSource& source) : source_(source)
+{
+    source_.FixClockSeed(seed);
+}
+
+FixedSeed::~FixedSeed()
+{
+    source_.FixClockSeed(std::nullopt);
+}
+
+ScriptedRandom::ScriptedRandom(std::vector<uint32_t> values, RandomSource& source) : source_(source)
+{
+    source_.SetScript(std::move(values));
+}
+
+ScriptedRandom::~ScriptedRandom()
+{
+    source_.ClearScript();
+}
+
+size_t ScriptedRandom::Remaining() const
+{
+    return source_.ScriptRemaining();
+}
+
+void ScriptedRandom::Append(std::vector<uint32_t> values)
+{
+    source_.AppendToScript(values);
+}
+
+}  // namespace tessera

@@ -1,0 +1,87 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace tessera {
+
+using std::size_t;
+
+// A source of random draws: the generator, the script that can stand in for it and the seed
+// that can stand in for the clock. Every run draws from one; the program keeps one for its
+// windows (ProgramRandom), and a run of its own may own another, so runs can go side by side.
+class RandomSource {
+public:
+    explicit RandomSource(uint32_t seed = 1u) : generator_(seed) {}
+
+    // 0 when n is 0 (and nothing is drawn); otherwise a raw 31-bit value modulo n.
+    int32_t Int(int32_t n);
+    // Int(10000001) * 1e-7: a value in [0, 1], both ends possible.
+    double Unit();
+    // Seeds the generator from the local time of day: hundredths * seconds * minutes, or with
+    // the fixed clock seed when one is set.
+    void SeedFromClock();
+    // Seeding leaves a script alone.
+    void Seed(uint32_t seed);
+
+    void FixClockSeed(std::optional<uint32_t> seed) { fixedClockSeed_ = seed; }
+    std::optional<uint32_t> FixedClockSeed() const { return fixedClockSeed_; }
+
+    // While a script is set, the raw 31-bit values come from it, in order. A draw past its end
+    // throws std::out_of_range.
+    void SetScript(std::vector<uint32_t> values);
+    void ClearScript();
+    void AppendToScript(const std::vector<uint32_t>& values);
+    size_t ScriptRemaining() const;
+
+private:
+    uint32_t RawValue();
+
+    std::mt19937 generator_;
+    std::optional<std::vector<uint32_t>> script_;
+    size_t next_ = 0;
+    std::optional<uint32_t> fixedClockSeed_;
+};
+
+// The program's one source for its windows: every run of the GUI and the city editor draw from it.
+RandomSource& ProgramRandom();
+
+// Draws from the program's source.
+int32_t RandomInt(int32_t n);
+double Random01();
+void SeedFromClock();
+void SeedRandom(uint32_t seed);
+uint32_t ClockSeed(int hundredths, int seconds, int minutes);
+
+// While alive, SeedFromClock of the source seeds with the given value instead of the clock, so
+// a whole run (cities, tours, every draw) can be repeated.
+class FixedSeed {
+public:
+    explicit FixedSeed(uint32_t seed, RandomSource& source = ProgramRandom());
+    ~FixedSeed();
+    FixedSeed(const FixedSeed&) = delete;
+    FixedSeed& operator=(const FixedSeed&) = delete;
+
+private:
+    RandomSource& source_;
+};
+
+// While alive, the source's raw 31-bit values come from the script, in order, and seeding
+// leaves the script alone. A draw past the end of the script throws std::out_of_range.
+class ScriptedRandom {
+public:
+    explicit ScriptedRandom(std::vector<uint32_t> values, RandomSource& source = ProgramRandom());
+    ~ScriptedRandom();
+    ScriptedRandom(const ScriptedRandom&) = delete;
+    ScriptedRandom& operator=(const ScriptedRandom&) = delete;
+    // Values not drawn yet.
+    size_t Remaining() const;
+    void Append(std::vector<uint32_t> values);
+
+private:
+    RandomSource& source_;
+};
+
+}  // namespace tessera

@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+
+#include "engine/Population.h"
+#include "random/Random.h"
+#include "engine/UiHost.h"
+#include "problem/Cities.h"
+#include "problem/Dane.h"
+
+namespace tessera {
+
+// Everything of the current run: the parameters, the two tables and the population, and the
+// host through which the engine reaches the user interface. The main window owns one.
+// A run of the windows draws from the program's random source, so it draws what it always
+// has; a run given a seed owns its source and can go side by side with others.
+struct RunState {
+    explicit RunState(UiHost& uiHost) : host(&uiHost) {}
+    RunState(UiHost& uiHost, uint32_t clockSeed) : host(&uiHost) { UseOwnRandom(clockSeed); }
+
+    // From now on the run draws from a source of its own whose clock seed is fixed.
+    void UseOwnRandom(uint32_t clockSeed)
+    {
+        ownRandom = std::make_unique<RandomSource>();
+        ownRandom->FixClockSeed(clockSeed);
+        random = ownRandom.get();
+    }
+
+    // What the population works with.
+    RunContext Context() { return {Dane, Miasta, Odleglosci, host, random}; }
+
+    DaneRec Dane;
+    CityTable Miasta;
+    DistanceTable Odleglosci;
+    std::unique_ptr<PopulacjaRec> Populacja;
+    UiHost* host;
+    std::unique_ptr<RandomSource> ownRandom;
+    RandomSource* random = &ProgramRandom();
+};
+
+}  // namespace tessera

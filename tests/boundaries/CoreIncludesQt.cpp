@@ -1,0 +1,2 @@
+// Must not compile: the core does not use Qt.
+#include <QString>

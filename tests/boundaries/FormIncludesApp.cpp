@@ -1,0 +1,2 @@
+// Must not compile: the forms do not reach app/.
+#include "app/Main.h"

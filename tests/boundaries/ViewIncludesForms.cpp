@@ -1,0 +1,2 @@
+// Must not compile: the views do not reach forms/.
+#include "forms/Formularz.h"
