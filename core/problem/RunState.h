@@ -5,6 +5,7 @@
 #include "engine/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/Dane.h"
+#include "problem/Metric.h"
 
 namespace tessera {
 
@@ -17,6 +18,10 @@ struct RunState {
     CityTable Miasta;
     DistanceTable Odleglosci;
     std::unique_ptr<PopulacjaRec> Populacja;
+    // How distances are measured. For a TSPLIB instance also its exact co-ordinates: Miasta
+    // then holds the same cities drawn on the program's plane, for the views.
+    Metric metric = Metric::Plane;
+    std::vector<Point> points;
     UiHost* host;
 };
 
