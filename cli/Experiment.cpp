@@ -20,12 +20,59 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// The progress line on standard error: trials done, best so far, time left. Shown once the
+// experiment has run for a second, at most four times a second, ended with a line feed.
+class Progress {
+public:
+    Progress(bool enabled, int32_t trials) : enabled_(enabled), trials_(trials) {}
+    ~Progress()
+    {
+        if (shown_)
+            std::fprintf(stderr, "\n");
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void Generation(double trialBest, double trialSeconds, double timeLimit)
+    {
+        const double elapsed = SecondsSince(start_);
+        if (!enabled_ || elapsed < 1.0 || SecondsSince(lastShown_) < 0.25)
+            return;
+        lastShown_ = Clock::now();
+        const double best = std::min(best_, trialBest);
+        std::string left;
+        if (done_ > 0) {
+            const double perTrial = (elapsed - trialSeconds) / done_;
+            left = Format(", about %.0f s left", std::max(0.0, perTrial * (trials_ - done_) - trialSeconds));
+        } else if (timeLimit > 0.0) {
+            left = Format(", at most %.0f s left", std::max(0.0, timeLimit * trials_ - elapsed));
+        }
+        std::fprintf(stderr, "\r%d of %d trials done, best so far %.2f%s   ", done_, trials_, best, left.c_str());
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    void TrialDone(double best)
+    {
+        ++done_;
+        best_ = std::min(best_, best);
+    }
+
+private:
+    bool enabled_;
+    int32_t trials_;
+    int32_t done_ = 0;
+    double best_ = std::numeric_limits<double>::max();
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point lastShown_{};
+    bool shown_ = false;
+};
+
 // Messages go to the terminal; a fatal error marks the trial failed. Once a generation it
 // follows the run: the best so far, the trace, the budgets and the progress line.
 class TrialHost : public NullHost {
 public:
-    TrialHost(const ExperimentSettings& settings, int32_t trial, std::string& trace)
-        : settings_(settings), trial_(trial), trace_(trace)
+    TrialHost(const ExperimentSettings& settings, int32_t trial, std::string& trace, Progress& progress)
+        : settings_(settings), trial_(trial), trace_(trace), progress_(progress)
     {
     }
 
@@ -50,7 +97,7 @@ public:
             Trace(p);
         if (OverBudget(p))
             p.czystop = 1;
-        ShowProgress(p);
+        progress_.Generation(p.Bestlength, SecondsSince(start), settings_.timeLimit);
     }
 
     // Called once the set-up has evaluated generation 0.
@@ -95,34 +142,10 @@ private:
         return settings_.timeLimit > 0.0 && SecondsSince(start) >= settings_.timeLimit;
     }
 
-    void ShowProgress(const PopulacjaRec& p)
-    {
-        if (!settings_.progress)
-            return;
-        const double elapsed = SecondsSince(start);
-        if (elapsed < 1.0 || SecondsSince(lastProgress_) < 0.25)
-            return;
-        lastProgress_ = Clock::now();
-        std::string left = settings_.timeLimit > 0.0 ? Format(", %.0f s left", std::max(0.0, settings_.timeLimit - elapsed)) : "";
-        std::fprintf(stderr, "\rtrial %d of %d, generation %d, best so far %.2f%s   ", trial_ + 1, settings_.trials,
-                     p.Pokolenie, p.Bestlength, left.c_str());
-        std::fflush(stderr);
-        shown_ = true;
-    }
-
-public:
-    ~TrialHost() override
-    {
-        if (shown_)
-            std::fprintf(stderr, "\n");
-    }
-
-private:
     const ExperimentSettings& settings_;
     int32_t trial_;
     std::string& trace_;
-    Clock::time_point lastProgress_{};
-    bool shown_ = false;
+    Progress& progress_;
 };
 
 // The best row in path form, whatever the representation.
@@ -135,9 +158,10 @@ std::vector<int32_t> PathOf(std::vector<int16_t> row, int32_t kodowanie)
     return std::vector<int32_t>(row.begin(), row.end());
 }
 
-std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSettings& settings, int32_t trial, std::string& trace)
+std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSettings& settings, int32_t trial,
+                                    std::string& trace, Progress& progress)
 {
-    TrialHost host(settings, trial, trace);
+    TrialHost host(settings, trial, trace, progress);
     RunState run(host);
     host.run = &run;
     run.Dane = dane;
@@ -192,12 +216,14 @@ ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& se
     ExperimentResult result;
     if (!settings.tracePath.empty())
         result.traceText = TraceCsvHeader();
+    Progress progress(settings.progress, settings.trials);
     for (int32_t trial = 0; trial < settings.trials; ++trial) {
-        std::optional<TrialResult> done = RunTrial(dane, settings, trial, result.traceText);
+        std::optional<TrialResult> done = RunTrial(dane, settings, trial, result.traceText, progress);
         if (!done) {
             result.error = Format("the set-up of trial %d failed", trial + 1);
             return result;
         }
+        progress.TrialDone(done->bestLength);
         result.trials.push_back(std::move(*done));
     }
     return result;

@@ -143,6 +143,8 @@ std::string ResolveFile(Options& o)
     d.Zrdanych = 1;
     if (!o.citiesOutPath.empty())
         return "--cities-out writes random cities; it does not go with --file";
+    if (o.citySeed)
+        return "--city-seed draws random cities; it does not go with --file";
     const tessera::TsplibRead<std::string> content = tessera::ReadRegularFile(d.Plikmiast);
     if (!content.ok())
         return content.error;
@@ -265,7 +267,7 @@ tessera::cli::ExperimentSettings Settings(const Options& o)
     e.seed = o.seeded ? o.seed : uint32_t(std::chrono::system_clock::now().time_since_epoch().count() % 1000000007);
     if (o.instance)
         e.cities = tessera::PresetFromInstance(*o.instance);
-    else if (o.citySeed && o.dane.Plikmiast.empty()) {
+    else if (o.citySeed) {
         tessera::FixedSeed fixed(*o.citySeed);
         tessera::PresetCities preset;
         preset.miasta.assign(size_t(o.dane.Ilemiast), tessera::City{});

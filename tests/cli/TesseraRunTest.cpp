@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"MalformedInstance", "--file DIR/bad.tsp", "DIR/bad.tsp:7: a co-ordinate is not a number"},
                       FailureCase{"UnsupportedMetric", "--file DIR/explicit.tsp", "DIR/explicit.tsp:4: not supported: EDGE_WEIGHT_TYPE EXPLICIT"},
                       FailureCase{"CitiesOutWithAFile", "--file DIR/bad.tsp --cities-out DIR/c.mst", "does not go with --file"},
+                      FailureCase{"CitySeedWithAFile", "--file DIR/bad.tsp --city-seed 3", "does not go with --file"},
                       FailureCase{"OutputIntoAMissingFolder", "--cities 5 -g 2 --stop generations --csv DIR/no/such/t.csv", "DIR/no/such/t.csv:"},
                       FailureCase{"OutputOverADevice", "--cities 5 -g 2 --stop generations --tour-out /dev/null", "/dev/null: not a regular file"},
                       FailureCase{"ZeroTrials", "--trials 0", "--trials"}),
