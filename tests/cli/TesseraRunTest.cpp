@@ -122,6 +122,19 @@ TEST_F(TesseraRun, TraceHasARowForEveryNthGeneration)
     EXPECT_EQ(rows[5][1], "20");
 }
 
+TEST_F(TesseraRun, TracingLeavesTheTrialsAsTheyWere)
+{
+    const std::string arguments = "--cities 30 --trials 2 --seed 8 --stop generations -g 60 --csv ";
+    ASSERT_EQ(Run(arguments + Path("plain.csv")).status, 0);
+    ASSERT_EQ(Run(arguments + Path("traced.csv") + " --trace " + Path("trace.csv")).status, 0);
+    const auto plain = ReadCsv(Path("plain.csv"));
+    const auto traced = ReadCsv(Path("traced.csv"));
+    ASSERT_EQ(plain.size(), traced.size());
+    for (size_t r = 1; r <= 2; ++r)
+        EXPECT_EQ(std::vector<std::string>(plain[r].begin(), plain[r].begin() + 6),
+                  std::vector<std::string>(traced[r].begin(), traced[r].begin() + 6));
+}
+
 TEST_F(TesseraRun, EvaluationBudgetStopsTheRun)
 {
     // 10 individuals: generation 0 and 9 more make 100 evaluations.
