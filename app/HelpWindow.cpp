@@ -30,10 +30,12 @@ HelpBrowser::HelpBrowser(QHelpEngine& engine, QWidget* parent) : QTextBrowser(pa
     });
 }
 
+// Pictures and the style sheet come with names relative to the page that uses them.
 QVariant HelpBrowser::loadResource(int type, const QUrl& name)
 {
-    if (name.scheme() == QLatin1String("qthelp"))
-        return engine_.fileData(name);
+    const QUrl url = name.isRelative() ? source().resolved(name) : name;
+    if (url.scheme() == QLatin1String("qthelp"))
+        return engine_.fileData(url);
     return QTextBrowser::loadResource(type, name);
 }
 
