@@ -30,10 +30,17 @@ HelpBrowser::HelpBrowser(QHelpEngine& engine, QWidget* parent) : QTextBrowser(pa
     });
 }
 
+// The page being opened: its pictures and style sheet are read before source() names it.
+void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
+{
+    page_ = source().resolved(name);
+    QTextBrowser::doSetSource(name, type);
+}
+
 // Pictures and the style sheet come with names relative to the page that uses them.
 QVariant HelpBrowser::loadResource(int type, const QUrl& name)
 {
-    const QUrl url = name.isRelative() ? source().resolved(name) : name;
+    const QUrl url = name.isRelative() ? page_.resolved(name) : name;
     if (url.scheme() == QLatin1String("qthelp"))
         return engine_.fileData(url);
     return QTextBrowser::loadResource(type, name);
@@ -70,6 +77,11 @@ QWidget* HelpWindow::CreateContentsTab()
 {
     QHelpContentWidget* contents = engine_->contentWidget();
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::ShowPage);
+    // One click opens a topic, as in a list of links.
+    connect(contents, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (const QHelpContentItem* item = engine_->contentModel()->contentItemAt(index))
+            ShowPage(item->url());
+    });
     // The tree follows the page shown, so the contents always say where the reader is.
     connect(browser_, &QTextBrowser::sourceChanged, this, [this, contents](const QUrl& url) {
         const QModelIndex index = contents->indexOf(url);

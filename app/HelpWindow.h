@@ -15,8 +15,12 @@ public:
     HelpBrowser(QHelpEngine& engine, QWidget* parent);
     QVariant loadResource(int type, const QUrl& name) override;
 
+protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+
 private:
     QHelpEngine& engine_;
+    QUrl page_;
 };
 
 // The help window: contents, index and full-text search on the left, the page on the right,

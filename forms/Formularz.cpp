@@ -73,7 +73,7 @@ W* Described(W* control, const QString& name, const QString& hint)
 {
     control->setAccessibleName(name);
     control->setToolTip(hint);
-    control->setStatusTip(name + QStringLiteral(": ") + hint + QStringLiteral(" (F1: help on this page)"));
+    control->setStatusTip(name + QStringLiteral(": ") + hint);
     return control;
 }
 
