@@ -11,6 +11,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/HelpTopics.h"
+#include "forms/FormHelp.h"
 #include "app/Dialogs.h"
 #include "app/GroupedNumber.h"
 #include "app/TrialStatistics.h"
@@ -209,6 +211,7 @@ TFormTest::TFormTest(int ileprob, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter1);
     createPopupMenu();
+    InstallHelpKey(this, HelpContext::TestResults);
     SetAsideStorage();
 }
 

@@ -11,26 +11,27 @@ namespace {
 // Stops the reading at the first number that does not convert.
 struct ConversionFailed {
     QString message;
+    FormField field;
 };
 
-int32_t ToInteger(const QString& text)
+int32_t ToInteger(const QString& text, FormField field)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw ConversionFailed{QStringLiteral("'%1' is not a valid integer value").arg(text)};
+        throw ConversionFailed{QStringLiteral("'%1' is not a valid integer value").arg(text), field};
     return int32_t(value);
 }
 
 // A decimal point or a decimal comma is accepted, whatever the user's locale.
-double ToReal(const QString& text)
+double ToReal(const QString& text, FormField field)
 {
     QString plain = text.trimmed();
     plain.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = QLocale::c().toDouble(plain, &ok);
     if (!ok)
-        throw ConversionFailed{QStringLiteral("'%1' is not a valid floating point value").arg(text)};
+        throw ConversionFailed{QStringLiteral("'%1' is not a valid floating point value").arg(text), field};
     return value;
 }
 
@@ -38,14 +39,14 @@ double ToReal(const QString& text)
 void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
 {
     copy.czytesty = e.czytesty;
-    copy.Ileprob = ToInteger(e.ileprob);
-    copy.Ileosobnikow = ToInteger(e.ileosobnikow);
-    copy.Prawkrzyz = ToReal(e.prawkrzyz);
-    copy.Prawmutacji = ToReal(e.prawmutacji);
+    copy.Ileprob = ToInteger(e.ileprob, FormField::TrialsNumber);
+    copy.Ileosobnikow = ToInteger(e.ileosobnikow, FormField::IndividualsNumber);
+    copy.Prawkrzyz = ToReal(e.prawkrzyz, FormField::CrossoverProbability);
+    copy.Prawmutacji = ToReal(e.prawmutacji, FormField::MutationProbability);
     copy.Zrdanych = e.zrdanych;
     copy.Plikmiast = e.plikmiast.toStdString();
     copy.Inittrasy = e.inittrasy;
-    copy.Ilemiast = ToInteger(e.ilemiast);
+    copy.Ilemiast = ToInteger(e.ilemiast, FormField::CitiesNumber);
     copy.czylog = e.czylog;
     copy.czywykline = e.czywykline;
     copy.czywykbar = e.czywykbar;
@@ -53,8 +54,8 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.czyonline = e.czyonline;
     if (e.stopChoice == 0 || e.stopChoice == 1)
         copy.Warwstrzymania = e.stopChoice;
-    copy.Ilepokolen = ToInteger(e.ilepokolen);
-    copy.Ilepokolenbezpopr = ToInteger(e.ilepokolenbezpopr);
+    copy.Ilepokolen = ToInteger(e.ilepokolen, FormField::Generations);
+    copy.Ilepokolenbezpopr = ToInteger(e.ilepokolenbezpopr, FormField::GenerationsWithoutImprovement);
     copy.Typkrzyz = e.typkrzyz;
     copy.Typmutacji = e.typmutacji;
     copy.Typfitness = e.typfitness;
@@ -74,38 +75,45 @@ bool ProbabilityOutOfRange(double p)
 
 // Each failing check replaces the error text, so the last one is reported. A city file that
 // breaks off with a conversion error ends the checks at once.
+void Fail(FormVerdict& verdict, const QString& error, FormField field)
+{
+    verdict.error = error;
+    verdict.field = field;
+}
+
 void CheckCopy(tessera::DaneRec& copy, FormVerdict& verdict)
 {
     if (copy.Zrdanych == 1) {
         const tessera::CityFileResult file = tessera::ReadCityFile(copy.Plikmiast, nullptr);
         if (!file.conversionError.empty()) {
             verdict.cityFileError = QString::fromStdString(file.conversionError);
+            verdict.field = FormField::CityFile;
             return;
         }
         if (file.count == 0)
-            verdict.error = QStringLiteral("Wrong File Format *.mst");
+            Fail(verdict, QStringLiteral("Wrong File Format *.mst"), FormField::CityFile);
         else
             copy.Ilemiast = file.count;
     }
     if (copy.Ileosobnikow < 2)
-        verdict.error = QStringLiteral("Amount of individual > 1");
+        Fail(verdict, QStringLiteral("Amount of individual > 1"), FormField::IndividualsNumber);
     // Individuals and cities are counted in 16-bit values of the genotype rows.
     if (copy.Ileosobnikow > tessera::MaxIndividuals)
-        verdict.error = QString::fromStdString(tessera::Format("Amount of individual <= %d", tessera::MaxIndividuals));
+        Fail(verdict, QString::fromStdString(tessera::Format("Amount of individual <= %d", tessera::MaxIndividuals)), FormField::IndividualsNumber);
     if (copy.Ilemiast < 2)
-        verdict.error = QStringLiteral("Cities number > 1");
+        Fail(verdict, QStringLiteral("Cities number > 1"), FormField::CitiesNumber);
     if (copy.Ilemiast > tessera::MaxCities)
-        verdict.error = QString::fromStdString(tessera::Format("Cities number <= %d", tessera::MaxCities));
+        Fail(verdict, QString::fromStdString(tessera::Format("Cities number <= %d", tessera::MaxCities)), FormField::CitiesNumber);
     if (ProbabilityOutOfRange(copy.Prawmutacji))
-        verdict.error = QStringLiteral("Probability <0..1>");
+        Fail(verdict, QStringLiteral("Probability <0..1>"), FormField::MutationProbability);
     if (ProbabilityOutOfRange(copy.Prawkrzyz))
-        verdict.error = QStringLiteral("Probability <0..1>");
+        Fail(verdict, QStringLiteral("Probability <0..1>"), FormField::CrossoverProbability);
     if (copy.Ilepokolen <= 0)
-        verdict.error = QStringLiteral("Generation's number>0");
+        Fail(verdict, QStringLiteral("Generation's number>0"), FormField::Generations);
     if (copy.Ilepokolenbezpopr <= 0)
-        verdict.error = QStringLiteral("Generation's number >0");
+        Fail(verdict, QStringLiteral("Generation's number >0"), FormField::GenerationsWithoutImprovement);
     if (copy.Ileprob <= 0)
-        verdict.error = QStringLiteral("Trial number >0");
+        Fail(verdict, QStringLiteral("Trial number >0"), FormField::TrialsNumber);
 }
 
 }  // namespace
@@ -119,7 +127,7 @@ FormVerdict ValidateEntries(const FormEntries& entries, tessera::DaneRec& copy, 
         ReadEntries(entries, copy);
         formPageIndex = entries.pageIndex;
     } catch (const ConversionFailed& failed) {
-        verdict.error = failed.message;
+        Fail(verdict, failed.message, failed.field);
     } catch (const std::exception&) {
         verdict.error = QStringLiteral(" -unknown");
     }

@@ -79,6 +79,11 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
+    // Shows the hint of the control under the pointer.
+    QLabel* HintLabel = nullptr;
+
+    // The edit a failing check is about; null when it names none.
+    QLineEdit* FieldControl(FormField field) const;
 
 public slots:
     void OKBtnClick();
@@ -88,6 +93,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void CreatePages();
@@ -109,6 +115,8 @@ private:
     void TestsChanged(bool checked);
     void WindowChoiceChanged();
     void StopChoiceChanged();
+    // After a message about an entry: its page, the focus on it, its text selected.
+    void PointAtField(FormField field);
 
     TMainForm& main_;
     tessera::DaneRec copy_;

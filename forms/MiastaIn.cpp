@@ -16,6 +16,8 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include "app/HelpTopics.h"
+#include "forms/FormHelp.h"
 #include "app/Dialogs.h"
 #include "app/SafeSave.h"
 #include "engine/Random.h"
@@ -146,6 +148,7 @@ TFormMiastaIn::TFormMiastaIn(QWidget* parent)
     createTable();
     createPopupMenu();
     resize(431, 356);
+    InstallHelpKey(this, HelpContext::CityEditor);
     CitiesChanged();
 }
 

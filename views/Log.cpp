@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "app/HelpTopics.h"
+#include "forms/FormHelp.h"
 #include "app/SafeSave.h"
 #include "engine/Population.h"
 #include "problem/RunState.h"
@@ -53,6 +55,9 @@ TLogForm::TLogForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot,
     ApplyFont();
     CaretToEnd();
     setWindowTitle(QStringLiteral("Log Window"));
+    RichEdit->setToolTip(QStringLiteral("Text reports of the run; right-click for Show, Option, Gene, Statistics, Summary, Auto show"));
+    RichEdit->setStatusTip(QStringLiteral("Log Window: right-click to write a report or set what is written after every generation (F1: help)"));
+    InstallHelpKey(this, HelpContext::LogWindow);
     resize(457, 281);
     if (auto* area = qobject_cast<QMdiArea*>(parent)) {
         area->addSubWindow(this);
