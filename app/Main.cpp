@@ -22,7 +22,8 @@
 #include "app/QtHost.h"
 #include "services/SafeSave.h"
 #include "app/UnitTest.h"
-#include "forms/FormHelp.h"
+#include "services/HelpTopics.h"
+#include "services/FormHelp.h"
 #include "forms/Formularz.h"
 #include "problem/CityFile.h"
 #include "run/RunSetup.h"
@@ -101,6 +102,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
+    InstallHelpKey(this, HelpContext::Contents);
     ApplyCommandState();
 }
 
@@ -703,8 +705,8 @@ void TMainForm::ArrangeIcons()
 
 // ---- Help, about, shut-down -----------------------------------------------------------------
 
-// The help file is the application's "helpFile" setting, by default "Tehelp.hlp" beside the
-// program.
+// The help file is the application's "helpFile" setting, by default the compiled help
+// "tessera.qhc" beside the program.
 void TMainForm::ShowHelp(int context)
 {
     ShowHelpTopic(this, context);

@@ -13,6 +13,8 @@
 
 #include "services/Dialogs.h"
 #include "services/NumberText.h"
+#include "services/HelpTopics.h"
+#include "services/FormHelp.h"
 #include "app/TrialStatistics.h"
 #include "problem/Format.h"
 #include "views/Chart3D.h"
@@ -212,6 +214,7 @@ TFormTest::TFormTest(int ileprob, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter1);
     createPopupMenu();
+    InstallHelpKey(this, HelpContext::TestResults);
     SetAsideStorage();
 }
 

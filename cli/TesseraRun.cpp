@@ -2,43 +2,27 @@
 // condition without any window, then prints what it reached.
 #include <CLI/CLI.hpp>
 
-#include <chrono>
-#include <cstdio>
-#include <algorithm>
-#include <vector>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "Experiment.h"
 #include "random/Random.h"
 #include "problem/Choices.h"
+#include "problem/CityFile.h"
+#include "problem/Format.h"
 #include "run/RunSetup.h"
+#include "problem/SafeWrite.h"
+#include "problem/Tsplib.h"
 
 namespace {
 
 using tessera::DaneRec;
-
-// Messages go to the terminal; a fatal error ends the program with a failure.
-class ConsoleHost : public tessera::NullHost {
-public:
-    void ShowMessage(tessera::MessageKind kind, const std::string& text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", Caption(kind), text.c_str());
-    }
-    static const char* Caption(tessera::MessageKind kind)
-    {
-        switch (kind) {
-        case tessera::MessageKind::Fault: return "BLAD";
-        case tessera::MessageKind::Error: return "Error";
-        case tessera::MessageKind::Warning: return "Warning";
-        case tessera::MessageKind::Information: break;
-        }
-        return "Information";
-    }
-    void FatalError(const std::string& text) override
-    {
-        std::fprintf(stderr, "Error: %s\n", text.c_str());
-        failed = true;
-    }
-    bool failed = false;
-};
 
 struct Options {
     DaneRec dane;
@@ -53,9 +37,29 @@ struct Options {
     bool noElitism = false, noScaling = false;
     uint32_t seed = 0;
     bool seeded = false;
+    // Experiments.
+    std::optional<uint32_t> citySeed;
+    double optimum = 0.0;
+    int32_t trials = 1;
+    std::string csvPath, tracePath, tourOutPath, citiesOutPath;
+    int32_t traceEvery = 1;
+    double timeLimit = 0.0;
+    int64_t evaluations = 0;
+    bool quiet = false;
+    // Made while resolving: the instance of a TSPLIB file, read once for every trial.
+    std::optional<tessera::TsplibInstance> instance;
+    std::string optimumSource;
 };
 
-std::vector<std::string> CliNames(tessera::OperatorKind kind)
+std::vector<std::string> RepresentationCliNames()
+{
+    std::vector<std::string> names;
+    for (const tessera::RepresentationName& r : tessera::Representations())
+        names.push_back(r.cliName);
+    return names;
+}
+
+std::vector<std::string> OperatorCliNames(tessera::OperatorKind kind)
 {
     std::vector<std::string> names;
     for (const tessera::OperatorName& op : tessera::Operators())
@@ -69,20 +73,17 @@ void AddOptions(CLI::App& app, Options& o)
     DaneRec& d = o.dane;
     app.add_option("-n,--cities", d.Ilemiast, "Number of random cities (ignored with --file)");
     app.add_option("-N,--individuals", d.Ileosobnikow, "Number of individuals");
-    app.add_option("-f,--file", d.Plikmiast, "City file (.mst) to read the cities from")
+    app.add_option("-f,--file", d.Plikmiast, "City file (.mst) or TSPLIB instance (.tsp), told apart by content")
         ->check(CLI::ExistingFile);
-    std::vector<std::string> representations;
-    for (const tessera::RepresentationName& r : tessera::Representations())
-        representations.push_back(r.cliName);
     app.add_option("-r,--representation", o.representation, "Representation of tours")
-        ->check(CLI::IsMember(representations));
+        ->check(CLI::IsMember(RepresentationCliNames()));
     app.add_option("-c,--crossover", o.crossover,
                    "Crossover: ox, cx, pmx, heuristic (path) or classic (ordinal, rcd)")
-        ->check(CLI::IsMember(CliNames(tessera::OperatorKind::Crossover)));
+        ->check(CLI::IsMember(OperatorCliNames(tessera::OperatorKind::Crossover)));
     app.add_option("--crossover-prob", d.Prawkrzyz, "Crossover probability");
     app.add_option("-m,--mutation", o.mutation,
                    "Mutation: inversion, transposition (path) or classic (ordinal, rcd)")
-        ->check(CLI::IsMember(CliNames(tessera::OperatorKind::Mutation)));
+        ->check(CLI::IsMember(OperatorCliNames(tessera::OperatorKind::Mutation)));
     app.add_option("--mutation-prob", d.Prawmutacji, "Mutation probability");
     app.add_flag("--variable-mutation", d.czyzmiennamutacja,
                  "Derive the mutation probability from the population's diversity");
@@ -103,8 +104,81 @@ void AddOptions(CLI::App& app, Options& o)
     app.add_option("-g,--generations", d.Ilepokolen, "Generations for --stop generations");
     app.add_option("-w,--without-improvement", d.Ilepokolenbezpopr,
                    "Generations without improvement for --stop no-improvement");
-    app.add_option("-s,--seed", o.seed, "Fixed seed for every random draw (default: the clock)")
-        ->each([&o](const std::string&) { o.seeded = true; });
+    app.add_option("-s,--seed", o.seed, "Seed of the first trial; trial k uses seed + k - 1 (default: from the clock)")
+        ->each([&o](const std::string&) { o.seeded = true; })
+        ->default_str("from the clock");
+}
+
+void AddExperimentOptions(CLI::App& app, Options& o)
+{
+    app.add_option("--city-seed", o.citySeed, "Seed of the random cities, kept for every trial")
+        ->default_str("each trial's seed");
+    app.add_option("--optimum", o.optimum, "Known optimal length, for the gap in percent (default: NAME.opt.tour next to a .tsp)")
+        ->check(CLI::PositiveNumber)
+        ->default_str("none");
+    app.add_option("-k,--trials", o.trials, "Number of trials")->check(CLI::Range(1, 1000000));
+    app.add_option("--csv", o.csvPath, "Write one row per trial and the summary statistics to this CSV file");
+    app.add_option("--trace", o.tracePath, "Write one row per traced generation to this CSV file");
+    app.add_option("--trace-every", o.traceEvery, "Trace every N-th generation")->check(CLI::Range(1, 1000000000));
+    app.add_option("--tour-out", o.tourOutPath, "Write the best tour of all trials as a TSPLIB tour file");
+    app.add_option("--cities-out", o.citiesOutPath, "Write the random cities (of the first trial) as a city file (.mst)");
+    app.add_option("--time-limit", o.timeLimit, "Stop a trial after this many seconds (0: no limit)")
+        ->check(CLI::Range(0.0, 1e9));
+    app.add_option("--evaluations", o.evaluations, "Stop a trial before it evaluates more tours than this (0: no limit)")
+        ->check(CLI::Range(int64_t(0), int64_t(1) << 60));
+    app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
+}
+
+// Without --optimum, the optimal tour next to the instance gives it, when there is one.
+std::string ResolveOptimum(Options& o)
+{
+    if (o.optimum > 0.0) {
+        o.optimumSource = "--optimum";
+        return {};
+    }
+    const std::string tourPath = tessera::OptimalTourPath(o.dane.Plikmiast);
+    if (::access(tourPath.c_str(), F_OK) != 0)
+        return {};
+    const tessera::TsplibRead<tessera::TsplibTour> tour = tessera::ReadTsplibTourFile(tourPath);
+    if (!tour.ok())
+        return tour.error;
+    if (tour.value.cities.size() != o.instance->points.size())
+        return tourPath + ": the tour does not visit the instance's cities";
+    o.optimum = double(tessera::TsplibTourLength(o.instance->metric, o.instance->points, tour.value.cities));
+    o.optimumSource = tourPath;
+    return {};
+}
+
+// The cities of --file: a TSPLIB instance (read once here, with its optimal tour when one lies
+// next to it) or a city file, counted here and read by each set-up.
+std::string ResolveFile(Options& o)
+{
+    DaneRec& d = o.dane;
+    d.Zrdanych = tessera::DataSource::File;
+    if (!o.citiesOutPath.empty())
+        return "--cities-out writes random cities; it does not go with --file";
+    if (o.citySeed)
+        return "--city-seed draws random cities; it does not go with --file";
+    const tessera::TsplibRead<std::string> content = tessera::ReadRegularFile(d.Plikmiast);
+    if (!content.ok())
+        return content.error;
+    if (tessera::LooksLikeTsplib(content.value)) {
+        tessera::TsplibRead<tessera::TsplibInstance> read = tessera::ReadTsplibText(content.value, d.Plikmiast);
+        if (!read.ok())
+            return read.error;
+        o.instance = std::move(read.value);
+        d.Ilemiast = int32_t(o.instance->points.size());
+        return ResolveOptimum(o);
+    }
+    const tessera::CityFileResult counted = tessera::ReadCityText(content.value, nullptr);
+    if (!counted.conversionError.empty())
+        return d.Plikmiast + ": " + counted.conversionError;
+    if (counted.count == 0)
+        return d.Plikmiast + ": Wrong File Format *.mst";
+    if (counted.count < 2 || counted.count > tessera::MaxCities)
+        return d.Plikmiast + ": the file must hold from 2 to 32767 cities";
+    d.Ilemiast = counted.count;
+    return {};
 }
 
 // Turns the named choices into the record's values and checks the record as the data form
@@ -140,14 +214,157 @@ std::string Resolve(Options& o)
     d.czymutacja = !o.noMutation;
     d.czypodmiana = !o.noElitism;
     d.czyscalefitness = !o.noScaling;
+    if (!d.Plikmiast.empty()) {
+        if (std::string error = ResolveFile(o); !error.empty())
+            return error;
+    }
+    // The file, city file or instance, was read and counted above; the rest of the record is
+    // checked by the data form's rules.
+    DaneRec checked = d;
+    checked.Zrdanych = tessera::DataSource::Random;
+    const tessera::DaneProblem problem = tessera::CheckDane(checked);
+    return problem.ok() ? std::string() : problem.message;
+}
+
+// The lines that say how the output was made: the run parameters as the log window lists
+// them, then the experiment's own settings.
+std::vector<std::string> InputDataLines(const DaneRec& d)
+{
+    const auto pick = [](auto choice, std::initializer_list<const char*> names) {
+        const int32_t value = tessera::Index(choice);
+        return value >= 0 && size_t(value) < names.size() ? std::string(names.begin()[value]) : std::string();
+    };
+    const tessera::OperatorName* crossing = tessera::CrossoverOf(d);
+    const tessera::OperatorName* mutating = tessera::MutationOf(d);
+    const std::string crossover = !d.czykrzyz ? "None" : crossing ? crossing->logName : "";
+    const std::string mutation = !d.czymutacja ? "None" : mutating ? std::string(" ") + mutating->logName : "";
+    std::string representation;
+    for (const tessera::RepresentationName& r : tessera::Representations())
+        if (r.value == d.Kodowanie)
+            representation = r.logName;
+    using tessera::Format;
+    return {
+        "Input Data:",
+        std::string("   Task           = ") + (d.Zadanie == 0 ? "Traveling Salesman(TSP) " : ""),
+        "   Representation = " + representation,
+        Format("   Crossing prob. = %.15g", d.Prawkrzyz),
+        Format("   Mutation prob. = %.15g", d.Prawmutacji),
+        Format("   Cities num.      = %d", d.Ilemiast),
+        Format("   Individuals num. = %d", d.Ileosobnikow),
+        "   Crossing type    = " + crossover,
+        "   Mutation type    = " + mutation,
+        "   Fitness function = " + pick(d.Typfitness, {" 1/Length", " MaxLength-Length"}),
+        "   Optimization     = " + pick(d.Typoptymal, {" None", " Local ", " Global"}),
+        "   Inittrasy        = " + pick(d.Inittrasy, {" Random", " Closest neighbour"}),
+        "   Data source      = " + pick(d.Zrdanych, {" Random ", " From file "}),
+        Format("   Selection        = %d", int(d.czyselekcja)),
+        Format("   Variable mutation= %d", int(d.czyzmiennamutacja)),
+        Format("   Elitism          = %d", int(d.czypodmiana)),
+        Format("   Scalling         = %d", int(d.czyscalefitness)),
+        Format("   Tests            = %d", int(d.czytesty)),
+    };
+}
+
+std::vector<std::string> ExperimentLines(const Options& o, const tessera::cli::ExperimentSettings& e)
+{
+    using tessera::Format;
+    const DaneRec& d = o.dane;
+    std::vector<std::string> lines;
     if (!d.Plikmiast.empty())
-        d.Zrdanych = tessera::DataSource::File;
-    const tessera::DaneProblem problem = tessera::CheckDane(d);
-    if (problem.ok())
-        return {};
-    if (problem.field == tessera::DaneField::Plikmiast)
-        return d.Plikmiast + ": " + problem.message;
-    return problem.message;
+        lines.push_back("file: " + d.Plikmiast);
+    if (o.instance)
+        lines.push_back(Format("metric: %s", tessera::MetricName(o.instance->metric)));
+    lines.push_back(d.Warwstrzymania == tessera::StopCondition::Generations ? Format("stop: after %d generations", d.Ilepokolen)
+                                          : Format("stop: after %d generations without improvement", d.Ilepokolenbezpopr));
+    if (e.timeLimit > 0.0)
+        lines.push_back(Format("time limit: %.15g s", e.timeLimit));
+    if (e.evaluations > 0)
+        lines.push_back(Format("evaluations: %lld", (long long)e.evaluations));
+    lines.push_back(Format("trials: %d", e.trials));
+    lines.push_back(Format("seed: %u", e.seed));
+    if (o.citySeed)
+        lines.push_back(Format("city seed: %u", *o.citySeed));
+    if (o.optimum > 0.0)
+        lines.push_back(Format("optimum: %.15g (%s)", o.optimum, o.optimumSource.c_str()));
+    return lines;
+}
+
+// Settings of the trials: the seed (from the clock when none is given, and then reported so
+// the run can be repeated) and the cities made once.
+tessera::cli::ExperimentSettings Settings(const Options& o)
+{
+    tessera::cli::ExperimentSettings e;
+    e.trials = o.trials;
+    e.seed = o.seeded ? o.seed : uint32_t(std::chrono::system_clock::now().time_since_epoch().count() % 1000000007);
+    if (o.instance)
+        e.cities = tessera::PresetFromInstance(*o.instance);
+    else if (o.citySeed) {
+        tessera::RandomSource source;
+        source.FixClockSeed(*o.citySeed);
+        tessera::PresetCities preset;
+        preset.miasta.assign(size_t(o.dane.Ilemiast), tessera::City{});
+        tessera::RandomCities(preset.miasta, o.dane.Ilemiast, source);
+        tessera::CheckDuplicates(preset.miasta, o.dane.Ilemiast, true, source);
+        e.cities = std::move(preset);
+    }
+    e.optimum = o.optimum;
+    e.timeLimit = o.timeLimit;
+    e.evaluations = o.evaluations;
+    e.traceEvery = o.traceEvery;
+    e.tracePath = o.tracePath;
+    e.progress = !o.quiet && ::isatty(STDERR_FILENO);
+    return e;
+}
+
+void PrintSummary(const Options& o, const tessera::cli::ExperimentSettings& e, const tessera::cli::ExperimentResult& r)
+{
+    for (const std::string& line : InputDataLines(o.dane))
+        std::printf("%s\n", line.c_str());
+    for (const std::string& line : ExperimentLines(o, e))
+        std::printf("%s\n", line.c_str());
+    const tessera::cli::TrialResult& first = r.trials.front();
+    std::printf("cities: %d\nindividuals: %d\n", o.dane.Ilemiast, o.dane.Ileosobnikow);
+    if (r.trials.size() == 1) {
+        const double runSeconds = first.seconds - first.setUpSeconds;
+        std::printf("start length: %.2f\nbest length: %.2f\n", first.startLength, first.bestLength);
+        if (o.optimum > 0.0)
+            std::printf("gap: %.4f %%\n", tessera::cli::GapPercent(first.bestLength, o.optimum));
+        std::printf("generations: %d\n", first.generations);
+        std::printf("set-up time: %.3f s\nrun time: %.3f s\n", first.setUpSeconds, runSeconds);
+        std::printf("generations per second: %.1f\n", runSeconds > 0 ? first.generations / runSeconds : 0.0);
+        return;
+    }
+    for (const tessera::cli::TrialResult& t : r.trials) {
+        std::printf("trial %d: seed %u, best length %.2f", t.trial, t.seed, t.bestLength);
+        if (o.optimum > 0.0)
+            std::printf(", gap %.4f %%", tessera::cli::GapPercent(t.bestLength, o.optimum));
+        std::printf(", generations %d, %.3f s\n", t.generations, t.seconds);
+    }
+}
+
+// Every file goes through the safe writer; the first failure ends the program with an error.
+bool WriteOutputs(const Options& o, const tessera::cli::ExperimentSettings& e, const tessera::cli::ExperimentResult& r)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!o.csvPath.empty())
+        files.emplace_back(o.csvPath, tessera::cli::TrialsCsv(r.trials, e.optimum));
+    if (!o.tracePath.empty())
+        files.emplace_back(o.tracePath, r.traceText);
+    if (!o.tourOutPath.empty()) {
+        const auto best = std::min_element(r.trials.begin(), r.trials.end(),
+                                           [](const auto& a, const auto& b) { return a.bestLength < b.bestLength; });
+        const std::string name = o.instance && !o.instance->name.empty() ? o.instance->name : "tessera";
+        files.emplace_back(o.tourOutPath, tessera::TsplibTourText(name, tessera::Format("length %.15g, trial %d, seed %u", best->bestLength, best->trial, best->seed), best->bestTour));
+    }
+    if (!o.citiesOutPath.empty())
+        files.emplace_back(o.citiesOutPath, tessera::TourCityFileText(r.trials.front().cities));
+    for (const auto& [path, bytes] : files) {
+        if (const std::string error = tessera::WriteFileSafely(path, bytes); !error.empty()) {
+            std::fprintf(stderr, "Error: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -155,34 +372,21 @@ std::string Resolve(Options& o)
 int main(int argc, char** argv)
 {
     CLI::App app{"Runs Tessera's genetic algorithm for the travelling salesman problem without windows."};
+    app.option_defaults()->always_capture_default();
     Options options;
     AddOptions(app, options);
+    AddExperimentOptions(app, options);
     CLI11_PARSE(app, argc, argv);
     if (const std::string error = Resolve(options); !error.empty()) {
         std::fprintf(stderr, "Error: %s\n", error.c_str());
         return 2;
     }
-
-    ConsoleHost host;
-    // A seeded run owns its random source, fixed to the seed; otherwise the clock seeds it.
-    tessera::RunState run(host);
-    if (options.seeded)
-        run.UseOwnRandom(options.seed);
-    run.Dane = options.dane;
-    const auto start = std::chrono::steady_clock::now();
-    if (!tessera::BuildRun(run) || host.failed)
+    const tessera::cli::ExperimentSettings settings = Settings(options);
+    const tessera::cli::ExperimentResult result = tessera::cli::RunExperiment(options.dane, settings);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "Error: %s\n", result.error.c_str());
         return 1;
-    const auto built = std::chrono::steady_clock::now();
-    run.Populacja->Run(0);
-    const auto finished = std::chrono::steady_clock::now();
-
-    const double setUp = std::chrono::duration<double>(built - start).count();
-    const double seconds = std::chrono::duration<double>(finished - built).count();
-    const tessera::PopulacjaRec& p = *run.Populacja;
-    std::printf("cities: %d\nindividuals: %d\n", p.Ilemiast, p.Ileosobnikow);
-    std::printf("start length: %.2f\nbest length: %.2f\n", p.Startlength, p.Bestlength);
-    std::printf("generations: %d\n", p.Pokolenie);
-    std::printf("set-up time: %.3f s\nrun time: %.3f s\n", setUp, seconds);
-    std::printf("generations per second: %.1f\n", seconds > 0 ? p.Pokolenie / seconds : 0.0);
-    return 0;
+    }
+    PrintSummary(options, settings, result);
+    return WriteOutputs(options, settings, result) ? 0 : 1;
 }

@@ -10,26 +10,27 @@ namespace {
 // Stops the reading at the first number that does not convert.
 struct ConversionFailed {
     QString message;
+    FormField field;
 };
 
-int32_t ToInteger(const QString& text)
+int32_t ToInteger(const QString& text, FormField field)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw ConversionFailed{QStringLiteral("'%1' is not a valid integer value").arg(text)};
+        throw ConversionFailed{QStringLiteral("'%1' is not a valid integer value").arg(text), field};
     return int32_t(value);
 }
 
 // A decimal point or a decimal comma is accepted, whatever the user's locale.
-double ToReal(const QString& text)
+double ToReal(const QString& text, FormField field)
 {
     QString plain = text.trimmed();
     plain.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = QLocale::c().toDouble(plain, &ok);
     if (!ok)
-        throw ConversionFailed{QStringLiteral("'%1' is not a valid floating point value").arg(text)};
+        throw ConversionFailed{QStringLiteral("'%1' is not a valid floating point value").arg(text), field};
     return value;
 }
 
@@ -37,14 +38,14 @@ double ToReal(const QString& text)
 void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
 {
     copy.czytesty = e.czytesty;
-    copy.Ileprob = ToInteger(e.ileprob);
-    copy.Ileosobnikow = ToInteger(e.ileosobnikow);
-    copy.Prawkrzyz = ToReal(e.prawkrzyz);
-    copy.Prawmutacji = ToReal(e.prawmutacji);
+    copy.Ileprob = ToInteger(e.ileprob, FormField::TrialsNumber);
+    copy.Ileosobnikow = ToInteger(e.ileosobnikow, FormField::IndividualsNumber);
+    copy.Prawkrzyz = ToReal(e.prawkrzyz, FormField::CrossoverProbability);
+    copy.Prawmutacji = ToReal(e.prawmutacji, FormField::MutationProbability);
     copy.Zrdanych = tessera::DataSource{e.zrdanych};
     copy.Plikmiast = e.plikmiast.toStdString();
     copy.Inittrasy = tessera::InitialTours{e.inittrasy};
-    copy.Ilemiast = ToInteger(e.ilemiast);
+    copy.Ilemiast = ToInteger(e.ilemiast, FormField::CitiesNumber);
     copy.czylog = e.czylog;
     copy.czywykline = e.czywykline;
     copy.czywykbar = e.czywykbar;
@@ -53,8 +54,8 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     if (e.stopChoice == tessera::Index(tessera::StopCondition::Generations)
         || e.stopChoice == tessera::Index(tessera::StopCondition::NoImprovement))
         copy.Warwstrzymania = tessera::StopCondition{e.stopChoice};
-    copy.Ilepokolen = ToInteger(e.ilepokolen);
-    copy.Ilepokolenbezpopr = ToInteger(e.ilepokolenbezpopr);
+    copy.Ilepokolen = ToInteger(e.ilepokolen, FormField::Generations);
+    copy.Ilepokolenbezpopr = ToInteger(e.ilepokolenbezpopr, FormField::GenerationsWithoutImprovement);
     copy.Typkrzyz = tessera::CrossoverType{e.typkrzyz};
     copy.Typmutacji = tessera::MutationType{e.typmutacji};
     copy.Typfitness = tessera::FitnessType{e.typfitness};
@@ -65,6 +66,25 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.czykrzyz = e.czykrzyz;
     copy.czymutacja = e.czymutacja;
     copy.czyzmiennamutacja = e.czyzmiennamutacja;
+}
+
+// The form's entry that holds a field of the record.
+FormField EntryOf(tessera::DaneField field)
+{
+    switch (field) {
+    case tessera::DaneField::Plikmiast: return FormField::CityFile;
+    case tessera::DaneField::Ileosobnikow: return FormField::IndividualsNumber;
+    case tessera::DaneField::Ilemiast: return FormField::CitiesNumber;
+    case tessera::DaneField::Prawmutacji: return FormField::MutationProbability;
+    case tessera::DaneField::Prawkrzyz: return FormField::CrossoverProbability;
+    case tessera::DaneField::Ilepokolen: return FormField::Generations;
+    case tessera::DaneField::Ilepokolenbezpopr: return FormField::GenerationsWithoutImprovement;
+    case tessera::DaneField::Ileprob: return FormField::TrialsNumber;
+    case tessera::DaneField::Typkrzyz:
+    case tessera::DaneField::Typmutacji:
+    case tessera::DaneField::None: break;
+    }
+    return FormField::None;
 }
 
 }  // namespace
@@ -79,15 +99,19 @@ FormVerdict ValidateEntries(const FormEntries& entries, tessera::DaneRec& copy, 
         formPageIndex = entries.pageIndex;
     } catch (const ConversionFailed& failed) {
         verdict.error = failed.message;
+        verdict.field = failed.field;
     } catch (const std::exception&) {
         verdict.error = QStringLiteral(" -unknown");
     }
+    // A broken rule replaces a conversion error, as a later check replaces an earlier one.
     const tessera::DaneProblem problem = tessera::CheckDane(copy);
+    if (problem.ok())
+        return verdict;
     if (problem.cityFileError)
         verdict.cityFileError = QString::fromStdString(problem.message);
-    else if (!problem.ok())
+    else
         verdict.error = QString::fromStdString(problem.message);
-    verdict.field = problem.field;
+    verdict.field = EntryOf(problem.field);
     return verdict;
 }
 

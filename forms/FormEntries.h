@@ -39,14 +39,27 @@ struct FormEntries {
     int pageIndex = 0;
 };
 
+// The entry a failing check is about, so the form can point at it.
+enum class FormField {
+    None,
+    TrialsNumber,
+    IndividualsNumber,
+    CrossoverProbability,
+    MutationProbability,
+    CityFile,
+    CitiesNumber,
+    Generations,
+    GenerationsWithoutImprovement,
+};
+
 struct FormVerdict {
     // Empty when the entries are acceptable; otherwise the text shown after "Form Error : ".
     QString error;
     // A city file line that is not a number pair: the message is shown on its own and the
     // confirmation is abandoned.
     QString cityFileError;
-    // The field the reported rule concerns (None for a conversion error).
-    tessera::DaneField field = tessera::DaneField::None;
+    // The entry at fault when either text is set.
+    FormField field = FormField::None;
     bool accepted() const { return error.isEmpty() && cityFileError.isEmpty(); }
 };
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -19,7 +20,8 @@
 #include <new>
 
 #include "services/Dialogs.h"
-#include "forms/FormHelp.h"
+#include "services/HelpTopics.h"
+#include "services/FormHelp.h"
 #include "forms/MiastaIn.h"
 #include "forms/RadioGroup.h"
 #include "problem/Choices.h"
@@ -63,6 +65,17 @@ QWidget* LabelledRow(const QString& label, QWidget* field, QWidget* parent)
     return row;
 }
 
+// Names a control (the help names it the same way) and gives its one-line hint: the tooltip,
+// and the status line at the bottom of the form.
+template <typename W>
+W* Described(W* control, const QString& name, const QString& hint)
+{
+    control->setAccessibleName(name);
+    control->setToolTip(hint);
+    control->setStatusTip(name + QStringLiteral(": ") + hint);
+    return control;
+}
+
 void SetText(QLineEdit* edit, const QString& text)
 {
     edit->setText(text);
@@ -98,9 +111,16 @@ void TFormularzForm::CreatePages()
     HelpBtn = new QPushButton(QStringLiteral("&Help"), this);
     HelpBtn->setAutoDefault(false);
     CancelBtn->setAutoDefault(false);
+    OKBtn->setToolTip(QStringLiteral("Check the entries and set up a new run from them"));
+    CancelBtn->setToolTip(QStringLiteral("Close the form and keep the present run"));
+    HelpBtn->setToolTip(QStringLiteral("Help on this page (F1)"));
+    HintLabel = new QLabel(this);
+    HintLabel->setMinimumWidth(0);
+    HintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    InstallHelpKey(this, [this] { return HelpContext(); });
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(HintLabel, 1);
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     buttons->addWidget(HelpBtn);
@@ -112,11 +132,15 @@ void TFormularzForm::CreatePages()
 QWidget* TFormularzForm::CreateTaskPage()
 {
     auto* page = new QWidget;
-    ProblemGroup = new RadioGroup(QStringLiteral("Problem"), page);
-    RepresentationGroup = new RadioGroup(QStringLiteral("Representation"), page);
+    ProblemGroup = Described(new RadioGroup(QStringLiteral("Problem"), page), QStringLiteral("Problem"),
+                             QStringLiteral("The problem to solve: the travelling salesman (the only one)"));
+    RepresentationGroup = Described(new RadioGroup(QStringLiteral("Representation"), page), QStringLiteral("Representation"),
+                                    QStringLiteral("How a tour is written: Path (default), Ordinal or RCD code"));
     auto* tests = new QGroupBox(QStringLiteral("Tests"), page);
-    TrialsEdit = new QLineEdit(tests);
-    TestsCheck = new QCheckBox(QStringLiteral("ON"), tests);
+    TrialsEdit = Described(new QLineEdit(tests), QStringLiteral("Trials number"),
+                           QStringLiteral("Runs in a test series, 1 and up (default 10)"));
+    TestsCheck = Described(new QCheckBox(QStringLiteral("ON"), tests), QStringLiteral("Tests ON"),
+                           QStringLiteral("Start repeats the whole run Trials number times and shows the results (default off)"));
     auto* testsLayout = new QVBoxLayout(tests);
     testsLayout->addWidget(LabelledRow(QStringLiteral("Trials number"), TrialsEdit, tests));
     testsLayout->addWidget(TestsCheck);
@@ -131,22 +155,30 @@ QWidget* TFormularzForm::CreateTaskPage()
 QWidget* TFormularzForm::CreateOperatorsPage()
 {
     auto* page = new QWidget;
-    ElitistCheck = new QCheckBox(QStringLiteral("Elitist policy"), page);
+    ElitistCheck = Described(new QCheckBox(QStringLiteral("Elitist policy"), page), QStringLiteral("Elitist policy"),
+                             QStringLiteral("The best tour always survives into the next generation (default on)"));
 
     auto* selection = new QGroupBox(QStringLiteral("Selection"), page);
-    FitnessCombo = FixedList(selection);
-    ScaleCheck = new QCheckBox(QStringLiteral("Scale fitness"), selection);
-    SelectionCheck = new QCheckBox(QStringLiteral("ON"), selection);
+    FitnessCombo = Described(FixedList(selection), QStringLiteral("Fitness function"),
+                             QStringLiteral("How good a tour is: 1/length (default) or maxlength - length"));
+    ScaleCheck = Described(new QCheckBox(QStringLiteral("Scale fitness"), selection), QStringLiteral("Scale fitness"),
+                           QStringLiteral("Linear scaling: the best gets about twice the mean fitness (default on)"));
+    SelectionCheck = Described(new QCheckBox(QStringLiteral("ON"), selection), QStringLiteral("Selection ON"),
+                               QStringLiteral("Roulette-wheel selection of the next population by fitness (default on)"));
     auto* selectionLayout = new QVBoxLayout(selection);
     selectionLayout->addWidget(LabelledRow(QStringLiteral("Fitness function"), FitnessCombo, selection));
     selectionLayout->addWidget(ScaleCheck);
     selectionLayout->addWidget(SelectionCheck);
 
     auto* crossover = new QGroupBox(QStringLiteral("Crossover"), page);
-    CrossProbEdit = new QLineEdit(crossover);
-    CrossTypeCombo = FixedList(crossover);
-    OptimizationCombo = FixedList(crossover);
-    CrossCheck = new QCheckBox(QStringLiteral("ON"), crossover);
+    CrossProbEdit = Described(new QLineEdit(crossover), QStringLiteral("Crossover probability"),
+                              QStringLiteral("Chance that a pair of parents is crossed, 0 to 1 (default 0.6)"));
+    CrossTypeCombo = Described(FixedList(crossover), QStringLiteral("Crossover type"),
+                               QStringLiteral("OX (default), CX, PMX or heuristic; Classic for the codes"));
+    OptimizationCombo = Described(FixedList(crossover), QStringLiteral("Optimization"),
+                                  QStringLiteral("Local: keep the two shortest of two children and two parents (default None)"));
+    CrossCheck = Described(new QCheckBox(QStringLiteral("ON"), crossover), QStringLiteral("Crossover ON"),
+                           QStringLiteral("Cross pairs of tours in every generation (default on)"));
     auto* crossoverLayout = new QVBoxLayout(crossover);
     crossoverLayout->addWidget(LabelledRow(QStringLiteral("Probability"), CrossProbEdit, crossover));
     crossoverLayout->addWidget(LabelledRow(QStringLiteral("Type"), CrossTypeCombo, crossover));
@@ -154,13 +186,17 @@ QWidget* TFormularzForm::CreateOperatorsPage()
     crossoverLayout->addWidget(CrossCheck);
 
     auto* mutation = new QGroupBox(QStringLiteral("Mutation"), page);
-    MutProbEdit = new QLineEdit(mutation);
-    MutTypeCombo = FixedList(mutation);
+    MutProbEdit = Described(new QLineEdit(mutation), QStringLiteral("Mutation probability"),
+                            QStringLiteral("Chance that a tour is mutated, 0 to 1 (default 0.1)"));
+    MutTypeCombo = Described(FixedList(mutation), QStringLiteral("Mutation type"),
+                             QStringLiteral("Inversion (default) or Transposition; Classic for the codes"));
     QFont small = MutTypeCombo->font();
     small.setPixelSize(7);
     MutTypeCombo->setFont(small);
-    VariableCheck = new QCheckBox(QStringLiteral("Variable"), mutation);
-    MutCheck = new QCheckBox(QStringLiteral("ON"), mutation);
+    VariableCheck = Described(new QCheckBox(QStringLiteral("Variable"), mutation), QStringLiteral("Variable mutation"),
+                              QStringLiteral("Mutation probability follows the population's diversity (default off)"));
+    MutCheck = Described(new QCheckBox(QStringLiteral("ON"), mutation), QStringLiteral("Mutation ON"),
+                         QStringLiteral("Mutate tours in every generation (default on)"));
     auto* mutationLayout = new QVBoxLayout(mutation);
     mutationLayout->addWidget(LabelledRow(QStringLiteral("Probability"), MutProbEdit, mutation));
     mutationLayout->addWidget(LabelledRow(QStringLiteral("Type"), MutTypeCombo, mutation));
@@ -178,17 +214,21 @@ QWidget* TFormularzForm::CreateOperatorsPage()
 QWidget* TFormularzForm::CreateDataPage()
 {
     auto* page = new QWidget;
-    SourceGroup = new RadioGroup(QStringLiteral("Data Source"), page);
+    SourceGroup = Described(new RadioGroup(QStringLiteral("Data Source"), page), QStringLiteral("Data Source"),
+                            QStringLiteral("Where the cities come from: Random (default) or From file (.mst)"));
 
     auto* filePanel = new QWidget(page);
-    OpenFileBtn = new QToolButton(filePanel);
+    OpenFileBtn = Described(new QToolButton(filePanel), QStringLiteral("Open File"),
+                            QStringLiteral("Choose a city file (.mst); its cities are counted"));
     OpenFileBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     OpenFileLabel = new QLabel(QStringLiteral("Open File"), filePanel);
-    FileNameEdit = new QLineEdit(filePanel);
+    FileNameEdit = Described(new QLineEdit(filePanel), QStringLiteral("City file name"),
+                             QStringLiteral("The city file chosen with Open File"));
     FileNameEdit->setReadOnly(true);
     SetBackground(FileNameEdit, kMenuColour);
     FileNameEdit->setVisible(false);
-    CreateFileBtn = new QToolButton(filePanel);
+    CreateFileBtn = Described(new QToolButton(filePanel), QStringLiteral("Create File"),
+                              QStringLiteral("Open the city editor to place cities by hand and save them"));
     CreateFileBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     CreateFileLabel = new QLabel(QStringLiteral("Create File"), filePanel);
     for (QWidget* w : std::initializer_list<QWidget*>{OpenFileBtn, OpenFileLabel, CreateFileBtn, CreateFileLabel})
@@ -201,9 +241,12 @@ QWidget* TFormularzForm::CreateDataPage()
     fileLayout->addWidget(CreateFileLabel, 0, 3);
     fileLayout->addWidget(FileNameEdit, 1, 0, 1, 4);
 
-    CitiesEdit = new QLineEdit(page);
-    IndividualsEdit = new QLineEdit(page);
-    InitGroup = new RadioGroup(QStringLiteral("Initial tours"), page);
+    CitiesEdit = Described(new QLineEdit(page), QStringLiteral("Cities number"),
+                           QStringLiteral("Random cities to draw, 2 to 32767 (default 10); from a file, its count"));
+    IndividualsEdit = Described(new QLineEdit(page), QStringLiteral("Individuals number"),
+                                QStringLiteral("Tours in the population, 2 to 32767 (default 10)"));
+    InitGroup = Described(new RadioGroup(QStringLiteral("Initial tours"), page), QStringLiteral("Initial tours"),
+                          QStringLiteral("First tours: Random (default) or the closest neighbour algorithm"));
 
     auto* layout = new QGridLayout(page);
     layout->addWidget(SourceGroup, 0, 0);
@@ -217,11 +260,16 @@ QWidget* TFormularzForm::CreateDataPage()
 QWidget* TFormularzForm::CreateWindowsPage()
 {
     auto* page = new QWidget;
-    LogCheck = new QCheckBox(QStringLiteral("Log Window"), page);
-    TourCheck = new QCheckBox(QStringLiteral("Tour Window"), page);
-    LineCheck = new QCheckBox(QStringLiteral("Line Graph"), page);
-    OnlineCheck = new QCheckBox(QStringLiteral("Draw on-line"), page);
-    BarCheck = new QCheckBox(QStringLiteral("Bar Graph"), page);
+    LogCheck = Described(new QCheckBox(QStringLiteral("Log Window"), page), QStringLiteral("Log Window"),
+                         QStringLiteral("Open the text log of the run (default on)"));
+    TourCheck = Described(new QCheckBox(QStringLiteral("Tour Window"), page), QStringLiteral("Tour Window"),
+                          QStringLiteral("Open the drawing of the best tour (default on)"));
+    LineCheck = Described(new QCheckBox(QStringLiteral("Line Graph"), page), QStringLiteral("Line Graph"),
+                          QStringLiteral("Open the graph of fitness and length per generation (default on)"));
+    OnlineCheck = Described(new QCheckBox(QStringLiteral("Draw on-line"), page), QStringLiteral("Draw on-line"),
+                            QStringLiteral("Line graph drawn while the run goes; off: shown when it stops (default on)"));
+    BarCheck = Described(new QCheckBox(QStringLiteral("Bar Graph"), page), QStringLiteral("Bar Graph"),
+                         QStringLiteral("Open the bar graph of the present population (default off)"));
     auto* layout = new QGridLayout(page);
     layout->addWidget(LogCheck, 0, 0);
     layout->addWidget(TourCheck, 1, 0);
@@ -237,10 +285,14 @@ QWidget* TFormularzForm::CreateStopPage()
 {
     auto* page = new QWidget;
     auto* group = new QGroupBox(QStringLiteral("Stop conditions"), page);
-    StopRadio1 = new QRadioButton(group);
-    StopEdit1 = new QLineEdit(group);
-    StopRadio2 = new QRadioButton(group);
-    StopEdit2 = new QLineEdit(group);
+    StopRadio1 = Described(new QRadioButton(group), QStringLiteral("Stop after a number of generations"),
+                           QStringLiteral("Stop when Start has made the number of generations given"));
+    StopEdit1 = Described(new QLineEdit(group), QStringLiteral("Number of generations"),
+                          QStringLiteral("Generations made by one Start, 1 and up (default 100)"));
+    StopRadio2 = Described(new QRadioButton(group), QStringLiteral("Stop after generations without improvement"),
+                           QStringLiteral("Stop when the best length has not improved for so many generations (default)"));
+    StopEdit2 = Described(new QLineEdit(group), QStringLiteral("Generations without improvement"),
+                          QStringLiteral("Generations without a shorter tour before the run stops, 1 and up (default 100)"));
     auto* layout = new QGridLayout(group);
     layout->addWidget(StopRadio1, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("After"), group), 0, 1);
@@ -271,6 +323,15 @@ void TFormularzForm::ConnectReactions()
     connect(HelpBtn, &QPushButton::clicked, this, &TFormularzForm::HelpBtnClick);
     connect(OpenFileBtn, &QToolButton::clicked, this, &TFormularzForm::OpenFileClick);
     connect(CreateFileBtn, &QToolButton::clicked, this, &TFormularzForm::CreateFileClick);
+}
+
+bool TFormularzForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        HintLabel->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 void TFormularzForm::showEvent(QShowEvent* event)
@@ -470,7 +531,7 @@ void TFormularzForm::HelpBtnClick()
 
 int TFormularzForm::HelpContext() const
 {
-    return PageControl->currentIndex() + 6;
+    return PageControl->currentIndex() + ::HelpContext::FormTask;
 }
 
 FormEntries TFormularzForm::Entries() const
@@ -515,14 +576,45 @@ bool TFormularzForm::ValidateForm()
     if (!verdict.cityFileError.isEmpty()) {
         Dialogs().message(this, QMessageBox::Critical, QStringLiteral("Error"), verdict.cityFileError,
                           QMessageBox::Ok);
+        PointAtField(verdict.field);
         return false;
     }
     if (!verdict.error.isEmpty()) {
         Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
                           QStringLiteral("Form Error : ") + verdict.error, QMessageBox::Ok);
+        PointAtField(verdict.field);
         return false;
     }
     return true;
+}
+
+QLineEdit* TFormularzForm::FieldControl(FormField field) const
+{
+    switch (field) {
+    case FormField::TrialsNumber: return TrialsEdit;
+    case FormField::IndividualsNumber: return IndividualsEdit;
+    case FormField::CrossoverProbability: return CrossProbEdit;
+    case FormField::MutationProbability: return MutProbEdit;
+    case FormField::CityFile: return FileNameEdit;
+    case FormField::CitiesNumber: return CitiesEdit;
+    case FormField::Generations: return StopEdit1;
+    case FormField::GenerationsWithoutImprovement: return StopEdit2;
+    case FormField::None: break;
+    }
+    return nullptr;
+}
+
+void TFormularzForm::PointAtField(FormField field)
+{
+    QLineEdit* edit = FieldControl(field);
+    if (edit == nullptr)
+        return;
+    for (int page = 0; page < PageControl->count(); ++page) {
+        if (PageControl->widget(page)->isAncestorOf(edit))
+            PageControl->setCurrentIndex(page);
+    }
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 void TFormularzForm::OKBtnClick()

@@ -87,6 +87,11 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
+    // Shows the hint of the control under the pointer.
+    QLabel* HintLabel = nullptr;
+
+    // The edit a failing check is about; null when it names none.
+    QLineEdit* FieldControl(FormField field) const;
 
 public slots:
     void OKBtnClick();
@@ -96,6 +101,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void CreatePages();
@@ -117,6 +123,8 @@ private:
     void TestsChanged(bool checked);
     void WindowChoiceChanged();
     void StopChoiceChanged();
+    // After a message about an entry: its page, the focus on it, its text selected.
+    void PointAtField(FormField field);
 
     FormContext context_;
     tessera::DaneRec copy_;

@@ -19,6 +19,8 @@
 #include "services/Dialogs.h"
 #include "services/SafeSave.h"
 #include "random/Random.h"
+#include "services/HelpTopics.h"
+#include "services/FormHelp.h"
 #include "problem/CityFile.h"
 #include "problem/Format.h"
 
@@ -146,6 +148,7 @@ TFormMiastaIn::TFormMiastaIn(QWidget* parent)
     createTable();
     createPopupMenu();
     resize(431, 356);
+    InstallHelpKey(this, HelpContext::CityEditor);
     CitiesChanged();
 }
 

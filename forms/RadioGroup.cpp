@@ -18,6 +18,9 @@ RadioGroup::RadioGroup(const QString& title, QWidget* parent)
 void RadioGroup::addItem(const QString& text)
 {
     auto* button = new QRadioButton(text, this);
+    // The items tell what the group tells.
+    button->setToolTip(toolTip());
+    button->setStatusTip(statusTip());
     group_->addButton(button, int(buttons_.size()));
     buttons_.append(button);
     layout_->addWidget(button);

@@ -28,6 +28,11 @@ TEST(FuzzCorpus, CityFileInputsKeepTheReaderProperties)
     Replay("city_file", FuzzCityFile);
 }
 
+TEST(FuzzCorpus, TsplibInputsKeepTheReaderProperties)
+{
+    Replay("tsplib", FuzzTsplib);
+}
+
 TEST(FuzzCorpus, FormNumberInputsKeepTheValueRules)
 {
     Replay("form_numbers", FuzzFormNumbers);

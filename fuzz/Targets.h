@@ -6,3 +6,4 @@
 // must hold for every input does not. libFuzzer drives them; the test suite replays the corpus.
 void FuzzCityFile(const uint8_t* data, size_t size);
 void FuzzFormNumbers(const uint8_t* data, size_t size);
+void FuzzTsplib(const uint8_t* data, size_t size);

@@ -7,7 +7,7 @@ scripts/setup.sh
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(city_file form_numbers)
+[ ${#targets[@]} -gt 0 ] || targets=(city_file form_numbers tsplib)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTESSERA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 for t in "${targets[@]}"; do
   cmake --build build-fuzz -j"$(nproc)" --target "fuzz_$t"

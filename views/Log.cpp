@@ -10,6 +10,8 @@
 #include <QTextEdit>
 
 #include "services/SafeSave.h"
+#include "services/HelpTopics.h"
+#include "services/FormHelp.h"
 #include "engine/Population.h"
 #include "run/RunState.h"
 #include "views/LogReports.h"
@@ -53,6 +55,9 @@ TLogForm::TLogForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot,
     ApplyFont();
     CaretToEnd();
     setWindowTitle(QStringLiteral("Log Window"));
+    RichEdit->setToolTip(QStringLiteral("Text reports of the run; right-click for Show, Option, Gene, Statistics, Summary, Auto show"));
+    RichEdit->setStatusTip(QStringLiteral("Log Window: right-click to write a report or set what is written after every generation (F1: help)"));
+    InstallHelpKey(this, HelpContext::LogWindow);
     resize(457, 281);
     if (auto* area = qobject_cast<QMdiArea*>(parent)) {
         area->addSubWindow(this);

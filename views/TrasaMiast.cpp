@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "services/HelpTopics.h"
+#include "services/FormHelp.h"
 #include "problem/Format.h"
 
 namespace {
@@ -74,6 +76,9 @@ TTrasaForm::TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& s
     setWidget(client);
     CreatePopupMenu();
 
+    plane_->setToolTip(QStringLiteral("Best tour of the population on the 1000 x 1000 plane; right-click for Grid, Cities, Numbers"));
+    plane_->setStatusTip(QStringLiteral("Tour Window: the shortest tour of the present generation (F1: help)"));
+    InstallHelpKey(this, HelpContext::TourWindow);
     slot_.open = true;
     resize(536, 328);
     ComputeScales();

@@ -12,6 +12,8 @@
 
 #include "services/Dialogs.h"
 #include "services/SafeSave.h"
+#include "services/HelpTopics.h"
+#include "services/FormHelp.h"
 #include "engine/Population.h"
 #include "problem/Format.h"
 #include "run/RunState.h"
@@ -79,6 +81,14 @@ TWykresForm::TWykresForm(int kind, const QString& mask, tessera::RunState& run, 
     Chart->xAxis->setLabel(kind_ == LineGraph ? QStringLiteral("Population no.") : QStringLiteral("individual"));
     Chart->legend->setVisible(true);
     FitAxes();
+    if (kind_ == LineGraph) {
+        Chart->setToolTip(QStringLiteral("Fitness and length per generation; drag to zoom, right-click for Legend, 2D/3D, Marks, Graph"));
+        Chart->setStatusTip(QStringLiteral("LineGraph: one point per generation; drag right and down to zoom, up or left to undo (F1: help)"));
+    } else {
+        Chart->setToolTip(QStringLiteral("Length, fitness and copies of each individual; drag to zoom, right-click for Legend, 2D/3D, Marks, Graph"));
+        Chart->setStatusTip(QStringLiteral("BarGraph: one bar per individual of the present generation (F1: help)"));
+    }
+    InstallHelpKey(this, kind_ == LineGraph ? HelpContext::LineGraph : HelpContext::BarGraph);
     resize(397, 271);
     if (auto* area = qobject_cast<QMdiArea*>(parent)) {
         area->addSubWindow(this);

@@ -50,8 +50,11 @@ bool PopulacjaRec::Allocate()
 
 float PopulacjaRec::Dist(int32_t a, int32_t b) const
 {
-    if (distancesFromCities_)
+    if (distancesFromCities_) {
+        if (run_.metric != Metric::Plane)
+            return float(TsplibDistance(run_.metric, run_.points[size_t(a - 1)], run_.points[size_t(b - 1)]));
         return CityDistance(run_.Miasta[size_t(a - 1)], run_.Miasta[size_t(b - 1)]);
+    }
     return run_.Odleglosci.between(a - 1, b - 1);
 }
 
@@ -59,6 +62,12 @@ double PopulacjaRec::RowLength(const int16_t* tour) const
 {
     const int32_t n = Ilemiast;
     double length = 0.0;
+    if (distancesFromCities_ && run_.metric != Metric::Plane) {
+        const Point* point = run_.points.data() - 1;  // indexed by city number
+        for (int32_t k = 0; k < n - 1; ++k)
+            length += float(TsplibDistance(run_.metric, point[tour[k]], point[tour[k + 1]]));
+        return length + float(TsplibDistance(run_.metric, point[tour[n - 1]], point[tour[0]]));
+    }
     if (distancesFromCities_) {
         const City* city = run_.Miasta.data() - 1;  // indexed by city number
         for (int32_t k = 0; k < n - 1; ++k)

@@ -8,6 +8,7 @@
 #include "engine/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/Dane.h"
+#include "problem/Metric.h"
 #include "random/Random.h"
 
 namespace tessera {
@@ -38,11 +39,13 @@ private:
 };
 
 // What a population works with: the run's parameters (variable mutation writes into them), its
-// tables, the host it tells what happened and the random source it draws from.
+// tables and how distances are measured, the host it tells what happened and the random source it draws from.
 struct RunContext {
     DaneRec& Dane;
     const CityTable& Miasta;
     const DistanceTable& Odleglosci;
+    const Metric& metric;
+    const std::vector<Point>& points;
     UiHost* host;
     RandomSource* random;
 };

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "problem/Format.h"
+#include "problem/Tsplib.h"
 
 namespace tessera {
 namespace {
@@ -139,14 +140,11 @@ CityFileResult ReadCityText(const std::string& raw, CityTable* table)
 
 CityFileResult ReadCityFile(const std::string& path, CityTable* table)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // A device or FIFO is refused unopened (ReadRegularFile): reading one could block.
+    const TsplibRead<std::string> content = ReadRegularFile(path);
+    if (!content.ok())
         return {};
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        return {};
-    return ReadCityText(content.str(), table);
+    return ReadCityText(content.value, table);
 }
 
 std::string TourCityFileText(const CityTable& miasta)

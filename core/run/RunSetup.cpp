@@ -1,15 +1,25 @@
 #include "run/RunSetup.h"
 
+#include <algorithm>
 #include <new>
 
 #include "problem/CityFile.h"
+#include "problem/Format.h"
+#include "problem/Tsplib.h"
 
 namespace tessera {
+
+PresetCities PresetFromInstance(const TsplibInstance& instance)
+{
+    return PresetCities{PlaneCities(instance.points), instance.metric, instance.points};
+}
 
 void FreeRun(RunState& run)
 {
     FreeTables(run.Miasta, run.Odleglosci);
     run.Populacja.reset();
+    run.metric = Metric::Plane;
+    run.points.clear();
 }
 
 namespace {
@@ -27,16 +37,54 @@ bool BuildPopulation(RunState& run)
     return run.Populacja->Valid();
 }
 
-// Random cities are repaired silently; file cities that coincide are only reported.
-bool MakeCities(RunState& run)
+bool PointsCoincide(std::vector<Point> points)
+{
+    const auto before = [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+    std::sort(points.begin(), points.end(), before);
+    return std::adjacent_find(points.begin(), points.end(), [](Point a, Point b) { return a.x == b.x && a.y == b.y; })
+        != points.end();
+}
+
+void WarnIfDoubled(RunState& run)
+{
+    const bool doubled = run.metric == Metric::Plane ? CheckDuplicates(run.Miasta, run.Dane.Ilemiast, false)
+                                                     : PointsCoincide(run.points);
+    if (doubled)
+        run.host->ShowMessage(MessageKind::Warning, "Cities co-ordinates are doubled!");
+}
+
+bool UsePreset(RunState& run, const PresetCities& preset)
+{
+    if (preset.miasta.size() != run.Miasta.size()) {
+        run.host->ShowMessage(MessageKind::Error,
+                              Format("%zu preset cities for a run of %zu", preset.miasta.size(), run.Miasta.size()));
+        return false;
+    }
+    run.Miasta = preset.miasta;
+    run.metric = preset.metric;
+    run.points = preset.points;
+    return true;
+}
+
+// A TSPLIB instance must hold exactly the cities the run was set up for.
+bool UseInstance(RunState& run, const std::string& text)
+{
+    const TsplibRead<TsplibInstance> read = ReadTsplibText(text, run.Dane.Plikmiast);
+    if (!read.ok()) {
+        run.host->ShowMessage(MessageKind::Error, read.error);
+        return false;
+    }
+    return UsePreset(run, PresetFromInstance(read.value));
+}
+
+bool ReadCities(RunState& run)
 {
     const DaneRec& dane = run.Dane;
-    if (dane.Zrdanych == DataSource::Random) {
-        RandomCities(run.Miasta, dane.Ilemiast, *run.random);
-        CheckDuplicates(run.Miasta, dane.Ilemiast, true, *run.random);
-        return true;
-    }
-    const CityFileResult read = ReadCityFile(dane.Plikmiast, &run.Miasta);
+    // A device or FIFO is refused before it is opened: it could block the set-up for ever.
+    const TsplibRead<std::string> content = ReadRegularFile(dane.Plikmiast);
+    if (content.ok() && LooksLikeTsplib(content.value))
+        return UseInstance(run, content.value);
+    const CityFileResult read = content.ok() ? ReadCityText(content.value, &run.Miasta) : CityFileResult{};
     if (!read.conversionError.empty()) {
         run.host->ShowMessage(MessageKind::Error, read.conversionError);
         return false;
@@ -45,14 +93,43 @@ bool MakeCities(RunState& run)
         run.host->FatalError("File Error *.mst");
         return false;
     }
-    if (CheckDuplicates(run.Miasta, dane.Ilemiast, false))
-        run.host->ShowMessage(MessageKind::Warning, "Cities co-ordinates are doubled!");
     return true;
+}
+
+// Random cities are repaired silently; file cities that coincide are only reported.
+bool MakeCities(RunState& run, const PresetCities* preset)
+{
+    const DaneRec& dane = run.Dane;
+    run.metric = Metric::Plane;
+    run.points.clear();
+    if (preset != nullptr) {
+        if (!UsePreset(run, *preset))
+            return false;
+    } else if (dane.Zrdanych == DataSource::Random) {
+        RandomCities(run.Miasta, dane.Ilemiast, *run.random);
+        CheckDuplicates(run.Miasta, dane.Ilemiast, true, *run.random);
+        return true;
+    } else if (!ReadCities(run)) {
+        return false;
+    }
+    WarnIfDoubled(run);
+    return true;
+}
+
+void MakeDistances(RunState& run)
+{
+    if (run.metric == Metric::Plane) {
+        ComputeDistances(run.Miasta, run.Odleglosci, run.Dane.Ilemiast);
+        return;
+    }
+    for (int32_t i = 1; i < run.Dane.Ilemiast; ++i)
+        for (int32_t j = 0; j < i; ++j)
+            run.Odleglosci.at(i, j) = float(TsplibDistance(run.metric, run.points[size_t(i)], run.points[size_t(j)]));
 }
 
 }  // namespace
 
-bool BuildRun(RunState& run)
+bool BuildRun(RunState& run, const PresetCities* preset)
 {
     const DaneRec& dane = run.Dane;
     if (!AllocateTables(run.Miasta, run.Odleglosci, dane.Ilemiast, *run.host))
@@ -61,11 +138,11 @@ bool BuildRun(RunState& run)
         FreeRun(run);
         return false;
     }
-    if (!MakeCities(run)) {
+    if (!MakeCities(run, preset)) {
         FreeRun(run);
         return false;
     }
-    ComputeDistances(run.Miasta, run.Odleglosci, dane.Ilemiast);
+    MakeDistances(run);
     if (dane.Inittrasy != InitialTours::Random)
         run.Populacja->InitClosestNeighbour();
     else

@@ -6,6 +6,7 @@
 #include "engine/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/Dane.h"
+#include "problem/Metric.h"
 
 namespace tessera {
 
@@ -26,12 +27,16 @@ struct RunState {
     }
 
     // What the population works with.
-    RunContext Context() { return {Dane, Miasta, Odleglosci, host, random}; }
+    RunContext Context() { return {Dane, Miasta, Odleglosci, metric, points, host, random}; }
 
     DaneRec Dane;
     CityTable Miasta;
     DistanceTable Odleglosci;
     std::unique_ptr<PopulacjaRec> Populacja;
+    // How distances are measured. For a TSPLIB instance also its exact co-ordinates: Miasta
+    // then holds the same cities drawn on the program's plane, for the views.
+    Metric metric = Metric::Plane;
+    std::vector<Point> points;
     UiHost* host;
     std::unique_ptr<RandomSource> ownRandom;
     RandomSource* random = &ProgramRandom();

@@ -163,7 +163,11 @@ TEST_F(DataFormTest, AFailedConversionStopsTheReadingAndKeepsThePage)
     EXPECT_EQ(form->Copy().Ilemiast, 10);
     EXPECT_EQ(main.FormPageIndex, 0);
 
+    // The message took the form to the trials number's page.
+    EXPECT_EQ(form->PageControl->currentIndex(), 0);
+
     // Every number converts but a check fails: the page is remembered all the same.
+    form->PageControl->setCurrentIndex(2);
     form->TrialsEdit->setText(QStringLiteral("3"));
     form->IndividualsEdit->setText(QStringLiteral("1"));
     EXPECT_FALSE(form->ValidateForm());

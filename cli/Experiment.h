@@ -1,0 +1,54 @@
+#pragma once
+// Trials of tessera-run: each one a full set-up and run with its own seed, watched through the
+// host so budgets can stop it and the trace can record it; then the records written out.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "problem/Dane.h"
+#include "run/RunSetup.h"
+
+namespace tessera::cli {
+
+struct ExperimentSettings {
+    int32_t trials = 1;
+    uint32_t seed = 0;                      // trial k runs with seed + k
+    std::optional<PresetCities> cities;     // made once: an instance, or cities of --city-seed
+    double optimum = 0.0;                   // 0: not known
+    double timeLimit = 0.0;                 // seconds per trial, 0: none
+    int64_t evaluations = 0;                // per trial, 0: none
+    int32_t traceEvery = 1;
+    std::string tracePath;
+    bool progress = false;
+};
+
+struct TrialResult {
+    int32_t trial = 0;
+    uint32_t seed = 0;
+    double bestLength = 0.0;    // exact under a TSPLIB metric (the engine keeps single precision)
+    double startLength = 0.0;
+    double setUpSeconds = 0.0;
+    int32_t generations = 0;
+    int32_t bestGeneration = 0;
+    double seconds = 0.0;
+    std::vector<int32_t> bestTour;  // city numbers in visiting order
+    CityTable cities;               // the trial's cities on the plane
+};
+
+struct ExperimentResult {
+    std::vector<TrialResult> trials;
+    std::string traceText;
+    std::string error;  // set when a set-up failed
+};
+
+ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& settings);
+
+// Gap of a length to the optimum in percent; NaN when the optimum is not known.
+double GapPercent(double length, double optimum);
+
+// One row per trial, then the summary rows; header with names and units.
+std::string TrialsCsv(const std::vector<TrialResult>& trials, double optimum);
+std::string TraceCsvHeader();
+
+}  // namespace tessera::cli

@@ -1,0 +1,477 @@
+#include "problem/Tsplib.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "problem/Dane.h"
+#include "problem/Format.h"
+
+namespace tessera {
+namespace {
+
+constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+            ++pos;
+        const size_t start = pos;
+        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t')
+            ++pos;
+        if (pos > start)
+            words.push_back(line.substr(start, pos - start));
+    }
+    return words;
+}
+
+std::string Trim(const std::string& text)
+{
+    const size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+std::optional<long long> WholeNumber(const std::string& word)
+{
+    long long value = 0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// Decimal in the C locale whatever the program's locale; infinities and NaN are no number.
+std::optional<double> RealNumber(const std::string& word)
+{
+    double value = 0.0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The text cut into lines (LF or CR LF), numbered from 1.
+class LineReader {
+public:
+    LineReader(const std::string& text, const std::string& fileName) : text_(text), fileName_(fileName) {}
+    bool Next(std::string& line)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        const size_t lineFeed = text_.find('\n', pos_);
+        const size_t end = lineFeed == std::string::npos ? text_.size() : lineFeed;
+        line = text_.substr(pos_, end - pos_);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        pos_ = end + 1;
+        ++number_;
+        return true;
+    }
+    std::string Error(const std::string& what) const { return Format("%s:%d: %s", fileName_.c_str(), number_, what.c_str()); }
+    int number() const { return number_; }
+
+private:
+    const std::string& text_;
+    const std::string& fileName_;
+    size_t pos_ = 0;
+    int number_ = 0;
+};
+
+// "KEY: value", "KEY : value" or a bare "KEY" (a section or EOF).
+struct HeaderLine {
+    std::string key;
+    std::string value;
+};
+
+bool StartsWithLetter(const std::string& line)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && std::isalpha(static_cast<unsigned char>(line[first]));
+}
+
+HeaderLine SplitHeader(const std::string& line)
+{
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return {Trim(line), {}};
+    return {Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))};
+}
+
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+std::optional<Metric> MetricFromName(const std::string& name)
+{
+    if (name == "EUC_2D")
+        return Metric::Euc2d;
+    if (name == "CEIL_2D")
+        return Metric::Ceil2d;
+    if (name == "ATT")
+        return Metric::Att;
+    if (name == "GEO")
+        return Metric::Geo;
+    return std::nullopt;
+}
+
+// The reading of one TSP file, one named step per part of the format.
+class InstanceParser {
+public:
+    InstanceParser(const std::string& text, const std::string& fileName) : lines_(text, fileName) {}
+
+    TsplibRead<TsplibInstance> Parse()
+    {
+        TsplibRead<TsplibInstance> result;
+        result.error = ParseAll();
+        if (result.ok())
+            result.value = std::move(instance_);
+        return result;
+    }
+
+private:
+    std::string ParseAll()
+    {
+        std::string line;
+        while (lines_.Next(line)) {
+            if (IsBlank(line))
+                continue;
+            if (!StartsWithLetter(line)) {
+                if (skipping_)
+                    continue;
+                return lines_.Error("expected a keyword");
+            }
+            skipping_ = false;
+            const HeaderLine header = SplitHeader(line);
+            if (std::string error = Keyword(header); !error.empty())
+                return error;
+            if (ended_)
+                break;
+        }
+        return Finish();
+    }
+
+    std::string Keyword(const HeaderLine& header)
+    {
+        const std::string& key = header.key;
+        if (key == "NAME")
+            instance_.name = header.value;
+        else if (key == "COMMENT")
+            instance_.comment = instance_.comment.empty() ? header.value : instance_.comment + " " + header.value;
+        else if (key == "TYPE")
+            return header.value == "TSP" ? std::string() : lines_.Error("not supported: TYPE " + header.value);
+        else if (key == "DIMENSION")
+            return Dimension(header.value);
+        else if (key == "EDGE_WEIGHT_TYPE")
+            return WeightType(header.value);
+        else if (key == "NODE_COORD_TYPE")
+            return header.value == "TWOD_COORDS" ? std::string() : lines_.Error("not supported: NODE_COORD_TYPE " + header.value);
+        else if (key == "NODE_COORD_SECTION")
+            return NodeSection();
+        else if (key == "DISPLAY_DATA_SECTION")
+            return SkipNumberSection();
+        else if (key == "EOF")
+            ended_ = true;
+        else if (key == "EDGE_WEIGHT_SECTION" || key == "FIXED_EDGES_SECTION" || key == "EDGE_DATA_SECTION"
+                 || key == "DEPOT_SECTION" || key == "DEMAND_SECTION" || key == "TOUR_SECTION")
+            return lines_.Error("not supported: " + key);
+        // Other header keys (DISPLAY_DATA_TYPE, EDGE_WEIGHT_FORMAT, CAPACITY...) say nothing
+        // that a coordinate instance needs.
+        return {};
+    }
+
+    std::string Dimension(const std::string& value)
+    {
+        const std::optional<long long> n = WholeNumber(value);
+        if (!n || *n < 2 || *n > MaxCities)
+            return lines_.Error(Format("DIMENSION must be a whole number from 2 to %d, not '%s'", MaxCities, value.c_str()));
+        if (!instance_.points.empty() && size_t(*n) != instance_.points.size())
+            return lines_.Error("DIMENSION given twice");
+        dimension_ = int32_t(*n);
+        return {};
+    }
+
+    std::string WeightType(const std::string& value)
+    {
+        const std::optional<Metric> metric = MetricFromName(value);
+        if (!metric)
+            return lines_.Error("not supported: EDGE_WEIGHT_TYPE " + value);
+        instance_.metric = *metric;
+        hasMetric_ = true;
+        return {};
+    }
+
+    std::string NodeSection()
+    {
+        if (dimension_ == 0)
+            return lines_.Error("NODE_COORD_SECTION before DIMENSION");
+        if (!hasMetric_)
+            return lines_.Error("NODE_COORD_SECTION before EDGE_WEIGHT_TYPE");
+        if (!instance_.points.empty())
+            return lines_.Error("NODE_COORD_SECTION given twice");
+        instance_.points.assign(size_t(dimension_), Point{});
+        std::vector<uint8_t> seen(size_t(dimension_), 0);
+        int32_t count = 0;
+        std::string line;
+        while (count < dimension_ && lines_.Next(line)) {
+            if (IsBlank(line))
+                continue;
+            if (StartsWithLetter(line))
+                break;
+            if (std::string error = Node(line, seen); !error.empty())
+                return error;
+            ++count;
+        }
+        if (count < dimension_)
+            return lines_.Error(Format("NODE_COORD_SECTION ends after %d of %d cities", count, dimension_));
+        return {};
+    }
+
+    std::string Node(const std::string& line, std::vector<uint8_t>& seen)
+    {
+        const std::vector<std::string> words = Words(line);
+        if (words.size() != 3)
+            return lines_.Error("expected: city number, x, y");
+        const std::optional<long long> number = WholeNumber(words[0]);
+        if (!number || *number < 1 || *number > dimension_)
+            return lines_.Error(Format("city number '%s' is not from 1 to %d", words[0].c_str(), dimension_));
+        if (seen[size_t(*number - 1)])
+            return lines_.Error(Format("city %lld given twice", *number));
+        const std::optional<double> x = RealNumber(words[1]);
+        const std::optional<double> y = RealNumber(words[2]);
+        if (!x || !y)
+            return lines_.Error("a co-ordinate is not a number");
+        if (std::fabs(*x) > MaxTsplibCoordinate || std::fabs(*y) > MaxTsplibCoordinate)
+            return lines_.Error("a co-ordinate is beyond 5000000 in size");
+        seen[size_t(*number - 1)] = 1;
+        instance_.points[size_t(*number - 1)] = Point{*x, *y};
+        return {};
+    }
+
+    // A section the program does not use: its lines of numbers are passed over.
+    std::string SkipNumberSection()
+    {
+        skipping_ = true;
+        return {};
+    }
+
+    std::string Finish()
+    {
+        if (instance_.points.empty())
+            return lines_.Error("no NODE_COORD_SECTION");
+        return {};
+    }
+
+    LineReader lines_;
+    TsplibInstance instance_;
+    int32_t dimension_ = 0;
+    bool hasMetric_ = false;
+    bool skipping_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+TsplibRead<TsplibInstance> ReadTsplibText(const std::string& text, const std::string& fileName)
+{
+    return InstanceParser(text, fileName).Parse();
+}
+
+TsplibRead<std::string> ReadRegularFile(const std::string& path)
+{
+    TsplibRead<std::string> result;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        result.error = path + ": cannot be opened";
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.error = path + ": not a regular file";
+        return result;
+    }
+    if (info.st_size > MaxFileBytes) {
+        result.error = path + ": larger than 64 MB";
+        return result;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        result.error = path + ": cannot be opened";
+        return result;
+    }
+    result.value.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad())
+        result.error = path + ": cannot be read";
+    return result;
+}
+
+TsplibRead<TsplibInstance> ReadTsplibFile(const std::string& path)
+{
+    const TsplibRead<std::string> content = ReadRegularFile(path);
+    if (!content.ok())
+        return {{}, content.error};
+    return ReadTsplibText(content.value, path);
+}
+
+namespace {
+
+class TourParser {
+public:
+    TourParser(const std::string& text, const std::string& fileName) : lines_(text, fileName) {}
+
+    TsplibRead<TsplibTour> Parse()
+    {
+        TsplibRead<TsplibTour> result;
+        result.error = ParseAll();
+        if (result.ok())
+            result.value = std::move(tour_);
+        return result;
+    }
+
+private:
+    std::string ParseAll()
+    {
+        std::string line;
+        while (lines_.Next(line)) {
+            if (IsBlank(line))
+                continue;
+            if (!StartsWithLetter(line))
+                return lines_.Error("expected a keyword");
+            const HeaderLine header = SplitHeader(line);
+            if (header.key == "EOF")
+                break;
+            if (std::string error = Keyword(header); !error.empty())
+                return error;
+        }
+        if (!sectionRead_)
+            return lines_.Error("no TOUR_SECTION");
+        return {};
+    }
+
+    std::string Keyword(const HeaderLine& header)
+    {
+        if (header.key == "NAME")
+            tour_.name = header.value;
+        else if (header.key == "TYPE" && header.value != "TOUR")
+            return lines_.Error("not supported: TYPE " + header.value);
+        else if (header.key == "DIMENSION") {
+            const std::optional<long long> n = WholeNumber(header.value);
+            if (!n || *n < 2 || *n > MaxCities)
+                return lines_.Error(Format("DIMENSION must be a whole number from 2 to %d, not '%s'", MaxCities, header.value.c_str()));
+            dimension_ = int32_t(*n);
+        } else if (header.key == "TOUR_SECTION")
+            return Section();
+        return {};
+    }
+
+    // City numbers, any number to a line, up to -1.
+    std::string Section()
+    {
+        if (sectionRead_)
+            return lines_.Error("TOUR_SECTION given twice");
+        const int32_t limit = dimension_ > 0 ? dimension_ : MaxCities;
+        std::vector<uint8_t> seen(size_t(limit), 0);
+        std::string line;
+        while (lines_.Next(line)) {
+            for (const std::string& word : Words(line)) {
+                const std::optional<long long> city = WholeNumber(word);
+                if (city && *city == -1)
+                    return Ended();
+                if (!city || *city < 1 || *city > limit)
+                    return lines_.Error(Format("city number '%s' is not from 1 to %d", word.c_str(), limit));
+                if (seen[size_t(*city - 1)])
+                    return lines_.Error(Format("city %lld visited twice", *city));
+                seen[size_t(*city - 1)] = 1;
+                tour_.cities.push_back(int32_t(*city));
+            }
+        }
+        return lines_.Error("TOUR_SECTION does not end with -1");
+    }
+
+    std::string Ended()
+    {
+        sectionRead_ = true;
+        const size_t expected = dimension_ > 0 ? size_t(dimension_) : tour_.cities.size();
+        if (tour_.cities.size() != expected || expected < 2)
+            return lines_.Error(Format("the tour visits %zu cities, not %zu", tour_.cities.size(), expected));
+        // Without a DIMENSION the numbers must still be 1..n.
+        for (int32_t city : tour_.cities)
+            if (size_t(city) > expected)
+                return lines_.Error(Format("city number %d is not from 1 to %zu", city, expected));
+        return {};
+    }
+
+    LineReader lines_;
+    TsplibTour tour_;
+    int32_t dimension_ = 0;
+    bool sectionRead_ = false;
+};
+
+}  // namespace
+
+TsplibRead<TsplibTour> ReadTsplibTourText(const std::string& text, const std::string& fileName)
+{
+    return TourParser(text, fileName).Parse();
+}
+
+TsplibRead<TsplibTour> ReadTsplibTourFile(const std::string& path)
+{
+    const TsplibRead<std::string> content = ReadRegularFile(path);
+    if (!content.ok())
+        return {{}, content.error};
+    return ReadTsplibTourText(content.value, path);
+}
+
+std::string TsplibTourText(const std::string& name, const std::string& comment, const std::vector<int32_t>& tour)
+{
+    std::string text = "NAME : " + name + "\n";
+    if (!comment.empty())
+        text += "COMMENT : " + comment + "\n";
+    text += Format("TYPE : TOUR\nDIMENSION : %zu\nTOUR_SECTION\n", tour.size());
+    for (int32_t city : tour)
+        text += Format("%d\n", city);
+    return text + "-1\nEOF\n";
+}
+
+bool LooksLikeTsplib(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && std::isalpha(static_cast<unsigned char>(text[first]));
+}
+
+CityTable PlaneCities(const std::vector<Point>& points)
+{
+    CityTable cities(points.size());
+    if (points.empty())
+        return cities;
+    double minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+    for (const Point& p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const double span = std::max(maxX - minX, maxY - minY);
+    const double scale = span > 0.0 ? double(CoordRange - 1) / span : 0.0;
+    for (size_t i = 0; i < points.size(); ++i)
+        cities[i] = City{int16_t(std::lround((points[i].x - minX) * scale)), int16_t(std::lround((points[i].y - minY) * scale))};
+    return cities;
+}
+
+std::string OptimalTourPath(const std::string& instancePath)
+{
+    const size_t slash = instancePath.find_last_of('/');
+    const size_t dot = instancePath.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? instancePath.substr(0, dot) : instancePath) + ".opt.tour";
+}
+
+}  // namespace tessera

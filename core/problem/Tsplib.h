@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "problem/Cities.h"
+#include "problem/Metric.h"
+
+namespace tessera {
+
+// A symmetric TSP instance with co-ordinates: city number i + 1 is points[i].
+struct TsplibInstance {
+    std::string name;
+    std::string comment;
+    Metric metric = Metric::Euc2d;
+    std::vector<Point> points;
+};
+
+// A tour of city numbers 1..n, each once.
+struct TsplibTour {
+    std::string name;
+    std::vector<int32_t> cities;
+};
+
+// The result of a read: the value, or an error of the form "FILE:LINE: what" ("FILE: what"
+// when no line is to blame).
+template <typename T>
+struct TsplibRead {
+    T value;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Largest co-ordinate magnitude accepted: it keeps every distance below 2^24, where the
+// engine's single-precision distances are still exact integers.
+constexpr double MaxTsplibCoordinate = 5'000'000.0;
+
+// Reads a TSP file (TYPE TSP, NODE_COORD_SECTION, EDGE_WEIGHT_TYPE EUC_2D, CEIL_2D, ATT or
+// GEO, 2 to MaxCities cities). fileName only names the file in messages.
+TsplibRead<TsplibInstance> ReadTsplibText(const std::string& text, const std::string& fileName);
+TsplibRead<TsplibInstance> ReadTsplibFile(const std::string& path);
+// Reads a tour file (TOUR_SECTION of city numbers ending with -1).
+TsplibRead<TsplibTour> ReadTsplibTourText(const std::string& text, const std::string& fileName);
+TsplibRead<TsplibTour> ReadTsplibTourFile(const std::string& path);
+
+// A tour file that ReadTsplibTourText reads back.
+std::string TsplibTourText(const std::string& name, const std::string& comment, const std::vector<int32_t>& tour);
+
+// True when the text is meant as a TSPLIB file rather than a city file: its first
+// character that is not white space is a letter (city files hold digits and spaces only).
+bool LooksLikeTsplib(const std::string& text);
+
+// The whole content of a regular file. Devices, FIFOs and folders are refused before they
+// are opened, so a read can neither block nor run without end. Error text as above.
+TsplibRead<std::string> ReadRegularFile(const std::string& path);
+
+// The instance drawn on the program's plane: the bounding box scaled evenly into 0..999,
+// for the views and the city reports; distances keep using the exact points.
+CityTable PlaneCities(const std::vector<Point>& points);
+
+// The optimal-tour file that belongs to an instance: "NAME.opt.tour" next to "NAME.tsp".
+std::string OptimalTourPath(const std::string& instancePath);
+
+}  // namespace tessera

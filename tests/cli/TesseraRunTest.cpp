@@ -1,0 +1,193 @@
+// tessera-run as a user runs it: files it writes read back, budgets stop runs, errors fail.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "problem/Tsplib.h"
+
+namespace {
+
+struct Outcome {
+    int status = 0;
+    std::string output;  // standard output and standard error
+};
+
+class TesseraRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tessera-run-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    Outcome Run(const std::string& arguments) const
+    {
+        Outcome outcome;
+        FILE* pipe = ::popen((std::string(TESSERA_RUN) + " " + arguments + " 2>&1").c_str(), "r");
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            outcome.output.append(buffer, got);
+        const int status = ::pclose(pipe);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+    static std::string Sample(const std::string& name) { return std::string(TESSERA_TSPLIB_DIR) + "/" + name; }
+
+    std::filesystem::path folder;
+};
+
+std::vector<std::vector<std::string>> ReadCsv(const std::string& path)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::vector<std::string> fields;
+        std::stringstream stream(line);
+        std::string field;
+        while (std::getline(stream, field, ','))
+            fields.push_back(field);
+        if (!line.empty() && line.back() == ',')
+            fields.emplace_back();
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+TEST_F(TesseraRun, TrialCsvHasItsDeclaredColumnsAndTheSummary)
+{
+    const Outcome run = Run("--file " + Sample("berlin52.tsp") + " --trials 3 --seed 11 --stop generations -g 30 -N 12 --csv " + Path("trials.csv"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto rows = ReadCsv(Path("trials.csv"));
+    ASSERT_EQ(rows.size(), 1u + 3u + 5u);
+    const std::vector<std::string> header = {"trial", "seed", "best length", "gap (%)", "generations", "generation of the best", "time (s)"};
+    EXPECT_EQ(rows[0], header);
+    for (size_t r = 1; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r].size(), header.size()) << "row " << r;
+    for (int trial = 1; trial <= 3; ++trial) {
+        const auto& row = rows[size_t(trial)];
+        EXPECT_EQ(row[0], std::to_string(trial));
+        EXPECT_EQ(row[1], std::to_string(10 + trial));
+        EXPECT_EQ(row[4], "30");
+        const double length = std::stod(row[2]);
+        EXPECT_NEAR(std::stod(row[3]), (length - 7542.0) / 7542.0 * 100.0, 1e-9);
+        EXPECT_LE(std::stoi(row[5]), 30);
+    }
+    const std::vector<std::string> statistics = {"mean", "standard deviation", "min", "median", "max"};
+    for (size_t k = 0; k < statistics.size(); ++k)
+        EXPECT_EQ(rows[4 + k][0], statistics[k]);
+    EXPECT_EQ(rows[4][4], "30");  // mean of the generations
+}
+
+TEST_F(TesseraRun, SameSeedGivesTheSameTrials)
+{
+    const std::string arguments = "--cities 25 --trials 2 --seed 4 --city-seed 9 --stop generations -g 40 --csv ";
+    ASSERT_EQ(Run(arguments + Path("a.csv")).status, 0);
+    ASSERT_EQ(Run(arguments + Path("b.csv")).status, 0);
+    const auto a = ReadCsv(Path("a.csv"));
+    const auto b = ReadCsv(Path("b.csv"));
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t r = 1; r <= 2; ++r)
+        EXPECT_EQ(std::vector<std::string>(a[r].begin(), a[r].begin() + 6), std::vector<std::string>(b[r].begin(), b[r].begin() + 6));
+}
+
+TEST_F(TesseraRun, BestTourReadsBackWithTheReportedLength)
+{
+    const Outcome run = Run("--file " + Sample("att48.tsp") + " --trials 2 --seed 3 -g 20 --stop generations --csv " + Path("t.csv") +
+                            " --tour-out " + Path("best.tour"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto tour = tessera::ReadTsplibTourFile(Path("best.tour"));
+    ASSERT_TRUE(tour.ok()) << tour.error;
+    const auto instance = tessera::ReadTsplibFile(Sample("att48.tsp"));
+    const auto rows = ReadCsv(Path("t.csv"));
+    EXPECT_EQ(double(tessera::TsplibTourLength(instance.value.metric, instance.value.points, tour.value.cities)), std::stod(rows[1 + 2 + 2][2]))
+        << "the row of the minimum";
+}
+
+TEST_F(TesseraRun, TraceHasARowForEveryNthGeneration)
+{
+    ASSERT_EQ(Run("--cities 15 --seed 2 --stop generations -g 20 --trace " + Path("trace.csv") + " --trace-every 5").status, 0);
+    const auto rows = ReadCsv(Path("trace.csv"));
+    ASSERT_EQ(rows.size(), 1u + 5u);  // generations 0, 5, 10, 15, 20
+    EXPECT_EQ(rows[0].size(), 7u);
+    EXPECT_EQ(rows[5][1], "20");
+}
+
+TEST_F(TesseraRun, TracingLeavesTheTrialsAsTheyWere)
+{
+    const std::string arguments = "--cities 30 --trials 2 --seed 8 --stop generations -g 60 --csv ";
+    ASSERT_EQ(Run(arguments + Path("plain.csv")).status, 0);
+    ASSERT_EQ(Run(arguments + Path("traced.csv") + " --trace " + Path("trace.csv")).status, 0);
+    const auto plain = ReadCsv(Path("plain.csv"));
+    const auto traced = ReadCsv(Path("traced.csv"));
+    ASSERT_EQ(plain.size(), traced.size());
+    for (size_t r = 1; r <= 2; ++r)
+        EXPECT_EQ(std::vector<std::string>(plain[r].begin(), plain[r].begin() + 6),
+                  std::vector<std::string>(traced[r].begin(), traced[r].begin() + 6));
+}
+
+TEST_F(TesseraRun, EvaluationBudgetStopsTheRun)
+{
+    // 10 individuals: generation 0 and 9 more make 100 evaluations.
+    ASSERT_EQ(Run("--cities 20 -N 10 --seed 1 --stop generations -g 1000000 --evaluations 100 --csv " + Path("e.csv")).status, 0);
+    EXPECT_EQ(ReadCsv(Path("e.csv"))[1][4], "9");
+}
+
+TEST_F(TesseraRun, TimeLimitStopsARunThatWouldNotEnd)
+{
+    const Outcome run = Run("--cities 20 --seed 1 --stop generations -g 2000000000 --time-limit 0.2 --csv " + Path("t.csv"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_LT(std::stoll(ReadCsv(Path("t.csv"))[1][4]), 2000000000LL);
+}
+
+TEST_F(TesseraRun, RandomCitiesWrittenOutReadBackAsACityFile)
+{
+    ASSERT_EQ(Run("--cities 12 --city-seed 5 --seed 1 -g 5 --stop generations --cities-out " + Path("c.mst")).status, 0);
+    const Outcome again = Run("--file " + Path("c.mst") + " --seed 1 -g 5 --stop generations");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("Cities num.      = 12"), std::string::npos);
+}
+
+struct FailureCase {
+    const char* name;
+    std::string arguments;
+    std::string message;
+};
+
+class TesseraRunFails : public TesseraRun, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(TesseraRunFails, ExitsWithAFailureAndSaysWhy)
+{
+    std::ofstream(Path("bad.tsp")) << "NAME: b\nTYPE: TSP\nDIMENSION: 2\nEDGE_WEIGHT_TYPE: EUC_2D\nNODE_COORD_SECTION\n1 0 0\n2 0 y\n";
+    std::ofstream(Path("explicit.tsp")) << "NAME: e\nTYPE: TSP\nDIMENSION: 2\nEDGE_WEIGHT_TYPE: EXPLICIT\n";
+    std::string arguments = GetParam().arguments;
+    std::string message = GetParam().message;
+    for (std::string* text : {&arguments, &message})
+        for (size_t at; (at = text->find("DIR")) != std::string::npos;)
+            text->replace(at, 3, folder.string());
+    const Outcome run = Run(arguments);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, TesseraRunFails,
+    ::testing::Values(FailureCase{"MalformedInstance", "--file DIR/bad.tsp", "DIR/bad.tsp:7: a co-ordinate is not a number"},
+                      FailureCase{"UnsupportedMetric", "--file DIR/explicit.tsp", "DIR/explicit.tsp:4: not supported: EDGE_WEIGHT_TYPE EXPLICIT"},
+                      FailureCase{"CitiesOutWithAFile", "--file DIR/bad.tsp --cities-out DIR/c.mst", "does not go with --file"},
+                      FailureCase{"CitySeedWithAFile", "--file DIR/bad.tsp --city-seed 3", "does not go with --file"},
+                      FailureCase{"OutputIntoAMissingFolder", "--cities 5 -g 2 --stop generations --csv DIR/no/such/t.csv", "DIR/no/such/t.csv:"},
+                      FailureCase{"OutputOverADevice", "--cities 5 -g 2 --stop generations --tour-out /dev/null", "/dev/null: not a regular file"},
+                      FailureCase{"ZeroTrials", "--trials 0", "--trials"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

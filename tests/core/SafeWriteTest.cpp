@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "problem/SafeWrite.h"
+
+namespace tessera {
+namespace {
+
+class SafeWrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tessera-safewrite-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string Content(const std::string& path) const
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    size_t Entries() const { return size_t(std::distance(std::filesystem::directory_iterator(folder), {})); }
+    std::filesystem::path folder;
+};
+
+TEST_F(SafeWrite, ReplacesTheFileAndKeepsItsPermissionsLeavingNoTemporary)
+{
+    const std::string path = (folder / "out.csv").string();
+    std::ofstream(path) << "old";
+    ::chmod(path.c_str(), 0640);
+    EXPECT_EQ(WriteFileSafely(path, "new\n"), "");
+    EXPECT_EQ(Content(path), "new\n");
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(SafeWrite, FailureNamesTheFileAndLeavesTheOldOne)
+{
+    const std::string missing = (folder / "no" / "out.csv").string();
+    EXPECT_EQ(WriteFileSafely(missing, "x").rfind(missing + ": ", 0), 0u);
+    EXPECT_EQ(WriteFileSafely(folder.string(), "x"), folder.string() + ": not a regular file");
+    EXPECT_EQ(WriteFileSafely("/dev/null", "x"), "/dev/null: not a regular file");
+    EXPECT_EQ(Entries(), 0u);
+}
+
+}  // namespace
+}  // namespace tessera
