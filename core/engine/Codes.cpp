@@ -92,7 +92,7 @@ void PopulacjaRec::CrossoverClassic()
     CrossoverAttempts(Ileosobnikow / 2, [&](int32_t a, int32_t b) {
         int32_t c = 0;
         do {
-            c = random_.Int(n + 1);
+            c = Random().Int(n + 1);
         } while (c == 0 || c == n);
         std::copy_n(Trasy[a], n, R.begin());
         std::copy_n(Trasy[b], n, S.begin());
@@ -115,12 +115,12 @@ void PopulacjaRec::MutateClassic()
 {
     Mutationcnt = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (!(random_.Unit() < run_.Dane.Prawmutacji))
+        if (!(Random().Unit() < run_.Dane.Prawmutacji))
             continue;
         ++Mutationcnt;
         MarkChanged(i);
-        const int32_t p = random_.Int(Ilemiast);
-        Trasy[i][p] = int16_t(1 + random_.Int(Ilemiast - p));
+        const int32_t p = Random().Int(Ilemiast);
+        Trasy[i][p] = int16_t(1 + Random().Int(Ilemiast - p));
     }
 }
 

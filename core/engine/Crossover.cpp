@@ -14,8 +14,8 @@ namespace tessera {
 void PopulacjaRec::DrawParents(int32_t& a, int32_t& b) const
 {
     do {
-        a = random_.Int(Ileosobnikow);
-        b = random_.Int(Ileosobnikow);
+        a = Random().Int(Ileosobnikow);
+        b = Random().Int(Ileosobnikow);
     } while (a == b);
 }
 
@@ -25,8 +25,8 @@ void PopulacjaRec::DrawCuts(int32_t& lo, int32_t& hi) const
     int32_t c1 = 0;
     int32_t c2 = 0;
     do {
-        c1 = random_.Int(n + 1);
-        c2 = random_.Int(n + 1);
+        c1 = Random().Int(n + 1);
+        c2 = Random().Int(n + 1);
     } while (c1 == c2 || (c1 == 0 && c2 == n) || (c1 == n && c2 == 0));
     lo = std::min(c1, c2);
     hi = std::max(c1, c2);
@@ -266,7 +266,7 @@ void PopulacjaRec::CrossoverHeuristic()
         tables.firstListing = 1;
         int16_t* child = Trasy[a];
         MarkChanged(a);
-        int16_t current = p1[size_t(random_.Int(n))];
+        int16_t current = p1[size_t(Random().Int(n))];
         child[0] = current;
         tables.Remove(current);
         for (int32_t i = 1; i < n; ++i) {

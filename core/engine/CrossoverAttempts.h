@@ -12,7 +12,7 @@ void PopulacjaRec::CrossoverAttempts(int32_t attempts, Cross cross)
 {
     Crossingcnt = 0;
     for (int32_t attempt = 0; attempt < attempts; ++attempt) {
-        if (!(random_.Unit() < run_.Dane.Prawkrzyz))
+        if (!(Random().Unit() < run_.Dane.Prawkrzyz))
             continue;
         ++Crossingcnt;
         int32_t a = 0;

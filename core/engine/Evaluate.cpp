@@ -113,7 +113,7 @@ void PopulacjaRec::EvaluateTracked()
     // below 1, and a draw can be exactly 1) goes to the last individual, so every draw counts.
     std::fill(Lot.begin(), Lot.end(), int16_t(0));
     for (int32_t draw = 0; draw < N; ++draw) {
-        const float r = float(random_.Int(100000001) * 1e-8);
+        const float r = float(Random().Int(100000001) * 1e-8);
         // The running sums never decrease: the first one above r is found by bisection.
         const auto above = std::upper_bound(Sumrfitness.begin(), Sumrfitness.end(), double(r));
         const int32_t k = above == Sumrfitness.end() ? N - 1 : int32_t(above - Sumrfitness.begin());

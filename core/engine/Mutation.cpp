@@ -9,7 +9,7 @@ void PopulacjaRec::MutateInversion()
 {
     Mutationcnt = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (!(random_.Unit() < run_.Dane.Prawmutacji))
+        if (!(Random().Unit() < run_.Dane.Prawmutacji))
             continue;
         ++Mutationcnt;
         int32_t lo = 0;
@@ -24,10 +24,10 @@ void PopulacjaRec::MutateTransposition()
 {
     Mutationcnt = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (!(random_.Unit() < run_.Dane.Prawmutacji))
+        if (!(Random().Unit() < run_.Dane.Prawmutacji))
             continue;
-        const int32_t p = random_.Int(Ilemiast);
-        const int32_t q = random_.Int(Ilemiast);
+        const int32_t p = Random().Int(Ilemiast);
+        const int32_t q = Random().Int(Ilemiast);
         std::swap(Trasy[i][p], Trasy[i][q]);
         MarkChanged(i);
         ++Mutationcnt;

@@ -18,7 +18,7 @@ void RowTable::allocate(int32_t rows, int32_t cols)
 }
 
 PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunContext run)
-    : Ileosobnikow(ileosobnikow), Ilemiast(ilemiast), run_(run), random_(*run.random)
+    : Ileosobnikow(ileosobnikow), Ilemiast(ilemiast), run_(run)
 {
     run_.host->PopulationConstructed();
     valid_ = Allocate();
@@ -98,13 +98,13 @@ int16_t TakeAt(std::vector<int16_t>& list, size_t k)
 
 void PopulacjaRec::InitRandomTours()
 {
-    random_.SeedFromClock();
+    Random().SeedFromClock();
     RankTree left(Ilemiast);
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         left.Fill();
         int16_t* row = Trasy[i];
         for (int32_t j = 0; j < Ilemiast; ++j) {
-            const int32_t city = left.Select(random_.Int(Ilemiast - j));
+            const int32_t city = left.Select(Random().Int(Ilemiast - j));
             left.Remove(city);
             row[j] = int16_t(city);
         }
@@ -117,7 +117,7 @@ void PopulacjaRec::InitClosestNeighbour()
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         std::vector<int16_t> left = CityNumbers(Ilemiast);
         int16_t* row = Trasy[i];
-        int16_t current = TakeAt(left, size_t(random_.Int(int32_t(left.size()))));
+        int16_t current = TakeAt(left, size_t(Random().Int(int32_t(left.size()))));
         row[0] = current;
         for (int32_t j = 1; j < Ilemiast; ++j) {
             size_t closest = 0;

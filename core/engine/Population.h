@@ -46,8 +46,9 @@ struct RunContext {
     const DistanceTable& Odleglosci;
     const Metric& metric;
     const std::vector<Point>& points;
-    UiHost* host;
-    RandomSource* random;
+    // The run's current host and source, followed when the run replaces them.
+    UiHost* const& host;
+    RandomSource* const& random;
 };
 
 // The population of one run: genotypes, per-individual measures, statistics, best so far and
@@ -152,8 +153,9 @@ private:
     void MarkChanged(int32_t row) { measured_[size_t(row)] = 0; }
     void ForgetMeasures();
 
+    RandomSource& Random() const { return *run_.random; }
+
     RunContext run_;
-    RandomSource& random_;
     bool valid_ = false;
     // Lengths of the rows as they stand, valid where measured_ is set. Kept only during a
     // driver call, where the engine is the only writer of the rows; anything else measures all.
