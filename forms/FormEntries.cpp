@@ -82,7 +82,9 @@ void CheckCopy(tessera::DaneRec& copy, FormVerdict& verdict)
             verdict.cityFileError = QString::fromStdString(file.conversionError);
             return;
         }
-        if (file.count == 0)
+        if (!file.readError.empty())
+            verdict.error = QString::fromStdString(file.readError);
+        else if (file.count == 0)
             verdict.error = QStringLiteral("Wrong File Format *.mst");
         else
             copy.Ilemiast = file.count;
