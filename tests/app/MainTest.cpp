@@ -679,7 +679,7 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     CancelDataForm();
     std::vector<Controls> during;
     std::vector<QString> trials;
-    std::vector<int32_t> costs;
+    std::vector<int64_t> costs;
     EveryPass watch([&] {
         if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
             costs = results->TrialCosts;
@@ -697,7 +697,7 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_FALSE(during.front().newOn || during.front().stepOn || during.front().reloadOn);
     EXPECT_EQ(trials.front(), "Trial : 1");
     EXPECT_EQ(trials.back(), "Trial : 3");
-    EXPECT_EQ(costs, (std::vector<int32_t>{2, 2, 2}));
+    EXPECT_EQ(costs, (std::vector<int64_t>{2, 2, 2}));
     EXPECT_EQ(main->TrialIndex, 3);
 
     const Controls after = Look();
