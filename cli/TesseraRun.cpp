@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "ConsoleHost.h"
+#include "OptionChecks.h"
 #include "engine/Random.h"
 #include "problem/CityFile.h"
 #include "problem/RunSetup.h"
@@ -15,20 +17,7 @@ namespace {
 
 using tessera::DaneRec;
 
-// Messages go to the terminal; a fatal error ends the program with a failure.
-class ConsoleHost : public tessera::NullHost {
-public:
-    void ShowMessage(tessera::MessageKind, const std::string& caption, const std::string& text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    }
-    void FatalError(const std::string& text) override
-    {
-        std::fprintf(stderr, "Error: %s\n", text.c_str());
-        failed = true;
-    }
-    bool failed = false;
-};
+using tessera::cli::ConsoleHost;
 
 struct Options {
     DaneRec dane;
@@ -49,21 +38,20 @@ void AddOptions(CLI::App& app, Options& o)
 {
     DaneRec& d = o.dane;
     app.add_option("-n,--cities", d.Ilemiast, "Number of random cities (ignored with --file)")
-        ->check(CLI::Range(2, tessera::MaxCities));
+        ->check(tessera::cli::WholeNumber(2, tessera::MaxCities));
     app.add_option("-N,--individuals", d.Ileosobnikow, "Number of individuals")
-        ->check(CLI::Range(2, tessera::MaxIndividuals));
-    app.add_option("-f,--file", d.Plikmiast, "City file (.mst) to read the cities from")
-        ->check(CLI::ExistingFile);
+        ->check(tessera::cli::WholeNumber(2, tessera::MaxIndividuals));
+    app.add_option("-f,--file", d.Plikmiast, "City file (.mst) to read the cities from");
     app.add_option("-r,--representation", o.representation, "Representation of tours")
         ->check(CLI::IsMember({"path", "ordinal", "rcd"}));
     app.add_option("-c,--crossover", o.crossover,
                    "Crossover: ox, cx, pmx, heuristic (path) or classic (ordinal, rcd)")
         ->check(CLI::IsMember({"ox", "cx", "pmx", "heuristic", "classic"}));
-    app.add_option("--crossover-prob", d.Prawkrzyz, "Crossover probability")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--crossover-prob", d.Prawkrzyz, "Crossover probability")->check(tessera::cli::Probability());
     app.add_option("-m,--mutation", o.mutation,
                    "Mutation: inversion, transposition (path) or classic (ordinal, rcd)")
         ->check(CLI::IsMember({"inversion", "transposition", "classic"}));
-    app.add_option("--mutation-prob", d.Prawmutacji, "Mutation probability")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--mutation-prob", d.Prawmutacji, "Mutation probability")->check(tessera::cli::Probability());
     app.add_flag("--variable-mutation", d.czyzmiennamutacja,
                  "Derive the mutation probability from the population's diversity");
     app.add_option("--fitness", o.fitness, "Fitness function")
@@ -81,11 +69,12 @@ void AddOptions(CLI::App& app, Options& o)
                    "generations without a shorter tour")
         ->check(CLI::IsMember({"generations", "no-improvement"}));
     app.add_option("-g,--generations", d.Ilepokolen, "Generations for --stop generations")
-        ->check(CLI::PositiveNumber);
+        ->check(tessera::cli::WholeNumber(1, INT32_MAX));
     app.add_option("-w,--without-improvement", d.Ilepokolenbezpopr,
                    "Generations without improvement for --stop no-improvement")
-        ->check(CLI::PositiveNumber);
+        ->check(tessera::cli::WholeNumber(1, INT32_MAX));
     app.add_option("-s,--seed", o.seed, "Fixed seed for every random draw (default: the clock)")
+        ->check(tessera::cli::WholeNumber(0, UINT32_MAX))
         ->each([&o](const std::string&) { o.seeded = true; });
 }
 
@@ -117,6 +106,8 @@ std::string Resolve(Options& o)
     if (!d.Plikmiast.empty()) {
         d.Zrdanych = 1;
         const tessera::CityFileResult counted = tessera::ReadCityFile(d.Plikmiast, nullptr);
+        if (!counted.readError.empty())
+            return counted.readError;
         if (!counted.conversionError.empty())
             return d.Plikmiast + ": " + counted.conversionError;
         if (counted.count == 0)
@@ -159,8 +150,10 @@ int main(int argc, char** argv)
     const tessera::PopulacjaRec& p = *run.Populacja;
     std::printf("cities: %d\nindividuals: %d\n", p.Ilemiast, p.Ileosobnikow);
     std::printf("start length: %.2f\nbest length: %.2f\n", p.Startlength, p.Bestlength);
-    std::printf("generations: %d\n", p.Pokolenie);
+    std::printf("generations: %lld\n", static_cast<long long>(p.Pokolenie));
     std::printf("set-up time: %.3f s\nrun time: %.3f s\n", setUp, seconds);
-    std::printf("generations per second: %.1f\n", seconds > 0 ? p.Pokolenie / seconds : 0.0);
-    return 0;
+    std::printf("generations per second: %.1f\n", seconds > 0 ? double(p.Pokolenie) / seconds : 0.0);
+    if (host.ExitStatus() != 0)
+        std::fprintf(stderr, "Error: the run reported an error; its figures are not to be trusted.\n");
+    return host.ExitStatus();
 }
