@@ -82,7 +82,7 @@ void CheckCopy(tessera::DaneRec& copy, FormVerdict& verdict)
             verdict.cityFileError = QString::fromStdString(file.conversionError);
             return;
         }
-        if (!file.readError.empty())
+        if (!file.readError.empty() && !copy.Plikmiast.empty())  // no name at all: a wrong format
             verdict.error = QString::fromStdString(file.readError);
         else if (file.count == 0)
             verdict.error = QStringLiteral("Wrong File Format *.mst");
@@ -108,6 +108,9 @@ void CheckCopy(tessera::DaneRec& copy, FormVerdict& verdict)
         verdict.error = QStringLiteral("Generation's number >0");
     if (copy.Ileprob <= 0)
         verdict.error = QStringLiteral("Trial number >0");
+    // The results window keeps a bar and two figures for every trial.
+    if (copy.Ileprob > tessera::MaxTrials)
+        verdict.error = QString::fromStdString(tessera::Format("Trial number <= %d", tessera::MaxTrials));
 }
 
 }  // namespace
