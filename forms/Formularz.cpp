@@ -566,10 +566,13 @@ void TFormularzForm::SetUpRun()
     tessera::RunState& run = main_.Run();
     tessera::FreeRun(run);
     run.Dane = copy_;
-    if (!BuildRunSafely(run, &main_))
+    if (!BuildRunSafely(run, &main_)) {
+        main_.SetUpFailed();
         return;
+    }
     main_.CloseViews();
     main_.OpenViews(copy_);
     main_.NotifyViewsAfterSetUp(copy_);
     main_.ResetStatusBar();
+    main_.SetUpSucceeded();
 }

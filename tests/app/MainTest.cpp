@@ -768,6 +768,53 @@ TEST_F(MainWindowTest, SeriesWhoseTrialCannotBeSetUpEndsWithoutResults)
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
 }
 
+// A Reload that cannot set the run up has freed the old one: no view may go on showing it,
+// nothing may drive it, and the tour's cities cannot be saved as an empty file.
+TEST_F(MainWindowTest, FailedReloadClosesTheViewsSaysWhyAndLeavesNothingToDrive)
+{
+    ReadyWithRun();
+    ASSERT_NE(main->TourWindow(), nullptr);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bad.mst");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 2 3\n");
+    file.close();
+    Dane().Zrdanych = 1;
+    Dane().Plikmiast = path.toStdString();
+    main->ToolButton2->trigger();
+
+    EXPECT_EQ(Populacja(), nullptr);
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 2u);  // the reader's message, then what became of the run
+    EXPECT_EQ(dialogs.messages[0].text, "'2 3' is not a valid integer value");
+    EXPECT_EQ(dialogs.messages[1].icon, QMessageBox::Warning);
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith("The run could not be set up"));
+    EXPECT_FALSE(main->ToolButton4->isEnabled());
+    EXPECT_FALSE(main->ToolButton1->isEnabled());
+    EXPECT_TRUE(main->ToolButton2->isEnabled());  // the file may be mended and the run reloaded
+
+    Dane().Zrdanych = 0;
+    main->ToolButton2->trigger();
+    EXPECT_NE(Populacja(), nullptr);
+    EXPECT_TRUE(main->ToolButton4->isEnabled());
+    EXPECT_TRUE(main->ToolButton1->isEnabled());
+}
+
+TEST_F(MainWindowTest, TourCitiesWithoutARunAreNotSavedAsAnEmptyFile)
+{
+    ReadyWithRun();
+    QTemporaryDir folder;
+    main->Run().Miasta.clear();
+    main->MdiArea()->setActiveSubWindow(main->TourWindow());
+    dialogs.saveAnswer = {true, folder.filePath("abc.mst"), 2};
+    main->FileSaveAsItem->trigger();
+
+    EXPECT_FALSE(QFile::exists(folder.filePath("abc.mst")));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "There are no cities to save: no run is set up.");
+}
+
 TEST_F(MainWindowTest, FatalSetUpErrorStopsTheSeriesAndEndsTheProgram)
 {
     int exitCode = -1;
