@@ -90,7 +90,9 @@ void CheckCopy(tessera::DaneRec& copy, FormVerdict& verdict)
             verdict.field = FormField::CityFile;
             return;
         }
-        if (file.count == 0)
+        if (!file.readError.empty() && !copy.Plikmiast.empty())  // no name at all: a wrong format
+            Fail(verdict, QString::fromStdString(file.readError), FormField::CityFile);
+        else if (file.count == 0)
             Fail(verdict, QStringLiteral("Wrong File Format *.mst"), FormField::CityFile);
         else
             copy.Ilemiast = file.count;
@@ -114,6 +116,9 @@ void CheckCopy(tessera::DaneRec& copy, FormVerdict& verdict)
         Fail(verdict, QStringLiteral("Generation's number >0"), FormField::GenerationsWithoutImprovement);
     if (copy.Ileprob <= 0)
         Fail(verdict, QStringLiteral("Trial number >0"), FormField::TrialsNumber);
+    // The results window keeps a bar and two figures for every trial.
+    if (copy.Ileprob > tessera::MaxTrials)
+        Fail(verdict, QString::fromStdString(tessera::Format("Trial number <= %d", tessera::MaxTrials)), FormField::TrialsNumber);
 }
 
 }  // namespace

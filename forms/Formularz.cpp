@@ -510,8 +510,9 @@ void TFormularzForm::OpenFileClick()
         return;
     }
     if (file.count == 0) {
-        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
-                          QStringLiteral("Wrong file format *.mst"), QMessageBox::Ok);
+        const QString text = file.readError.empty() ? QStringLiteral("Wrong file format *.mst")
+                                                    : QString::fromStdString(file.readError);
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
         return;
     }
     SetText(FileNameEdit, path);
@@ -657,10 +658,13 @@ void TFormularzForm::SetUpRun()
     tessera::RunState& run = main_.Run();
     tessera::FreeRun(run);
     run.Dane = copy_;
-    if (!BuildRunSafely(run, &main_))
+    if (!BuildRunSafely(run, &main_)) {
+        main_.SetUpFailed();
         return;
+    }
     main_.CloseViews();
     main_.OpenViews(copy_);
     main_.NotifyViewsAfterSetUp(copy_);
     main_.ResetStatusBar();
+    main_.SetUpSucceeded();
 }

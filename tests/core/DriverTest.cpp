@@ -54,6 +54,22 @@ TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
     EXPECT_EQ(f->pop().Pokoleniepopr, 1);  // a step counts as a finished call
 }
 
+// A run long past two thousand million generations goes on counting, and still stops on its
+// condition of generations without improvement.
+TEST(Run, GenerationCountGoesPastThirtyTwoBits)
+{
+    auto f = EvaluatedRun(SomeCities(8), 6);
+    f->pop().Pokolenie = INT32_MAX;
+    f->pop().Pokoleniepopr = INT32_MAX;
+    f->pop().Run(1);
+    EXPECT_EQ(f->pop().Pokolenie, int64_t(INT32_MAX) + 1);
+    EXPECT_EQ(f->host.StatusTexts(1), std::vector<std::string>{"2147483648"});
+
+    f->pop().Run(0);  // the default stop: 100 generations without a shorter tour
+    EXPECT_GT(f->pop().Pokolenie, int64_t(INT32_MAX) + 100);
+    EXPECT_EQ(f->pop().Pokolenie - f->pop().Pokoleniepopr, 0);
+}
+
 TEST(Run, WithoutOperatorsAGenerationResamplesAndRestoresTheElite)
 {
     // Over the rectangle: 1 3 2 4 is 18 long, 1 2 4 3 is 16, 1 2 3 4 is 14.
