@@ -325,10 +325,12 @@ void TMainForm::ApplyCommandState()
     const Look& look = looks[int(state_)];
     ToolButton9->setEnabled(look.newOn);
     FileFormItem->setEnabled(look.newOn);
-    ToolButton1->setEnabled(look.stepOn);
+    // Without a run nothing can be driven; a test series sets up its own trials.
+    const bool runLost = runLost_ && state_ != CommandState::ReadyTest && state_ != CommandState::TestSeries;
+    ToolButton1->setEnabled(look.stepOn && !runLost);
     ToolButton2->setEnabled(look.reloadOn);
     if (look.startImage != 0) {
-        ToolButton4->setEnabled(look.startOn);
+        ToolButton4->setEnabled(look.startOn && !runLost);
         SetStartImage(look.startImage);
     }
 }
@@ -480,17 +482,39 @@ void TMainForm::SetUpRun(const tessera::DaneRec& dane)
     const tessera::DaneRec next = dane;  // dane may be Dane itself
     tessera::FreeRun(*run_);
     run_->Dane = next;
-    if (!BuildRunSafely(*run_, this))
+    if (!BuildRunSafely(*run_, this)) {
+        SetUpFailed();
         return;
+    }
     CloseViews();
     OpenViews(next);
     NotifyViewsAfterSetUp(next);
     ResetStatusBar();
+    SetUpSucceeded();
 }
 
 FormContext TMainForm::DataFormContext()
 {
     return {run_->Dane, FormPageIndex, TileNextLayout, [this](const tessera::DaneRec& dane) { SetUpRun(dane); }};
+}
+
+void TMainForm::SetUpFailed()
+{
+    CloseViews();
+    runLost_ = true;
+    ApplyCommandState();
+    // A series reports its own end; after a fatal error the program only waits to close.
+    if (!host_->Ending() && state_ != CommandState::TestSeries)
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("The run could not be set up, so its windows were closed. "
+                                         "Start and Step wait for a run that can be set up."),
+                          QMessageBox::Ok);
+}
+
+void TMainForm::SetUpSucceeded()
+{
+    runLost_ = false;
+    ApplyCommandState();
 }
 
 void TMainForm::HideLineGraphSeriesWhenOffline()
@@ -783,6 +807,11 @@ void TMainForm::SaveTourAs(TTrasaForm& tour)
         return;
     if (answer.filterIndex == 2) {
         const QString target = WithExtension(answer.path, QStringLiteral(".mst"));
+        if (run_->Miasta.empty()) {
+            Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                              QStringLiteral("There are no cities to save: no run is set up."), QMessageBox::Ok);
+            return;
+        }
         if (ConfirmOverwrite(this, target, OverwriteQuestion(target)))
             SaveBytes(this, target, QByteArray::fromStdString(tessera::TourCityFileText(run_->Miasta)));
         return;

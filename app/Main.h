@@ -61,6 +61,10 @@ public:
     void OpenViews(const tessera::DaneRec& dane);
     void NotifyViewsAfterSetUp(const tessera::DaneRec& dane);
     void ResetStatusBar();
+    // A set-up that failed has freed the run: its views are closed and Start and Step stay
+    // off until a set-up succeeds.
+    void SetUpFailed();
+    void SetUpSucceeded();
 
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
@@ -163,6 +167,7 @@ private:
     QPointer<TWykresForm> barGraph_;
     QPointer<TTrasaForm> tour_;
     CommandState state_ = CommandState::AfterStartUp;
+    bool runLost_ = false;  // the last set-up failed and left no run
     int startImage_ = 1;
     int saveFilterIndex_ = 1;  // the dialog keeps the entry chosen last time
 };

@@ -66,10 +66,10 @@ void QtHost::PopulationConstructed()
         log->AddLine(QStringLiteral("Konstruktor populacji"));
 }
 
-void QtHost::GenerationDone(int32_t pokolenie)
+void QtHost::GenerationDone(int64_t pokolenie)
 {
     RefreshViews();
-    main_.SetStatusText(GenerationPanel, QString::number(pokolenie));
+    main_.SetStatusText(GenerationPanel, QString::number(qlonglong(pokolenie)));
 }
 
 void QtHost::RunTimeMeasured(double czas)

@@ -14,7 +14,7 @@ public:
     void ShowMessage(tessera::MessageKind kind, const std::string& text) override;
     void FatalError(const std::string& text) override;
     void PopulationConstructed() override;
-    void GenerationDone(int32_t pokolenie) override;
+    void GenerationDone(int64_t pokolenie) override;
     void RunTimeMeasured(double czas) override;
     void MutationProbabilityChanged(double prawmutacji) override;
     void ProcessPendingEvents() override;

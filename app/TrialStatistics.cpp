@@ -19,7 +19,7 @@ TrialStatistics ComputeTrialStatistics(const std::vector<double>& values)
     return result;
 }
 
-TrialStatistics ComputeTrialStatistics(const std::vector<int32_t>& values)
+TrialStatistics ComputeTrialStatistics(const std::vector<int64_t>& values)
 {
     return ComputeTrialStatistics(std::vector<double>(values.begin(), values.end()));
 }

@@ -11,4 +11,4 @@ struct TrialStatistics {
 
 // Mean and deviation of the given figures; both 0 when there are none.
 TrialStatistics ComputeTrialStatistics(const std::vector<double>& values);
-TrialStatistics ComputeTrialStatistics(const std::vector<int32_t>& values);
+TrialStatistics ComputeTrialStatistics(const std::vector<int64_t>& values);

@@ -288,7 +288,7 @@ void TFormTest::SetAsideStorage()
                       QMessageBox::Ok);
 }
 
-void TFormTest::RecordTrial(int trialIndex, double bestLength, int pokolenie)
+void TFormTest::RecordTrial(int trialIndex, double bestLength, int64_t pokolenie)
 {
     if (trialIndex < 0 || size_t(trialIndex) >= TrialResults.size())
         return;

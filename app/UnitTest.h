@@ -18,12 +18,12 @@ public:
 
     // Entry trialIndex (0-based) gets the trial's best length as its result and its
     // generation count as its cost.
-    void RecordTrial(int trialIndex, double bestLength, int pokolenie);
+    void RecordTrial(int trialIndex, double bestLength, int64_t pokolenie);
 
     int Ileprob = 0;
     // Released with the window.
     std::vector<double> TrialResults;
-    std::vector<int32_t> TrialCosts;
+    std::vector<int64_t> TrialCosts;
     double MeanResult = 0.0;
     double MeanCost = 0.0;
     double StdDevResult = 0.0;

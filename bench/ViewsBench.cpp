@@ -35,7 +35,7 @@ qint64 ThreadNanoseconds()
 // when each generation was done.
 class ViewsHost : public tessera::NullHost {
 public:
-    void GenerationDone(int32_t) override
+    void GenerationDone(int64_t) override
     {
         if (log)
             log->ShowPopulation(false, false, false, false);

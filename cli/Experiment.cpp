@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "ConsoleHost.h"
 #include "app/TrialStatistics.h"
 #include "engine/Population.h"
 #include "random/Random.h"
@@ -67,38 +68,15 @@ private:
     bool shown_ = false;
 };
 
-// The caption a message of that kind has in the windows.
-const char* CaptionOf(MessageKind kind)
-{
-    switch (kind) {
-    case MessageKind::Fault: return "BLAD";
-    case MessageKind::Error: return "Error";
-    case MessageKind::Warning: return "Warning";
-    case MessageKind::Information: break;
-    }
-    return "Information";
-}
-
-// Messages go to the terminal; a fatal error marks the trial failed. Once a generation it
+// Messages go to the terminal; an error shown marks the trial failed. Once a generation it
 // follows the run: the best so far, the trace, the budgets and the progress line.
-class TrialHost : public NullHost {
+class TrialHost : public ConsoleHost {
 public:
     TrialHost(const ExperimentSettings& settings, int32_t trial, std::string& trace, Progress& progress)
         : settings_(settings), trial_(trial), trace_(trace), progress_(progress)
     {
     }
 
-    void ShowMessage(MessageKind kind, const std::string& text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", CaptionOf(kind), text.c_str());
-        if (kind == MessageKind::Error || kind == MessageKind::Fault)
-            failed = true;
-    }
-    void FatalError(const std::string& text) override
-    {
-        std::fprintf(stderr, "Error: %s\n", text.c_str());
-        failed = true;
-    }
     void ProcessPendingEvents() override
     {
         if (run == nullptr || !run->Populacja)
@@ -121,10 +99,9 @@ public:
     }
 
     RunState* run = nullptr;
-    bool failed = false;
     Clock::time_point start = Clock::now();
     double bestLength = std::numeric_limits<double>::max();
-    int32_t bestGeneration = 0;
+    int64_t bestGeneration = 0;
 
 private:
     void NoteBest(const PopulacjaRec& p)
@@ -140,7 +117,7 @@ private:
         // Diversity is kept up to date only with variable mutation; the trace wants it always.
         if (!run->Dane.czyzmiennamutacja)
             p.ComputeDiversity();
-        trace_ += Format("%d,%d,%.15g,%.15g,%.15g,%.15g,%.15g\n", trial_ + 1, p.Pokolenie, p.Length[size_t(p.thebest)],
+        trace_ += Format("%d,%lld,%.15g,%.15g,%.15g,%.15g,%.15g\n", trial_ + 1, static_cast<long long>(p.Pokolenie), p.Length[size_t(p.thebest)],
                          p.Meanlength, p.Length[size_t(p.theworst)], p.Diversity, run->Dane.Prawmutacji);
     }
 
@@ -184,11 +161,15 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     run.UseOwnRandom(seed);
     run.random->SeedFromClock();
     const PresetCities* preset = settings.cities ? &*settings.cities : nullptr;
-    if (!BuildRun(run, preset) || host.failed)
+    if (!BuildRun(run, preset) || host.ExitStatus() != 0)
         return std::nullopt;
     host.Started(*run.Populacja);
     const double setUpSeconds = SecondsSince(host.start);
     run.Populacja->Run(0);
+    // An error shown while the run went on (running out of memory, say) leaves figures that
+    // cannot be trusted: the trial fails.
+    if (host.ExitStatus() != 0)
+        return std::nullopt;
     const PopulacjaRec& p = *run.Populacja;
     TrialResult result;
     result.trial = trial + 1;
@@ -233,7 +214,7 @@ ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& se
     for (int32_t trial = 0; trial < settings.trials; ++trial) {
         std::optional<TrialResult> done = RunTrial(dane, settings, trial, result.traceText, progress);
         if (!done) {
-            result.error = Format("the set-up of trial %d failed", trial + 1);
+            result.error = Format("trial %d failed: its set-up or its run reported an error", trial + 1);
             return result;
         }
         progress.TrialDone(done->bestLength);
@@ -259,8 +240,9 @@ std::string TrialsCsv(const std::vector<TrialResult>& trials, double optimum)
     std::string text = "trial,seed,best length,gap (%),generations,generation of the best,time (s)\n";
     std::vector<double> lengths, generations;
     for (const TrialResult& t : trials) {
-        text += Format("%d,%u,%s,%s,%d,%d,%.3f\n", t.trial, t.seed, Number(t.bestLength).c_str(),
-                       Number(GapPercent(t.bestLength, optimum)).c_str(), t.generations, t.bestGeneration, t.seconds);
+        text += Format("%d,%u,%s,%s,%lld,%lld,%.3f\n", t.trial, t.seed, Number(t.bestLength).c_str(),
+                       Number(GapPercent(t.bestLength, optimum)).c_str(), static_cast<long long>(t.generations),
+                       static_cast<long long>(t.bestGeneration), t.seconds);
         lengths.push_back(t.bestLength);
         generations.push_back(double(t.generations));
     }

@@ -29,8 +29,8 @@ struct TrialResult {
     double bestLength = 0.0;    // exact under a TSPLIB metric (the engine keeps single precision)
     double startLength = 0.0;
     double setUpSeconds = 0.0;
-    int32_t generations = 0;
-    int32_t bestGeneration = 0;
+    int64_t generations = 0;
+    int64_t bestGeneration = 0;
     double seconds = 0.0;
     std::vector<int32_t> bestTour;  // city numbers in visiting order
     CityTable cities;               // the trial's cities on the plane

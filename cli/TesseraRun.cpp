@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "Experiment.h"
+#include "OptionChecks.h"
 #include "random/Random.h"
 #include "problem/Choices.h"
 #include "problem/CityFile.h"
@@ -71,20 +72,21 @@ std::vector<std::string> OperatorCliNames(tessera::OperatorKind kind)
 void AddOptions(CLI::App& app, Options& o)
 {
     DaneRec& d = o.dane;
-    app.add_option("-n,--cities", d.Ilemiast, "Number of random cities (ignored with --file)");
-    app.add_option("-N,--individuals", d.Ileosobnikow, "Number of individuals");
-    app.add_option("-f,--file", d.Plikmiast, "City file (.mst) or TSPLIB instance (.tsp), told apart by content")
-        ->check(CLI::ExistingFile);
+    app.add_option("-n,--cities", d.Ilemiast, "Number of random cities (ignored with --file)")
+        ->check(tessera::cli::WholeNumber(2, tessera::MaxCities));
+    app.add_option("-N,--individuals", d.Ileosobnikow, "Number of individuals")
+        ->check(tessera::cli::WholeNumber(2, tessera::MaxIndividuals));
+    app.add_option("-f,--file", d.Plikmiast, "City file (.mst) or TSPLIB instance (.tsp), told apart by content");
     app.add_option("-r,--representation", o.representation, "Representation of tours")
         ->check(CLI::IsMember(RepresentationCliNames()));
     app.add_option("-c,--crossover", o.crossover,
                    "Crossover: ox, cx, pmx, heuristic (path) or classic (ordinal, rcd)")
         ->check(CLI::IsMember(OperatorCliNames(tessera::OperatorKind::Crossover)));
-    app.add_option("--crossover-prob", d.Prawkrzyz, "Crossover probability");
+    app.add_option("--crossover-prob", d.Prawkrzyz, "Crossover probability")->check(tessera::cli::Probability());
     app.add_option("-m,--mutation", o.mutation,
                    "Mutation: inversion, transposition (path) or classic (ordinal, rcd)")
         ->check(CLI::IsMember(OperatorCliNames(tessera::OperatorKind::Mutation)));
-    app.add_option("--mutation-prob", d.Prawmutacji, "Mutation probability");
+    app.add_option("--mutation-prob", d.Prawmutacji, "Mutation probability")->check(tessera::cli::Probability());
     app.add_flag("--variable-mutation", d.czyzmiennamutacja,
                  "Derive the mutation probability from the population's diversity");
     app.add_option("--fitness", o.fitness, "Fitness function")
@@ -101,10 +103,13 @@ void AddOptions(CLI::App& app, Options& o)
                    "Stop condition: after --generations generations, or after --without-improvement "
                    "generations without a shorter tour")
         ->check(CLI::IsMember({"generations", "no-improvement"}));
-    app.add_option("-g,--generations", d.Ilepokolen, "Generations for --stop generations");
+    app.add_option("-g,--generations", d.Ilepokolen, "Generations for --stop generations")
+        ->check(tessera::cli::WholeNumber(1, INT32_MAX));
     app.add_option("-w,--without-improvement", d.Ilepokolenbezpopr,
-                   "Generations without improvement for --stop no-improvement");
+                   "Generations without improvement for --stop no-improvement")
+        ->check(tessera::cli::WholeNumber(1, INT32_MAX));
     app.add_option("-s,--seed", o.seed, "Seed of the first trial; trial k uses seed + k - 1 (default: from the clock)")
+        ->check(tessera::cli::WholeNumber(0, UINT32_MAX))
         ->each([&o](const std::string&) { o.seeded = true; })
         ->default_str("from the clock");
 }
@@ -116,7 +121,7 @@ void AddExperimentOptions(CLI::App& app, Options& o)
     app.add_option("--optimum", o.optimum, "Known optimal length, for the gap in percent (default: NAME.opt.tour next to a .tsp)")
         ->check(CLI::PositiveNumber)
         ->default_str("none");
-    app.add_option("-k,--trials", o.trials, "Number of trials")->check(CLI::Range(1, 1000000));
+    app.add_option("-k,--trials", o.trials, "Number of trials")->check(tessera::cli::WholeNumber(1, tessera::MaxTrials));
     app.add_option("--csv", o.csvPath, "Write one row per trial and the summary statistics to this CSV file");
     app.add_option("--trace", o.tracePath, "Write one row per traced generation to this CSV file");
     app.add_option("--trace-every", o.traceEvery, "Trace every N-th generation")->check(CLI::Range(1, 1000000000));
@@ -159,6 +164,9 @@ std::string ResolveFile(Options& o)
         return "--cities-out writes random cities; it does not go with --file";
     if (o.citySeed)
         return "--city-seed draws random cities; it does not go with --file";
+    const std::string unreadable = tessera::UnreadableFileReason(d.Plikmiast);
+    if (!unreadable.empty())
+        return unreadable;
     const tessera::TsplibRead<std::string> content = tessera::ReadRegularFile(d.Plikmiast);
     if (!content.ok())
         return content.error;
@@ -329,7 +337,7 @@ void PrintSummary(const Options& o, const tessera::cli::ExperimentSettings& e, c
         std::printf("start length: %.2f\nbest length: %.2f\n", first.startLength, first.bestLength);
         if (o.optimum > 0.0)
             std::printf("gap: %.4f %%\n", tessera::cli::GapPercent(first.bestLength, o.optimum));
-        std::printf("generations: %d\n", first.generations);
+        std::printf("generations: %lld\n", static_cast<long long>(first.generations));
         std::printf("set-up time: %.3f s\nrun time: %.3f s\n", first.setUpSeconds, runSeconds);
         std::printf("generations per second: %.1f\n", runSeconds > 0 ? first.generations / runSeconds : 0.0);
         return;
@@ -338,7 +346,7 @@ void PrintSummary(const Options& o, const tessera::cli::ExperimentSettings& e, c
         std::printf("trial %d: seed %u, best length %.2f", t.trial, t.seed, t.bestLength);
         if (o.optimum > 0.0)
             std::printf(", gap %.4f %%", tessera::cli::GapPercent(t.bestLength, o.optimum));
-        std::printf(", generations %d, %.3f s\n", t.generations, t.seconds);
+        std::printf(", generations %lld, %.3f s\n", static_cast<long long>(t.generations), t.seconds);
     }
 }
 

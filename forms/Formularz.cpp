@@ -510,8 +510,9 @@ void TFormularzForm::OpenFileClick()
         return;
     }
     if (file.count == 0) {
-        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
-                          QStringLiteral("Wrong file format *.mst"), QMessageBox::Ok);
+        const QString text = file.readError.empty() ? QStringLiteral("Wrong file format *.mst")
+                                                    : QString::fromStdString(file.readError);
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
         return;
     }
     SetText(FileNameEdit, path);

@@ -8,7 +8,7 @@ class QWidget;
 // The help file: the application's "helpFile" property when set, otherwise the compiled help
 // collection "tessera.qhc" beside the program.
 QString HelpFilePath();
-// Opens the help window at a topic (context numbers in app/HelpTopics.h), or tells the user
+// Opens the help window at a topic (context numbers in services/HelpTopics.h), or tells the user
 // that there is no help file to open.
 void ShowHelpTopic(QWidget* parent, int context);
 // The help window as last opened; null before the first help command.

@@ -1,5 +1,6 @@
 #include "services/SafeSave.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
@@ -15,6 +16,21 @@ bool Fail(QWidget* parent, const QString& path, const QString& reason)
     return false;
 }
 
+// Every byte must have reached the file system before the temporary file may replace the
+// target: QSaveFile::commit() can report success after its own final flush failed (a full
+// disk), and would then put an empty file in place of the old one.
+bool WriteAll(QSaveFile& file, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return file.flush() && file.error() == QFileDevice::NoError;
+}
+
 }  // namespace
 
 bool SaveBytes(QWidget* parent, const QString& path, const QByteArray& bytes)
@@ -22,8 +38,11 @@ bool SaveBytes(QWidget* parent, const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(parent, path, file.errorString());
-    if (file.write(bytes) != bytes.size())
-        return Fail(parent, path, file.errorString());
+    if (!WriteAll(file, bytes)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Fail(parent, path, reason);
+    }
     if (!file.commit())
         return Fail(parent, path, file.errorString());
     return true;
@@ -31,14 +50,13 @@ bool SaveBytes(QWidget* parent, const QString& path, const QByteArray& bytes)
 
 bool SaveImage(QWidget* parent, const QString& path, const QImage& image, const char* format)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(parent, path, file.errorString());
-    if (!image.save(&file, format))
+    // Encoded in memory first, so the file itself is written by the one checked path above.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
         return Fail(parent, path, QStringLiteral("The picture could not be written."));
-    if (!file.commit())
-        return Fail(parent, path, file.errorString());
-    return true;
+    return SaveBytes(parent, path, bytes);
 }
 
 bool ConfirmOverwrite(QWidget* parent, const QString& path, const QString& question)

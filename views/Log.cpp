@@ -127,7 +127,18 @@ void TLogForm::ShowInputData(const tessera::DaneRec& dane) { AddLines(InputDataR
 
 void TLogForm::ShowCitiesCoordinates() { AddLines(CitiesReport(run_)); }
 
-void TLogForm::ShowDistances() { AddLines(DistancesReport(run_)); }
+void TLogForm::ShowDistances()
+{
+    if (run_.Odleglosci.rows() > MaxDistanceReportCities) {
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("The matrix of distances is shown for up to %1 cities; this run has %2.")
+                              .arg(MaxDistanceReportCities)
+                              .arg(run_.Odleglosci.rows()),
+                          QMessageBox::Ok);
+        return;
+    }
+    AddLines(DistancesReport(run_));
+}
 
 void TLogForm::ShowPopulation(bool force, bool genes, bool statistics, bool summary)
 {

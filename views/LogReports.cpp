@@ -77,9 +77,7 @@ QStringList SummaryLines(const tessera::PopulacjaRec& p)
 
 QString GeneralNumber(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
+    return QLocale::c().toString(value, 'g', 15);
 }
 
 QStringList InputDataReport(const tessera::DaneRec& dane)

@@ -17,6 +17,9 @@ class PopulacjaRec;
 QStringList InputDataReport(const tessera::DaneRec& dane);
 QStringList CitiesReport(const tessera::RunState& run);
 QStringList DistancesReport(const tessera::RunState& run);
+// The matrix grows with the square of the cities: 2,000 cities already make about two million
+// numbers, some 22 MB of text in the log. Past that it can be neither read nor held.
+constexpr int32_t MaxDistanceReportCities = 2000;
 
 // What a population report lists. Without force the log's own options decide.
 struct PopulationChoices {
@@ -33,7 +36,7 @@ QStringList BestSoFarReport(const tessera::PopulacjaRec* population);
 
 // The prefix, a blank, then every value followed by a blank; "brak wektora" without values.
 QString VectorLine(const QString& prefix, const int16_t* values, int count);
-// A double in the general form: up to 15 significant digits, the locale's decimal separator.
+// A double in the general form: up to 15 significant digits, with a decimal point whatever the locale.
 QString GeneralNumber(double value);
 
 constexpr const char* PopulationHeader = "POPULATION ";

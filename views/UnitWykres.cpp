@@ -566,12 +566,12 @@ QString TWykresForm::HeaderLine() const
 namespace {
 
 // The value at a data position of a series, or nothing past its end.
-std::optional<double> ValueAt(const QCPAbstractPlottable* series, int position)
+std::optional<double> ValueAt(const QCPAbstractPlottable* series, int64_t position)
 {
     if (auto* graph = qobject_cast<const QCPGraph*>(series))
-        return position < graph->data()->size() ? std::optional(graph->data()->at(position)->value) : std::nullopt;
+        return position < graph->data()->size() ? std::optional(graph->data()->at(int(position))->value) : std::nullopt;
     if (auto* bars = qobject_cast<const QCPBars*>(series))
-        return position < bars->data()->size() ? std::optional(bars->data()->at(position)->value) : std::nullopt;
+        return position < bars->data()->size() ? std::optional(bars->data()->at(int(position))->value) : std::nullopt;
     return std::nullopt;
 }
 
@@ -579,11 +579,11 @@ std::optional<double> ValueAt(const QCPAbstractPlottable* series, int position)
 
 // Row i holds each series' value at position positionOffset + i; a series that has no such
 // point leaves its place in the row empty.
-QString TWykresForm::Rows(int rowCount, int positionOffset) const
+QString TWykresForm::Rows(int64_t rowCount, int positionOffset) const
 {
     QString text;
-    for (int i = 0; i < rowCount; ++i) {
-        std::string row = tessera::Format("%d ", i);
+    for (int64_t i = 0; i < rowCount; ++i) {
+        std::string row = tessera::Format("%lld ", static_cast<long long>(i));
         for (int slot = 0; slot < SlotCount; ++slot) {
             if (!series_[slot] || !ItemChecked(slot))
                 continue;

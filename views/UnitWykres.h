@@ -93,7 +93,7 @@ private:
     void AnimateZoom(const QList<QPair<QCPAxis*, QCPRange>>& moves);
     void Replot();
     QString HeaderLine() const;
-    QString Rows(int rowCount, int positionOffset) const;
+    QString Rows(int64_t rowCount, int positionOffset) const;
 
     tessera::RunState& run_;
     ViewSlot& slot_;

@@ -60,7 +60,7 @@ void PopulacjaRec::Run(uint8_t step)
     const DaneRec& dane = run_.Dane;
     UiHost& host = *run_.host;
     const auto start = std::chrono::steady_clock::now();
-    int32_t callCount = 0;
+    int64_t callCount = 0;
     czystop = 0;
     czydziala = 1;
     // Rows may have been changed from outside since the last call: measure them all once.

@@ -84,10 +84,10 @@ public:
     int32_t Crossingcnt = 0;
     int32_t thebest = -1;
     int32_t theworst = -1;
-    int32_t Pokolenie = 0;
+    int64_t Pokolenie = 0;  // 64 bits: a run is never stopped by its own counter
     uint8_t czystop = 0;
     uint8_t czydziala = 0;
-    int32_t Pokoleniepopr = 0;
+    int64_t Pokoleniepopr = 0;
     std::vector<int16_t> Bestsofar;
     double Bestlength = std::numeric_limits<double>::max();
     double Startlength = 0.0;

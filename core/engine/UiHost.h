@@ -22,7 +22,7 @@ public:
     // A population was constructed.
     virtual void PopulationConstructed() = 0;
     // A generation is complete and evaluated; pokolenie is its number.
-    virtual void GenerationDone(int32_t pokolenie) = 0;
+    virtual void GenerationDone(int64_t pokolenie) = 0;
     // A run call ended outside a test series; czas is the population's whole running time in days.
     virtual void RunTimeMeasured(double czas) = 0;
     // Variable mutation stored a new mutation probability.
@@ -37,7 +37,7 @@ public:
     void ShowMessage(MessageKind, const std::string&) override {}
     void FatalError(const std::string&) override {}
     void PopulationConstructed() override {}
-    void GenerationDone(int32_t) override {}
+    void GenerationDone(int64_t) override {}
     void RunTimeMeasured(double) override {}
     void MutationProbabilityChanged(double) override {}
     void ProcessPendingEvents() override {}

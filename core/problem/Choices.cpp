@@ -73,7 +73,9 @@ DaneProblem CheckDane(DaneRec& dane)
         const CityFileResult read = ReadCityFile(dane.Plikmiast, nullptr);
         if (!read.conversionError.empty())
             return {DaneField::Plikmiast, read.conversionError, true};
-        if (read.count == 0)
+        if (!read.readError.empty() && !dane.Plikmiast.empty())  // no name at all: a wrong format
+            file = {DaneField::Plikmiast, read.readError};
+        else if (read.count == 0)
             file = {DaneField::Plikmiast, "Wrong File Format *.mst"};
         else
             dane.Ilemiast = read.count;
@@ -82,6 +84,9 @@ DaneProblem CheckDane(DaneRec& dane)
         return {DaneField::Typkrzyz, "Crossover type does not go with the representation"};
     if (!MutationOf(dane))
         return {DaneField::Typmutacji, "Mutation type does not go with the representation"};
+    // The results window keeps a bar and two figures for every trial.
+    if (dane.Ileprob > MaxTrials)
+        return {DaneField::Ileprob, Format("Trial number <= %d", MaxTrials)};
     if (dane.Ileprob <= 0)
         return {DaneField::Ileprob, "Trial number >0"};
     if (dane.Ilepokolenbezpopr <= 0)

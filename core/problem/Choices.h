@@ -77,7 +77,8 @@ struct DaneProblem {
 // With the cities from a file, the file is counted first and Ilemiast takes the count. The
 // rules are those of the data form, and of several broken rules the one the form has always
 // reported wins: the last in the order file, individuals, cities, mutation probability,
-// crossover probability, generations, generations without improvement, trials, operators.
+// crossover probability, generations, generations without improvement, trials (at least one,
+// at most MaxTrials), operators.
 DaneProblem CheckDane(DaneRec& dane);
 
 }  // namespace tessera

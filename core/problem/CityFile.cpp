@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "problem/Format.h"
-#include "problem/Tsplib.h"
 
 namespace tessera {
 namespace {
@@ -26,23 +28,33 @@ std::string Trim(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-// A CR LF pair reads as one line feed; any other CR stays and makes the file invalid.
-std::string TranslateLineEnds(const std::string& raw)
-{
-    std::string text;
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-            continue;
-        text.push_back(raw[i]);
+// The characters of a city file as the format sees them: a CR LF pair reads as one line feed;
+// any other CR stays and makes the file invalid. Reads from a stream one character at a time,
+// so nothing grows with the size of the file.
+class CharacterSource {
+public:
+    explicit CharacterSource(std::streambuf& in) : in_(in) {}
+    static constexpr int End = std::char_traits<char>::eof();
+    int Next()
+    {
+        const int c = in_.sbumpc();
+        if (c == '\r' && in_.sgetc() == '\n')
+            return in_.sbumpc();
+        return c;
     }
-    return text;
-}
 
-bool HasOnlyAllowedCharacters(const std::string& text)
+private:
+    std::streambuf& in_;
+};
+
+bool IsAllowed(int c) { return (c >= '0' && c <= '9') || c == ' ' || c == '\n'; }
+
+// Stops at the first character the format forbids.
+bool HasOnlyAllowedCharacters(std::streambuf& in)
 {
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == ' ' || c == '\n'))
+    CharacterSource source(in);
+    for (int c = source.Next(); c != CharacterSource::End; c = source.Next())
+        if (!IsAllowed(c))
             return false;
     return true;
 }
@@ -99,22 +111,23 @@ PieceOutcome ParsePiece(const std::string& piece, int32_t& x, int32_t& y, std::s
     return PieceOutcome::City;
 }
 
-}  // namespace
-
-CityFileResult ReadCityText(const std::string& raw, CityTable* table)
+// Reads pieces of a checked text: each up to the next line feed (included), at most
+// MaxPiece characters.
+CityFileResult ReadPieces(std::streambuf& in, CityTable* table)
 {
     CityFileResult result;
-    const std::string text = TranslateLineEnds(raw);
-    if (!HasOnlyAllowedCharacters(text))
-        return result;
+    CharacterSource source(in);
     int32_t count = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t lineFeed = text.find('\n', pos);
-        const size_t lineEnd = lineFeed == std::string::npos ? text.size() : lineFeed + 1;
-        const size_t length = std::min(lineEnd - pos, MaxPiece);
-        const std::string piece = text.substr(pos, length);
-        pos += length;
+    std::string piece;
+    int c = source.Next();
+    while (c != CharacterSource::End) {
+        piece.clear();
+        while (c != CharacterSource::End && piece.size() < MaxPiece) {
+            piece.push_back(char(c));
+            c = source.Next();
+            if (piece.back() == '\n')
+                break;
+        }
         int32_t x = 0;
         int32_t y = 0;
         switch (ParsePiece(piece, x, y, result.conversionError)) {
@@ -132,19 +145,64 @@ CityFileResult ReadCityText(const std::string& raw, CityTable* table)
                 return result;
             (*table)[size_t(count)] = City{int16_t(x), int16_t(y)};
         }
+        if (count == INT32_MAX)  // more cities than the count can hold: no city file of ours
+            return result;
         ++count;
     }
     result.count = count;
     return result;
 }
 
+CityFileResult ReadCities(std::istream& in, CityTable* table)
+{
+    if (!HasOnlyAllowedCharacters(*in.rdbuf()))
+        return {};
+    in.clear();
+    if (!in.seekg(0))
+        return {};
+    return ReadPieces(*in.rdbuf(), table);
+}
+
+}  // namespace
+
+CityFileResult ReadCityText(const std::string& text, CityTable* table)
+{
+    std::istringstream in(text);
+    return ReadCities(in, table);
+}
+
+std::string UnreadableFileReason(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return Format("The file %s cannot be read: %s.", path.c_str(), std::strerror(errno));
+    if (S_ISDIR(status.st_mode))
+        return Format("%s is a folder, not a city file.", path.c_str());
+    // A device or a pipe may never end, or never answer: only plain files are read.
+    if (!S_ISREG(status.st_mode))
+        return Format("%s is not a regular file and cannot be read as a city file.", path.c_str());
+    if (::access(path.c_str(), R_OK) != 0)
+        return Format("The file %s cannot be read: %s.", path.c_str(), std::strerror(errno));
+    return {};
+}
+
 CityFileResult ReadCityFile(const std::string& path, CityTable* table)
 {
-    // A device or FIFO is refused unopened (ReadRegularFile): reading one could block.
-    const TsplibRead<std::string> content = ReadRegularFile(path);
-    if (!content.ok())
-        return {};
-    return ReadCityText(content.value, table);
+    CityFileResult result;
+    result.readError = UnreadableFileReason(path);
+    if (!result.readError.empty())
+        return result;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        result.readError = Format("The file %s cannot be read.", path.c_str());
+        return result;
+    }
+    result = ReadCities(file, table);
+    if (file.bad()) {
+        result = {};
+        result.readError = Format("The file %s cannot be read: the read failed.", path.c_str());
+    }
+    return result;
 }
 
 std::string TourCityFileText(const CityTable& miasta)

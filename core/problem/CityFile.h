@@ -13,6 +13,9 @@ struct CityFileResult {
     // Set when a part of a line is not a valid integer: "'%s' is not a valid integer value".
     // The caller shows it in an error box and abandons the operation that asked for the read.
     std::string conversionError;
+    // Set when the file is not there, is not a plain file (a folder, a device, a pipe) or
+    // cannot be read; the text says so in words, naming the file.
+    std::string readError;
     bool failed() const { return count == 0 || !conversionError.empty(); }
 };
 
@@ -20,6 +23,9 @@ struct CityFileResult {
 // (storing mode) city k goes into row k; at most table->size() cities are stored, and a file
 // holding more than that gives 0.
 CityFileResult ReadCityFile(const std::string& path, CityTable* table);
+// Why a path cannot be read as a city file, or empty when it can. Checked before opening, so
+// a pipe without a writer or an endless device is never opened.
+std::string UnreadableFileReason(const std::string& path);
 // The same rules applied to text already in memory (the file's bytes).
 CityFileResult ReadCityText(const std::string& text, CityTable* table);
 

@@ -55,5 +55,7 @@ struct DaneRec {
 // Size limits that the 16-bit genotype rows and counts impose.
 constexpr int32_t MaxCities = 32767;
 constexpr int32_t MaxIndividuals = 32767;
+// A test series of more trials would take days and its results window memory out of proportion.
+constexpr int32_t MaxTrials = 100000;
 
 }  // namespace tessera

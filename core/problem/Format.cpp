@@ -2,11 +2,35 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <locale.h>
 
 namespace tessera {
 
+namespace {
+
+// Numbers are written with a decimal point whatever locale the program runs under: the C
+// locale is put in place for this thread while a text is formatted.
+class CNumbers {
+public:
+    CNumbers() : previous_(c_ ? uselocale(c_) : nullptr) {}
+    ~CNumbers()
+    {
+        if (previous_)
+            uselocale(previous_);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    static inline const locale_t c_ = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    locale_t previous_;
+};
+
+}  // namespace
+
 std::string Format(const char* format, ...)
 {
+    const CNumbers numbers;
     va_list args;
     va_start(args, format);
     va_list copy;

@@ -679,7 +679,7 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     CancelDataForm();
     std::vector<Controls> during;
     std::vector<QString> trials;
-    std::vector<int32_t> costs;
+    std::vector<int64_t> costs;
     EveryPass watch([&] {
         if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
             costs = results->TrialCosts;
@@ -697,7 +697,7 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_FALSE(during.front().newOn || during.front().stepOn || during.front().reloadOn);
     EXPECT_EQ(trials.front(), "Trial : 1");
     EXPECT_EQ(trials.back(), "Trial : 3");
-    EXPECT_EQ(costs, (std::vector<int32_t>{2, 2, 2}));
+    EXPECT_EQ(costs, (std::vector<int64_t>{2, 2, 2}));
     EXPECT_EQ(main->TrialIndex, 3);
 
     const Controls after = Look();
@@ -768,6 +768,53 @@ TEST_F(MainWindowTest, SeriesWhoseTrialCannotBeSetUpEndsWithoutResults)
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
 }
 
+// A Reload that cannot set the run up has freed the old one: no view may go on showing it,
+// nothing may drive it, and the tour's cities cannot be saved as an empty file.
+TEST_F(MainWindowTest, FailedReloadClosesTheViewsSaysWhyAndLeavesNothingToDrive)
+{
+    ReadyWithRun();
+    ASSERT_NE(main->TourWindow(), nullptr);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bad.mst");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 2 3\n");
+    file.close();
+    Dane().Zrdanych = tessera::DataSource::File;
+    Dane().Plikmiast = path.toStdString();
+    main->ToolButton2->trigger();
+
+    EXPECT_EQ(Populacja(), nullptr);
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 2u);  // the reader's message, then what became of the run
+    EXPECT_EQ(dialogs.messages[0].text, "'2 3' is not a valid integer value");
+    EXPECT_EQ(dialogs.messages[1].icon, QMessageBox::Warning);
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith("The run could not be set up"));
+    EXPECT_FALSE(main->ToolButton4->isEnabled());
+    EXPECT_FALSE(main->ToolButton1->isEnabled());
+    EXPECT_TRUE(main->ToolButton2->isEnabled());  // the file may be mended and the run reloaded
+
+    Dane().Zrdanych = tessera::DataSource::Random;
+    main->ToolButton2->trigger();
+    EXPECT_NE(Populacja(), nullptr);
+    EXPECT_TRUE(main->ToolButton4->isEnabled());
+    EXPECT_TRUE(main->ToolButton1->isEnabled());
+}
+
+TEST_F(MainWindowTest, TourCitiesWithoutARunAreNotSavedAsAnEmptyFile)
+{
+    ReadyWithRun();
+    QTemporaryDir folder;
+    main->Run().Miasta.clear();
+    main->MdiArea()->setActiveSubWindow(main->TourWindow());
+    dialogs.saveAnswer = {true, folder.filePath("abc.mst"), 2};
+    main->FileSaveAsItem->trigger();
+
+    EXPECT_FALSE(QFile::exists(folder.filePath("abc.mst")));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "There are no cities to save: no run is set up.");
+}
+
 TEST_F(MainWindowTest, FatalSetUpErrorStopsTheSeriesAndEndsTheProgram)
 {
     int exitCode = -1;
@@ -811,6 +858,8 @@ TEST_F(MainWindowTest, HostWritesTheRunsEventsIntoTheStatusPanelsAndTheLog)
     QtHost host(*main);
     host.GenerationDone(7);
     EXPECT_EQ(main->StatusText(1), "7");
+    host.GenerationDone(int64_t(INT32_MAX) + 1);
+    EXPECT_EQ(main->StatusText(1), "2147483648");
     host.RunTimeMeasured(3661.0 / 86400.0);
     EXPECT_EQ(main->StatusText(2), "time: 1:01:01");
     host.MutationProbabilityChanged(0.7);

@@ -30,7 +30,7 @@ TEST(TrialStatisticsTest, MeanAndPopulationDeviation)
         EXPECT_DOUBLE_EQ(s.mean, c.mean);
         EXPECT_DOUBLE_EQ(s.stdDev, c.stdDev);
     }
-    const TrialStatistics costs = ComputeTrialStatistics(std::vector<int32_t>{100, 101});
+    const TrialStatistics costs = ComputeTrialStatistics(std::vector<int64_t>{100, 101});
     EXPECT_DOUBLE_EQ(costs.mean, 100.5);
     EXPECT_DOUBLE_EQ(costs.stdDev, 0.5);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "problem/CityFile.h"
@@ -180,6 +181,44 @@ TEST_F(CityFileOnDisk, MissingFileGivesZero)
     CityTable table(3);
     EXPECT_EQ(ReadCityFile((folder / "absent.mst").string(), &table).count, 0);
     EXPECT_EQ(ReadCityFile((folder / "absent.mst").string(), nullptr).count, 0);
+}
+
+// A device that never ends, a pipe that nobody writes to and a folder are refused before they
+// are opened: no read grows without bound and none waits for a writer.
+TEST_F(CityFileOnDisk, WhatIsNotAPlainFileIsRefusedInWords)
+{
+    const std::string fifo = (folder / "pipe.mst").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {fifo, "is not a regular file"},
+        {folder.string(), "is a folder"},
+        {(folder / "absent.mst").string(), "cannot be read: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CityTable table(3);
+        for (CityTable* mode : {static_cast<CityTable*>(nullptr), &table}) {
+            const CityFileResult result = ReadCityFile(c.path, mode);
+            EXPECT_EQ(result.count, 0);
+            EXPECT_NE(result.readError.find(c.path), std::string::npos) << result.readError;
+            EXPECT_NE(result.readError.find(c.words), std::string::npos) << result.readError;
+        }
+    }
+    EXPECT_TRUE(ReadCityFile(Write("good.mst", "1 2\n3 4\n"), nullptr).readError.empty());
+}
+
+// A file that goes wrong at its first byte is rejected however much follows.
+TEST_F(CityFileOnDisk, ALongFileWithAForbiddenCharacterIsRejected)
+{
+    std::string text = "x";
+    text += std::string(1 << 20, '1');
+    EXPECT_EQ(ReadCityFile(Write("long.mst", text), nullptr).count, 0);
+    EXPECT_EQ(ReadCityFile(Write("long-good.mst", std::string(1 << 20, ' ') + "\n1 2\n"), nullptr).count, 1);
 }
 
 TEST(ReplaceExtension, ReplacesOrAppends)

@@ -37,7 +37,7 @@ public:
         calls.push_back("fatal");
     }
     void PopulationConstructed() override { ++populationsConstructed; }
-    void GenerationDone(int32_t pokolenie) override
+    void GenerationDone(int64_t pokolenie) override
     {
         generations.push_back(pokolenie);
         calls.push_back("generation");
@@ -62,7 +62,7 @@ public:
 
     std::vector<Message> messages;
     std::vector<std::string> fatalErrors;
-    std::vector<int32_t> generations;
+    std::vector<int64_t> generations;
     std::vector<double> runTimes;
     std::vector<double> mutationProbabilities;
     std::vector<std::string> calls;

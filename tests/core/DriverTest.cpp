@@ -32,10 +32,10 @@ std::unique_ptr<RunFixture> EvaluatedRun(std::vector<City> cities, int32_t indiv
     return f;
 }
 
-std::vector<int32_t> Numbers(int32_t from, int32_t to)
+std::vector<int64_t> Numbers(int64_t from, int64_t to)
 {
-    std::vector<int32_t> numbers;
-    for (int32_t k = from; k <= to; ++k)
+    std::vector<int64_t> numbers;
+    for (int64_t k = from; k <= to; ++k)
         numbers.push_back(k);
     return numbers;
 }
@@ -49,8 +49,24 @@ TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
     EXPECT_EQ(f->pop().czystop, 0);
     EXPECT_EQ(f->pop().czydziala, 0);
     EXPECT_EQ(f->host.eventPasses, 1);
-    EXPECT_EQ(f->host.generations, std::vector<int32_t>{1});
+    EXPECT_EQ(f->host.generations, std::vector<int64_t>{1});
     EXPECT_EQ(f->pop().Pokoleniepopr, 1);  // a step counts as a finished call
+}
+
+// A run long past two thousand million generations goes on counting, and still stops on its
+// condition of generations without improvement.
+TEST(Run, GenerationCountGoesPastThirtyTwoBits)
+{
+    auto f = EvaluatedRun(SomeCities(8), 6);
+    f->pop().Pokolenie = INT32_MAX;
+    f->pop().Pokoleniepopr = INT32_MAX;
+    f->pop().Run(1);
+    EXPECT_EQ(f->pop().Pokolenie, int64_t(INT32_MAX) + 1);
+    EXPECT_EQ(f->host.generations, std::vector<int64_t>{int64_t(INT32_MAX) + 1});
+
+    f->pop().Run(0);  // the default stop: 100 generations without a shorter tour
+    EXPECT_GT(f->pop().Pokolenie, int64_t(INT32_MAX) + 100);
+    EXPECT_EQ(f->pop().Pokolenie - f->pop().Pokoleniepopr, 0);
 }
 
 TEST(Run, WithoutOperatorsAGenerationResamplesAndRestoresTheElite)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -278,6 +279,24 @@ TEST_F(DataFormTest, OpenFileRejectsBadFilesAndLeavesTheFormAsItWas)
         EXPECT_EQ(dialogs.messages[0].text, QString::fromLatin1(c.message)) << c.text;
         EXPECT_EQ(form->FileNameEdit->text(), QString()) << c.text;
         EXPECT_EQ(form->CitiesEdit->text(), QString()) << c.text;
+    }
+}
+
+// Opening a device or a pipe would never end (or never start): it is refused before it is read.
+TEST_F(DataFormTest, OpenFileRefusesWhatIsNotAPlainFileInWords)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("pipe.mst"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto form = ShowForm();
+    form->SourceGroup->setItemIndex(1);
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo, folder.path()}) {
+        dialogs.messages.clear();
+        dialogs.openAnswer = path;
+        form->OpenFileBtn->click();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << path.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(path)) << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(form->FileNameEdit->text(), QString());
     }
 }
 

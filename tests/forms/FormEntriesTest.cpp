@@ -106,6 +106,23 @@ TEST(FormEntries, SizeLimitsFollowTheSixteenBitRows)
     }
 }
 
+// The results window keeps figures for every trial: an absurd count is refused, not allocated.
+TEST(FormEntries, TrialsAreBoundedToAHundredThousand)
+{
+    const std::pair<const char*, QString> cases[] = {
+        {"100000", QString()},
+        {"100001", "Trial number <= 100000"},
+        {"100000000", "Trial number <= 100000"},
+    };
+    for (const auto& [trials, error] : cases) {
+        FormEntries e = DefaultEntries();
+        e.ileprob = trials;
+        tessera::DaneRec copy;
+        int page = 0;
+        EXPECT_EQ(ValidateEntries(e, copy, page).error, error) << trials;
+    }
+}
+
 TEST(FormEntries, ProbabilitiesAreShownInTheShortestForm)
 {
     EXPECT_EQ(RealText(0.6), QStringLiteral("0.6"));

@@ -25,8 +25,9 @@ struct Population {
     std::vector<double> Length, Fitness, Rfitness, Sumrfitness;
     std::vector<int16_t> Lot;
     double sumfitness = 0, Meanfitness = 0, Meanlength = 0, Warfitness = 0, Diversity = -1;
-    int32_t Mutationcnt = 0, Crossingcnt = 0, thebest = -1, theworst = -1, Pokolenie = 0;
-    int32_t Pokoleniepopr = 0;
+    int32_t Mutationcnt = 0, Crossingcnt = 0, thebest = -1, theworst = -1;
+    int64_t Pokolenie = 0;
+    int64_t Pokoleniepopr = 0;
     uint8_t czystop = 0;
     Row Bestsofar;
     double Bestlength = std::numeric_limits<double>::max();

@@ -23,7 +23,7 @@ namespace {
 // Drives generations and refreshes the line graph after each, as the main window does.
 class GraphHost : public tessera::NullHost {
 public:
-    void GenerationDone(int32_t) override
+    void GenerationDone(int64_t) override
     {
         if (graph)
             graph->UpdateGraph();

@@ -92,8 +92,8 @@ TEST(InputDataReport, OtherChoicesAndNumbers)
     dane.czytesty = true;
     dane.czyzmiennamutacja = true;
     const QStringList lines = InputDataReport(dane);
-    EXPECT_EQ(lines[3], "   Crossing prob. = 0,75");
-    EXPECT_EQ(lines[4], "   Mutation prob. = 0,333333333333333");
+    EXPECT_EQ(lines[3], "   Crossing prob. = 0.75");  // a point whatever the locale
+    EXPECT_EQ(lines[4], "   Mutation prob. = 0.333333333333333");
     EXPECT_EQ(lines[9], "   Fitness function =  MaxLength-Length");
     EXPECT_EQ(lines[10], "   Optimization     =  Global");
     EXPECT_EQ(lines[11], "   Inittrasy        =  Closest neighbour");

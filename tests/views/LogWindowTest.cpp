@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "views/Log.h"
+#include "views/LogReports.h"
 #include "tests/views/GraphLogTestSupport.h"
 
 using graphlog::FixedRun;
@@ -91,6 +92,21 @@ TEST_F(LogWindowTest, MenuPopulationListsGenesWhateverTheOptions)
     const QStringList lines = Lines(log);
     ASSERT_EQ(lines.size(), 1 + 2 + 4);
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("0  : 1   2   3    len ")));
+}
+
+// The matrix grows with the square of the cities; past the limit one click would take
+// gigabytes, so it is refused in words and the log stays as it was.
+TEST_F(LogWindowTest, MatrixOfDistancesOfTooManyCitiesIsRefused)
+{
+    fixed.run.Odleglosci.clear();
+    fixed.run.Odleglosci.allocate(MaxDistanceReportCities + 1);
+    TLogForm log(fixed.run, options, slot);
+    log.PopItemPiszOdleglosci->trigger();
+    EXPECT_EQ(log.Text(), QString());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("The matrix of distances is shown for up to 2000 cities; this run has 2001."));
 }
 
 TEST_F(LogWindowTest, MenuReportsAndOptions)

@@ -1,0 +1,50 @@
+#pragma once
+// Checks of tessera-run's numeric options that say in plain words what is wrong. Numbers are
+// read with std::from_chars: the whole text must be the number, whatever the locale.
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace tessera::cli {
+
+inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A whole number from low to high; the message names the range only when it is a small one.
+inline CLI::Validator WholeNumber(int64_t low, int64_t high)
+{
+    const std::string wanted = high == INT32_MAX ? "a whole number of at least " + std::to_string(low)
+                                                 : "a whole number from " + std::to_string(low) + " to " +
+                                                       std::to_string(high);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            int64_t value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || error != std::errc() || stop != end || value < low || value > high)
+                return (text.empty() ? std::string("an empty value") : Quoted(text)) + " is not " + wanted;
+            return {};
+        },
+        wanted);
+}
+
+// A probability: a number from 0 to 1. NaN and infinities are no probabilities.
+inline CLI::Validator Probability()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0 ||
+                value > 1)
+                return (text.empty() ? std::string("an empty value") : Quoted(text)) +
+                       " is not a probability: give a number from 0 to 1";
+            return {};
+        },
+        "a number from 0 to 1");
+}
+
+}  // namespace tessera::cli
