@@ -42,6 +42,7 @@ const RuleCase kRules[] = {
     {"NoGenerationsWithoutImprovement", [](DaneRec& d) { d.Ilepokolenbezpopr = 0; },
      DaneField::Ilepokolenbezpopr, "Generation's number >0"},
     {"NoTrials", [](DaneRec& d) { d.Ileprob = 0; }, DaneField::Ileprob, "Trial number >0"},
+    {"TooManyTrials", [](DaneRec& d) { d.Ileprob = 100001; }, DaneField::Ileprob, "Trial number <= 100000"},
     // Of several broken rules, the later one in the form's order is reported.
     {"OneIndividualAndOneCity", [](DaneRec& d) { d.Ileosobnikow = 1; d.Ilemiast = 1; }, DaneField::Ilemiast,
      "Cities number > 1"},
