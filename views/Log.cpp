@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "services/Dialogs.h"
 #include "services/SafeSave.h"
 #include "services/HelpTopics.h"
 #include "services/FormHelp.h"
