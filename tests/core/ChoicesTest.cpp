@@ -54,7 +54,9 @@ const RuleCase kRules[] = {
      [](DaneRec& d) { d.Kodowanie = Representation::Rcd; d.Typmutacji = MutationType::Transposition; },
      DaneField::Typmutacji, "Mutation type does not go with the representation"},
     {"MissingCityFile", [](DaneRec& d) { d.Zrdanych = DataSource::File; d.Plikmiast = "/nonexistent/x.mst"; },
-     DaneField::Plikmiast, "Wrong File Format *.mst"},
+     DaneField::Plikmiast, "The file /nonexistent/x.mst cannot be read: No such file or directory."},
+    {"NoCityFileNamed", [](DaneRec& d) { d.Zrdanych = DataSource::File; }, DaneField::Plikmiast,
+     "Wrong File Format *.mst"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, CheckDaneRule, ::testing::ValuesIn(kRules),
