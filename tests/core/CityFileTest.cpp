@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "ScopedFolder.h"
 #include "problem/CityFile.h"
 
 namespace tessera {
@@ -115,15 +114,6 @@ TEST(ReadCityText, CountingModeCountsWithoutATable)
 
 class CityFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessera-cityfile-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string Write(const std::string& name, const std::string& bytes)
     {
         const std::string path = (folder / name).string();
@@ -131,7 +121,7 @@ protected:
         return path;
     }
 
-    std::filesystem::path folder;
+    ::test::ScopedFolder folder;
 };
 
 const std::vector<City> SomeCities = {{5, 712}, {0, 0}, {999, 999}, {10, 0}, {0, 10},
