@@ -95,7 +95,9 @@ while [ $SECONDS -lt $end ]; do
   sleep $((end - SECONDS < 30 ? end - SECONDS : 30))
   kill -0 "$app" 2>/dev/null || { echo "Tessera ended before the session did" >&2; exit 1; }
   last=$(rss)
-  awk -v s=$((minutes * 60 - end + SECONDS)) -v kb="$last" 'BEGIN { printf "%6.1f min  resident %s kB\n", s / 60, kb }'
+  # The machine's load beside each figure: a starved window answers late whatever its code does.
+  awk -v s=$((minutes * 60 - end + SECONDS)) -v kb="$last" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+    'BEGIN { printf "%6.1f min  resident %s kB  (load %s)\n", s / 60, kb, load }'
 done
 wait "$probe" || true
 if [ -n "$shot" ]; then import -window root "$shot"; fi
