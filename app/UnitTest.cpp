@@ -14,6 +14,7 @@
 #include "app/HelpTopics.h"
 #include "forms/FormHelp.h"
 #include "app/Dialogs.h"
+#include "app/Fonts.h"
 #include "app/GroupedNumber.h"
 #include "app/TrialStatistics.h"
 #include "problem/Format.h"
@@ -58,10 +59,17 @@ QFrame* AddFrame(QWidget* panel, const QRect& bounds, const QColor& colour)
     return frame;
 }
 
+QFont TitleFont()
+{
+    QFont font = ChosenFont(QStringLiteral("Arial"), Pitch::Proportional);
+    font.setPointSize(10);
+    return font;
+}
+
 QCPBars* ConfigureChart(QCustomPlot* chart, const QColor& barColour)
 {
     chart->plotLayout()->insertRow(0);
-    auto* title = new QCPTextElement(chart, QString(), QFont(QStringLiteral("Arial"), 10));
+    auto* title = new QCPTextElement(chart, QString(), TitleFont());
     title->setTextColor(Qt::black);
     chart->plotLayout()->addElement(0, 0, title);
     chart->legend->setVisible(false);

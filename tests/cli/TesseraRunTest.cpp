@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ScopedFolder.h"
 #include "problem/Tsplib.h"
 
 namespace {
@@ -19,14 +20,6 @@ struct Outcome {
 
 class TesseraRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessera-run-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     Outcome Run(const std::string& arguments) const
     {
         Outcome outcome;
@@ -42,7 +35,8 @@ protected:
     std::string Path(const std::string& name) const { return (folder / name).string(); }
     static std::string Sample(const std::string& name) { return std::string(TESSERA_TSPLIB_DIR) + "/" + name; }
 
-    std::filesystem::path folder;
+    ::test::ScopedFolder scoped;
+    std::filesystem::path folder = scoped.path();
 };
 
 std::vector<std::vector<std::string>> ReadCsv(const std::string& path)
