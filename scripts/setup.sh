@@ -2,7 +2,8 @@
 # Installs what Tessera needs to build and test on Debian 12; does nothing when all is present.
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev libgl1-mesa-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth)
+          libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth
+          libopenmpi-dev openmpi-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
