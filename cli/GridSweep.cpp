@@ -122,11 +122,18 @@ int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& 
     const int64_t before = csv.Done();
     if (peers.Size() > 1)
         SayWhereTheRowsAreWhenStopped(request.csvPath);
-    const int status = ServeSweep(peers, csv, grid.Runs(), *seed, runner);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<int64_t> runsByProcess;
+    const int status = ServeSweep(peers, csv, grid.Runs(), *seed, runner, runsByProcess);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("grid: %s\ncombinations: %lld\ntrials: %d\nruns: %lld (%lld run now, %lld found in the CSV)\n",
                 request.grid.c_str(), (long long)grid.Combinations(), grid.trials, (long long)grid.Runs(),
                 (long long)(grid.Runs() - before), (long long)before);
-    std::printf("processes: %d\nseed: %u\ncsv: %s\n", peers.Size(), *seed, request.csvPath.c_str());
+    std::string byProcess;
+    for (const int64_t count : runsByProcess)
+        byProcess += Format(" %lld", (long long)count);
+    std::printf("runs by process:%s\n", byProcess.c_str());
+    std::printf("processes: %d\nseed: %u\ncsv: %s\nsweep time: %.2f s\n", peers.Size(), *seed, request.csvPath.c_str(), seconds);
     return status;
 }
 

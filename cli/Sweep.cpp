@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -31,19 +32,23 @@ void DieIfAsked(int32_t rank, int64_t runsDone)
 class Server {
 public:
     Server(Peers& peers, SweepCsv& csv, int64_t runs, uint32_t baseSeed)
-        : peers_(peers), csv_(csv), runs_(runs), baseSeed_(baseSeed), next_(csv.Done())
+        : runsByProcess(size_t(peers.Size()), 0), peers_(peers), csv_(csv), runs_(runs), baseSeed_(baseSeed),
+          next_(csv.Done())
     {
     }
+
+    std::vector<int64_t> runsByProcess;
 
     int Run(const SweepRunner& runner)
     {
         int64_t ownRuns = 0;
         while (const std::optional<SweepTask> task = Take()) {
-            const RunOutcome outcome = runner(*task, [this] { ServeWaiting(); });
+            const RunOutcome outcome = runner(*task, [this] { ServeNowAndThen(); });
             DieIfAsked(0, ++ownRuns);
             if (!outcome.error.empty())
                 Fail(Format("run %lld: %s", (long long)(task->run + 1), outcome.error.c_str()));
             Record(task->run, outcome.row);
+            ++runsByProcess[0];
             ServeWaiting();
         }
         while (stopped_ < peers_.Size() - 1)
@@ -61,6 +66,17 @@ private:
         return task;
     }
 
+    // A look for messages costs MPI a good part of a short generation: once a millisecond is
+    // soon enough for a worker waiting for its next run.
+    void ServeNowAndThen()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextLook_)
+            return;
+        nextLook_ = now + std::chrono::milliseconds(1);
+        ServeWaiting();
+    }
+
     void ServeWaiting()
     {
         while (const std::optional<WorkerMessage> message = peers_.Receive(false))
@@ -71,8 +87,10 @@ private:
     {
         if (message.kind == WorkerMessage::Kind::Failed)
             Fail(Format("run %lld on process %d: %s", (long long)(message.run + 1), message.worker, message.text.c_str()));
-        if (message.kind == WorkerMessage::Kind::Row)
+        if (message.kind == WorkerMessage::Kind::Row) {
             Record(message.run, message.text);
+            ++runsByProcess[size_t(message.worker)];
+        }
         const std::optional<SweepTask> task = Take();
         peers_.Send(message.worker, task);
         if (!task)
@@ -100,13 +118,18 @@ private:
     uint32_t baseSeed_;
     int64_t next_;
     int32_t stopped_ = 0;
+    std::chrono::steady_clock::time_point nextLook_{};
 };
 
 }  // namespace
 
-int ServeSweep(Peers& peers, SweepCsv& csv, int64_t runs, uint32_t baseSeed, const SweepRunner& runner)
+int ServeSweep(Peers& peers, SweepCsv& csv, int64_t runs, uint32_t baseSeed, const SweepRunner& runner,
+               std::vector<int64_t>& runsByProcess)
 {
-    return Server(peers, csv, runs, baseSeed).Run(runner);
+    Server server(peers, csv, runs, baseSeed);
+    const int status = server.Run(runner);
+    runsByProcess = server.runsByProcess;
+    return status;
 }
 
 int WorkOnSweep(Peers& peers, const SweepRunner& runner)

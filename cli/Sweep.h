@@ -8,6 +8,7 @@
 // of the pool ask for a run of its own: the queue does not care who asks.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Peers.h"
 #include "SweepCsv.h"
@@ -22,9 +23,11 @@ struct RunOutcome {
 // Makes one run; poll is to be called once a generation (it may be empty).
 using SweepRunner = std::function<RunOutcome(const SweepTask& task, const std::function<void()>& poll)>;
 
-// Process 0: every run from csv.Done() up to runs, with seed baseSeed + run. Returns the exit
-// status; a failed run or a failed write ends the whole job.
-int ServeSweep(Peers& peers, SweepCsv& csv, int64_t runs, uint32_t baseSeed, const SweepRunner& runner);
+// Process 0: every run from csv.Done() up to runs, with seed baseSeed + run; runsByProcess gets
+// how many runs each process made. Returns the exit status; a failed run or a failed write ends
+// the whole job.
+int ServeSweep(Peers& peers, SweepCsv& csv, int64_t runs, uint32_t baseSeed, const SweepRunner& runner,
+               std::vector<int64_t>& runsByProcess);
 
 // Every other process.
 int WorkOnSweep(Peers& peers, const SweepRunner& runner);

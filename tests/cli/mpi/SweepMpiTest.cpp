@@ -38,8 +38,9 @@ TEST_F(SweepOnMpi, AProcessThatDiesEndsTheJobAndResumeCompletesTheCsv)
     ASSERT_EQ(Run(Grid() + " --csv " + Path("whole.csv")).status, 0);
     const std::string whole = ReadText(Path("whole.csv"));
 
-    // Process 1 is killed after its fourth run; process 0 has finished its first by then.
-    const Outcome cut = Shell(Mpirun(3, "TESSERA_TEST_ABORT_AFTER=1:4") + Grid() + " --csv " + Path("cut.csv"));
+    // Process 1 is killed after its sixth run, so that run is never written and the rows stop
+    // before it; process 0 has finished its first run long before.
+    const Outcome cut = Shell(Mpirun(3, "TESSERA_TEST_ABORT_AFTER=1:6") + Grid() + " --csv " + Path("cut.csv"));
     EXPECT_NE(cut.status, 0) << cut.output;
     EXPECT_NE(cut.output.find("the rows finished in run order are in " + Path("cut.csv")), std::string::npos) << cut.output;
     const std::string kept = ReadText(Path("cut.csv"));
