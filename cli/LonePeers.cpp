@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include "Peers.h"
@@ -22,7 +23,19 @@ public:
 std::unique_ptr<Peers> MakeLonePeers() { return std::make_unique<LonePeers>(); }
 
 #ifndef TESSERA_WITH_MPI
-std::unique_ptr<Peers> MakePeers(int&, char**&) { return MakeLonePeers(); }
+// Started by mpirun without MPI built in, every process would make the whole sweep and write
+// the same files at once.
+std::unique_ptr<Peers> MakePeers(int&, char**&)
+{
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE"}) {
+        const char* size = std::getenv(name);
+        if (size != nullptr && std::atoi(size) > 1) {
+            std::fprintf(stderr, "Error: this tessera-run is built without MPI; run it without mpirun\n");
+            std::exit(2);
+        }
+    }
+    return MakeLonePeers();
+}
 #endif
 
 }  // namespace tessera::cli

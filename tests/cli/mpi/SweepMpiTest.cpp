@@ -29,6 +29,11 @@ TEST_F(SweepOnMpi, ThreeProcessesWriteTheBytesOfOne)
     const Outcome shared = Shell(Mpirun(3) + Grid() + " --csv " + Path("three.csv"));
     ASSERT_EQ(shared.status, 0) << shared.output;
     EXPECT_NE(shared.output.find("processes: 3"), std::string::npos) << shared.output;
+    long long byProcess[3] = {-1, -1, -1};
+    const size_t at = shared.output.find("runs by process:");
+    ASSERT_NE(at, std::string::npos) << shared.output;
+    ASSERT_EQ(std::sscanf(shared.output.c_str() + at, "runs by process: %lld %lld %lld", &byProcess[0], &byProcess[1], &byProcess[2]), 3);
+    EXPECT_EQ(byProcess[0] + byProcess[1] + byProcess[2], 24);
     EXPECT_EQ(ReadCsv(Path("three.csv")).size(), 1u + 24u);
     EXPECT_EQ(ReadText(Path("three.csv")), ReadText(Path("one.csv")));
 }
@@ -42,6 +47,7 @@ TEST_F(SweepOnMpi, AProcessThatDiesEndsTheJobAndResumeCompletesTheCsv)
     // before it; process 0 has finished its first run long before.
     const Outcome cut = Shell(Mpirun(3, "TESSERA_TEST_ABORT_AFTER=1:6") + Grid() + " --csv " + Path("cut.csv"));
     EXPECT_NE(cut.status, 0) << cut.output;
+    EXPECT_NE(cut.output.find("process 1 is killed after 6 runs"), std::string::npos) << cut.output;
     EXPECT_NE(cut.output.find("the rows finished in run order are in " + Path("cut.csv")), std::string::npos) << cut.output;
     const std::string kept = ReadText(Path("cut.csv"));
     const size_t rows = ReadCsv(Path("cut.csv")).size() - 1;
