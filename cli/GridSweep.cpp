@@ -15,12 +15,17 @@
 namespace tessera::cli {
 namespace {
 
-int Refuse(const Peers& peers, const std::string& text)
+// A process that refuses ends the whole job: the others would wait for it for ever (process 0
+// for a request that never comes, a worker for a run that is never handed out).
+int Refuse(Peers& peers, const std::string& text)
 {
     if (peers.Rank() == 0)
         std::fprintf(stderr, "Error: %s\n", text.c_str());
     else
         std::fprintf(stderr, "process %d: Error: %s\n", peers.Rank(), text.c_str());
+    std::fflush(stderr);
+    if (peers.Size() > 1)
+        peers.Abort(2);
     return 2;
 }
 

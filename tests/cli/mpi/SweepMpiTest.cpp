@@ -60,4 +60,18 @@ TEST_F(SweepOnMpi, AProcessThatDiesEndsTheJobAndResumeCompletesTheCsv)
     EXPECT_EQ(ReadText(Path("cut.csv")), whole);
 }
 
+TEST_F(SweepOnMpi, ARefusalOfProcessZeroEndsTheWorkersToo)
+{
+    // The workers are already waiting for runs when process 0 finds the CSV is another's.
+    {
+        std::ofstream other(Path("other.csv"));
+        other << "run,colour\n";
+    }
+    const Outcome refused = Shell("timeout 60 " + Mpirun(3) + Grid() + " --resume --csv " + Path("other.csv"));
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.status, 124) << "the job hung\n" << refused.output;
+    EXPECT_NE(refused.output.find("the header is not this sweep's"), std::string::npos) << refused.output;
+    EXPECT_EQ(ReadText(Path("other.csv")), "run,colour\n");
+}
+
 }  // namespace
