@@ -7,6 +7,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev libgl1-mesa-
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth locales
           qt6-tools-dev qt6-tools-dev-tools)
 packages+=(xdotool python3-xlib x11-utils)  # scripts/long-session.sh
+packages+=(libopenmpi-dev openmpi-bin)  # sweeps shared over MPI processes
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
