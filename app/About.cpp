@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "services/Fonts.h"
+
 namespace {
 
 // A "Name:   1234 kB" entry of /proc/meminfo, in bytes.
@@ -94,7 +96,7 @@ TAboutBox::TAboutBox(const QString& versionText, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About"));
-    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    QFont dialogFont = ChosenFont(QStringLiteral("MS Sans Serif"), Pitch::Proportional);
     dialogFont.setPixelSize(11);
     setFont(dialogFont);
     setFixedSize(298, 218);
@@ -107,7 +109,7 @@ TAboutBox::TAboutBox(const QString& versionText, QWidget* parent)
     programIcon->setPixmap(ProgramPicture());
 
     ProductName = AddLabel(panel1, QStringLiteral("TESSERA "), 88, 16);
-    QFont productFont(QStringLiteral("Arial"));
+    QFont productFont = ChosenFont(QStringLiteral("Arial"), Pitch::Proportional);
     productFont.setPixelSize(16);
     productFont.setBold(true);
     ProductName->setFont(productFont);

@@ -15,6 +15,7 @@
 #include "services/NumberText.h"
 #include "services/HelpTopics.h"
 #include "services/FormHelp.h"
+#include "services/Fonts.h"
 #include "app/TrialStatistics.h"
 #include "problem/Format.h"
 #include "views/Chart3D.h"
@@ -61,10 +62,17 @@ QFrame* AddFrame(QWidget* panel, const QRect& bounds, const QColor& colour)
     return frame;
 }
 
+QFont TitleFont()
+{
+    QFont font = ChosenFont(QStringLiteral("Arial"), Pitch::Proportional);
+    font.setPointSize(10);
+    return font;
+}
+
 QCPBars* ConfigureChart(QCustomPlot* chart, const QColor& barColour)
 {
     chart->plotLayout()->insertRow(0);
-    auto* title = new QCPTextElement(chart, QString(), QFont(QStringLiteral("Arial"), 10));
+    auto* title = new QCPTextElement(chart, QString(), TitleFont());
     title->setTextColor(Qt::black);
     chart->plotLayout()->addElement(0, 0, title);
     chart->legend->setVisible(false);

@@ -88,6 +88,8 @@ public:
         if (OverBudget(p))
             p.czystop = 1;
         progress_.Generation(p.Bestlength, SecondsSince(start), settings_.timeLimit);
+        if (settings_.eachGeneration)
+            settings_.eachGeneration();
     }
 
     // Called once the set-up has evaluated generation 0.

@@ -2,6 +2,7 @@
 // Trials of tessera-run: each one a full set-up and run with its own seed, watched through the
 // host so budgets can stop it and the trace can record it; then the records written out.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct ExperimentSettings {
     int32_t traceEvery = 1;
     std::string tracePath;
     bool progress = false;
+    std::function<void()> eachGeneration;  // called between generations (a sweep serves its queue)
 };
 
 struct TrialResult {

@@ -10,9 +10,13 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 
 #include "Experiment.h"
 #include "OptionChecks.h"
+#include "GridSweep.h"
+#include "Peers.h"
 #include "random/Random.h"
 #include "problem/Choices.h"
 #include "problem/CityFile.h"
@@ -47,6 +51,9 @@ struct Options {
     double timeLimit = 0.0;
     int64_t evaluations = 0;
     bool quiet = false;
+    // Sweeps.
+    std::string grid;
+    bool resume = false;
     // Made while resolving: the instance of a TSPLIB file, read once for every trial.
     std::optional<tessera::TsplibInstance> instance;
     std::string optimumSource;
@@ -132,6 +139,22 @@ void AddExperimentOptions(CLI::App& app, Options& o)
     app.add_option("--evaluations", o.evaluations, "Stop a trial before it evaluates more tours than this (0: no limit)")
         ->check(CLI::Range(int64_t(0), int64_t(1) << 60));
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
+}
+
+void AddSweepOptions(CLI::App& app, Options& o)
+{
+    app.add_option("--grid", o.grid,
+                   "Sweep: every combination of option values, \"KEY=V1,V2;KEY=V1,...\" with long option "
+                   "names, each run --trials times; run r has seed --seed + r - 1; rows go to --csv "
+                   "(shared over the processes when started by mpirun)");
+    app.add_flag("--resume", o.resume, "Go on with the sweep whose first rows are in --csv: only the missing runs are made");
+}
+
+void AddAllOptions(CLI::App& app, Options& o)
+{
+    AddOptions(app, o);
+    AddExperimentOptions(app, o);
+    AddSweepOptions(app, o);
 }
 
 // Without --optimum, the optimal tour next to the instance gives it, when there is one.
@@ -375,20 +398,67 @@ bool WriteOutputs(const Options& o, const tessera::cli::ExperimentSettings& e, c
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// A grid varies the settings of a run; the options of the sweep itself stay as given once.
+std::string CheckGridKey(const CLI::App& app, const std::string& key)
 {
-    CLI::App app{"Runs Tessera's genetic algorithm for the travelling salesman problem without windows."};
-    app.option_defaults()->always_capture_default();
-    Options options;
-    AddOptions(app, options);
-    AddExperimentOptions(app, options);
-    CLI11_PARSE(app, argc, argv);
-    if (const std::string error = Resolve(options); !error.empty()) {
-        std::fprintf(stderr, "Error: %s\n", error.c_str());
-        return 2;
+    static const std::set<std::string> sweepOptions = {"grid", "resume", "csv", "trace", "trace-every", "tour-out",
+                                                       "cities-out", "trials", "seed", "quiet", "help"};
+    const CLI::Option* option = app.get_option_no_throw("--" + key);
+    if (option == nullptr)
+        return "tessera-run has no option --" + key;
+    if (sweepOptions.count(key) != 0)
+        return "--" + key + " is an option of the sweep, not a setting of its runs";
+    if (option->count() > 0)
+        return "--" + key + " is given both in the grid and on its own";
+    return {};
+}
+
+// The command line with a combination's options after it, read as one run of its own.
+std::string ResolveCombination(int argc, char** argv, const std::vector<std::string>& extra,
+                               tessera::cli::SweepSetting& setting)
+{
+    CLI::App app;
+    Options o;
+    AddAllOptions(app, o);
+    std::vector<const char*> arguments(argv, argv + argc);
+    for (const std::string& argument : extra)
+        arguments.push_back(argument.c_str());
+    try {
+        app.parse(int(arguments.size()), arguments.data());
+    } catch (const CLI::ParseError& e) {
+        return e.what();
     }
+    if (const std::string error = Resolve(o); !error.empty())
+        return error;
+    setting.dane = o.dane;
+    setting.settings = Settings(o);
+    return {};
+}
+
+int RunGrid(const CLI::App& app, int argc, char** argv, const Options& o, tessera::cli::Peers& peers)
+{
+    tessera::cli::SweepRequest request;
+    request.grid = o.grid;
+    request.csvPath = o.csvPath;
+    request.resume = o.resume;
+    request.trials = o.trials;
+    if (o.seeded)
+        request.seed = o.seed;
+    for (const std::string& path : {o.tracePath, o.tourOutPath, o.citiesOutPath})
+        if (!path.empty()) {
+            if (peers.Rank() == 0)
+                std::fprintf(stderr, "Error: a sweep writes only --csv (not --trace, --tour-out or --cities-out)\n");
+            return 2;
+        }
+    return tessera::cli::RunGridSweep(
+        peers, request, [&app](const std::string& key) { return CheckGridKey(app, key); },
+        [argc, argv](const std::vector<std::string>& extra, tessera::cli::SweepSetting& setting) {
+            return ResolveCombination(argc, argv, extra, setting);
+        });
+}
+
+int Experiment(const Options& options)
+{
     const tessera::cli::ExperimentSettings settings = Settings(options);
     const tessera::cli::ExperimentResult result = tessera::cli::RunExperiment(options.dane, settings);
     if (!result.error.empty()) {
@@ -397,4 +467,36 @@ int main(int argc, char** argv)
     }
     PrintSummary(options, settings, result);
     return WriteOutputs(options, settings, result) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Started by mpirun, the processes share the runs of a sweep.
+    const std::unique_ptr<tessera::cli::Peers> peers = tessera::cli::MakePeers(argc, argv);
+    CLI::App app{"Runs Tessera's genetic algorithm for the travelling salesman problem without windows."};
+    app.option_defaults()->always_capture_default();
+    Options options;
+    AddAllOptions(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        std::ostringstream quiet;  // one process says it
+        return peers->Rank() == 0 ? app.exit(e) : app.exit(e, quiet, quiet);
+    }
+    if (!options.grid.empty())
+        return RunGrid(app, argc, argv, options, *peers);
+    if (options.resume) {
+        std::fprintf(stderr, "Error: --resume goes on with a sweep (--grid)\n");
+        return 2;
+    }
+    // A single experiment runs on process 0; more processes have nothing to share.
+    if (peers->Rank() != 0)
+        return 0;
+    if (const std::string error = Resolve(options); !error.empty()) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return 2;
+    }
+    return Experiment(options);
 }

@@ -8,14 +8,28 @@ scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+# Runs the suite of a build dir with a fresh, empty temporary folder, and fails when the tests
+# leave anything in it: every test keeps its files in a folder of its own and removes it.
+run_tests() {
+  local tmp
+  tmp=$(mktemp -d)
+  TMPDIR=$tmp TEST_TMPDIR=$tmp ctest --test-dir "$1" --output-on-failure -j"$jobs"
+  if [ -n "$(ls -A "$tmp")" ]; then
+    echo "The tests left files behind in $tmp:" >&2
+    ls -A "$tmp" >&2
+    exit 1
+  fi
+  rmdir "$tmp"
+}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+run_tests build
 
 # Two runs side by side on two threads, under ThreadSanitizer: only the core and that test.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target tessera_parallel_tests
-ctest --test-dir build-tsan --output-on-failure
+run_tests build-tsan
 
 # Leaks inside the system's graphics and font libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
@@ -23,4 +37,4 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+run_tests build-sanitize

@@ -1,7 +1,6 @@
 #include "views/Log.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QMdiArea>
 #include <QMenu>
 #include <QScrollBar>
@@ -13,6 +12,7 @@
 #include "services/SafeSave.h"
 #include "services/HelpTopics.h"
 #include "services/FormHelp.h"
+#include "services/Fonts.h"
 #include "engine/Population.h"
 #include "run/RunState.h"
 #include "views/LogReports.h"
@@ -21,16 +21,12 @@ namespace {
 
 const QColor HeaderBlue(0, 0, 255);
 
-// The log's two fonts, or the platform's nearest family where one is missing.
+// The log's two fonts: "Courier New" fixed pitch, or "MS Sans Serif"; where the machine has no
+// such face, the nearest one of the same pitch.
 QFont LogFont(bool fixed, int pointSize)
 {
-    const QString wanted = fixed ? QStringLiteral("Courier New") : QStringLiteral("MS Sans Serif");
-    QFont font(wanted);
-    if (!QFontDatabase::hasFamily(wanted))
-        font = QFontDatabase::systemFont(fixed ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
-    font.setStyleHint(fixed ? QFont::TypeWriter : QFont::SansSerif);
-    if (fixed)
-        font.setFixedPitch(true);
+    QFont font = fixed ? ChosenFont(QStringLiteral("Courier New"), Pitch::Fixed)
+                       : ChosenFont(QStringLiteral("MS Sans Serif"), Pitch::Proportional);
     if (pointSize > 0)
         font.setPointSize(pointSize);
     return font;

@@ -8,60 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "TesseraRunFixture.h"
 #include "problem/Tsplib.h"
 
 namespace {
 
-struct Outcome {
-    int status = 0;
-    std::string output;  // standard output and standard error
-};
-
-class TesseraRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessera-run-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    Outcome Run(const std::string& arguments) const
-    {
-        Outcome outcome;
-        FILE* pipe = ::popen((std::string(TESSERA_RUN) + " " + arguments + " 2>&1").c_str(), "r");
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            outcome.output.append(buffer, got);
-        const int status = ::pclose(pipe);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
-    }
-    std::string Path(const std::string& name) const { return (folder / name).string(); }
-    static std::string Sample(const std::string& name) { return std::string(TESSERA_TSPLIB_DIR) + "/" + name; }
-
-    std::filesystem::path folder;
-};
-
-std::vector<std::vector<std::string>> ReadCsv(const std::string& path)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream file(path);
-    std::string line;
-    while (std::getline(file, line)) {
-        std::vector<std::string> fields;
-        std::stringstream stream(line);
-        std::string field;
-        while (std::getline(stream, field, ','))
-            fields.push_back(field);
-        if (!line.empty() && line.back() == ',')
-            fields.emplace_back();
-        rows.push_back(fields);
-    }
-    return rows;
-}
+using namespace tessera::cli_test;
 
 TEST_F(TesseraRun, TrialCsvHasItsDeclaredColumnsAndTheSummary)
 {

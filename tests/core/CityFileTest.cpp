@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ScopedFolder.h"
 #include "problem/CityFile.h"
 
 namespace tessera {
@@ -116,15 +117,6 @@ TEST(ReadCityText, CountingModeCountsWithoutATable)
 
 class CityFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessera-cityfile-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string Write(const std::string& name, const std::string& bytes)
     {
         const std::string path = (folder / name).string();
@@ -132,7 +124,7 @@ protected:
         return path;
     }
 
-    std::filesystem::path folder;
+    ::test::ScopedFolder folder;
 };
 
 const std::vector<City> SomeCities = {{5, 712}, {0, 0}, {999, 999}, {10, 0}, {0, 10},
@@ -196,7 +188,7 @@ TEST_F(CityFileOnDisk, WhatIsNotAPlainFileIsRefusedInWords)
     const Case cases[] = {
         {"/dev/zero", "is not a regular file"},
         {fifo, "is not a regular file"},
-        {folder.string(), "is a folder"},
+        {folder.path().string(), "is a folder"},
         {(folder / "absent.mst").string(), "cannot be read: No such file or directory"},
     };
     for (const Case& c : cases) {

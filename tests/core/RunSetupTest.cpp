@@ -3,9 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "CoreTestSupport.h"
+#include "ScopedFolder.h"
 #include "run/RunSetup.h"
 
 namespace tessera {
@@ -15,15 +14,6 @@ using namespace test;
 
 class BuildRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessera-runsetup-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     // Points the run at a city file holding the given text, sized for `cities` cities.
     void UseCityFile(const std::string& text, int32_t cities)
     {
@@ -36,7 +26,7 @@ protected:
 
     bool IsFreed() const { return !run.Populacja && run.Miasta.empty() && run.Odleglosci.empty(); }
 
-    std::filesystem::path folder;
+    ::test::ScopedFolder folder;
     RecordingHost host;
     RunState run{host};
 };

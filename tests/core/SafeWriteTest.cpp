@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ScopedFolder.h"
 #include "problem/SafeWrite.h"
 
 namespace tessera {
@@ -14,20 +15,14 @@ namespace {
 
 class SafeWrite : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessera-safewrite-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     std::string Content(const std::string& path) const
     {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     size_t Entries() const { return size_t(std::distance(std::filesystem::directory_iterator(folder), {})); }
-    std::filesystem::path folder;
+    ::test::ScopedFolder scoped;
+    std::filesystem::path folder = scoped.path();
 };
 
 TEST_F(SafeWrite, ReplacesTheFileAndKeepsItsPermissionsLeavingNoTemporary)

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "CoreTestSupport.h"
+#include "ScopedFolder.h"
 #include "run/RunSetup.h"
 #include "problem/Tsplib.h"
 
@@ -127,8 +128,8 @@ TEST(TsplibReader, ContentDecidesBetweenCityFileAndInstance)
 TEST(TsplibReader, DevicesAndFifosAreRefusedBeforeOpening)
 {
     EXPECT_EQ(ReadTsplibFile("/dev/zero").error, "/dev/zero: not a regular file");
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tessera-tsplib-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const ::test::ScopedFolder scoped;
+    const std::filesystem::path& folder = scoped.path();
     const std::string fifo = (folder / "pipe.tsp").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(ReadTsplibFile(fifo).error, fifo + ": not a regular file");
@@ -202,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A set-up from a TSPLIB file that cannot be used reports the file and line and leaves no run.
 TEST(TsplibRunSetUp, MalformedInstanceGivesItsErrorAndFreesTheRun)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tessera-tsplib-setup-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const ::test::ScopedFolder scoped;
+    const std::filesystem::path& folder = scoped.path();
     const std::string path = (folder / "bad.tsp").string();
     std::ofstream(path) << Header << "NODE_COORD_SECTION\n1 0 0\n2 x 1\n";
     RecordingHost host;

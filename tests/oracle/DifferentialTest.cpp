@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "ScopedFolder.h"
 #include "random/Random.h"
 #include "oracle/Oracle.h"
 #include "run/RunSetup.h"
@@ -99,9 +100,9 @@ DaneRec Parameters(const Setting& s, int n, int N, std::mt19937& sizes)
 }
 
 // Cities on a small grid, with repeats: many equal distances, so every tie rule is exercised.
-std::string GridCityFile(int n, std::mt19937& sizes)
+std::string GridCityFile(int n, std::mt19937& sizes, const ::test::ScopedFolder& folder)
 {
-    const std::string path = testing::TempDir() + "/grid" + std::to_string(n) + ".mst";
+    const std::string path = (folder / ("grid" + std::to_string(n) + ".mst")).string();
     std::string text;
     for (int i = 0; i < n; ++i)
         text += std::to_string(3 * (sizes() % 5)) + " " + std::to_string(3 * (sizes() % 5)) + "\n";
@@ -116,9 +117,10 @@ void CompareRun(const Setting& s, int n, int N, uint32_t seed, std::mt19937& siz
     tessera::NullHost host;
     tessera::RunState run(host);
     run.Dane = Parameters(s, n, N, sizes);
+    const ::test::ScopedFolder folder;
     if (grid) {
         run.Dane.Zrdanych = tessera::DataSource::File;
-        run.Dane.Plikmiast = GridCityFile(n, sizes);
+        run.Dane.Plikmiast = GridCityFile(n, sizes, folder);
     }
     {
         tessera::FixedSeed fixed(seed);

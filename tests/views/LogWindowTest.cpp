@@ -163,6 +163,10 @@ TEST_F(LogWindowTest, FixedFontSwitchesTheExistingText)
     EXPECT_NE(fontOf(3).family(), before);
     log.AddLine(QStringLiteral("after"));
     EXPECT_EQ(fontOf(18).family(), fontOf(3).family()) << "new text uses the fixed font too";
+    EXPECT_TRUE(QFontInfo(fontOf(18)).fixedPitch());
+    log.PopItemCzcionka1->trigger();
+    EXPECT_FALSE(QFontInfo(fontOf(3)).fixedPitch()) << "and back to the proportional font";
+    EXPECT_FALSE(QFontInfo(fontOf(18)).fixedPitch());
 }
 
 TEST_F(LogWindowTest, SavesPlainTextAndNamesAFileItCannotWrite)

@@ -1,0 +1,145 @@
+#include "GridSweep.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "Grid.h"
+#include "Sweep.h"
+#include "SweepCsv.h"
+#include "problem/Format.h"
+
+namespace tessera::cli {
+namespace {
+
+// A process that refuses ends the whole job: the others would wait for it for ever (process 0
+// for a request that never comes, a worker for a run that is never handed out).
+int Refuse(Peers& peers, const std::string& text)
+{
+    if (peers.Rank() == 0)
+        std::fprintf(stderr, "Error: %s\n", text.c_str());
+    else
+        std::fprintf(stderr, "process %d: Error: %s\n", peers.Rank(), text.c_str());
+    std::fflush(stderr);
+    if (peers.Size() > 1)
+        peers.Abort(2);
+    return 2;
+}
+
+std::string Describe(const Grid& grid, int64_t combination)
+{
+    const std::vector<std::string> values = grid.Values(combination);
+    std::string text;
+    for (size_t a = 0; a < values.size(); ++a)
+        text += (a > 0 ? ";" : "") + grid.axes[a].key + "=" + values[a];
+    return text;
+}
+
+// Every combination parsed and resolved, so a bad value stops the sweep before it starts.
+std::string ResolveAll(const Grid& grid, const CombinationResolver& resolve, std::vector<SweepSetting>& settings)
+{
+    settings.resize(size_t(grid.Combinations()));
+    for (int64_t c = 0; c < grid.Combinations(); ++c)
+        if (const std::string error = resolve(grid.Arguments(c), settings[size_t(c)]); !error.empty())
+            return "--grid: " + Describe(grid, c) + ": " + error;
+    return {};
+}
+
+RunOutcome RunOne(const Grid& grid, const std::vector<SweepSetting>& settings, const SweepTask& task,
+                  const std::function<void()>& poll)
+{
+    const SweepSetting& setting = settings[size_t(task.run / grid.trials)];
+    ExperimentSettings one = setting.settings;
+    one.trials = 1;
+    one.seed = task.seed;
+    one.progress = false;
+    one.tracePath.clear();
+    one.eachGeneration = poll;
+    const ExperimentResult result = RunExperiment(setting.dane, one);
+    if (!result.error.empty())
+        return {{}, result.error};
+    return {GridCsvRow(grid, task.run, result.trials.front(), one.optimum), {}};
+}
+
+// When another process dies, mpirun ends the others with SIGTERM. Process 0 says then where the
+// finished rows are; the file is whole, whatever moment the signal comes at.
+char stoppedMessage[1024];
+
+void SayStopped(int)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, stoppedMessage, std::strlen(stoppedMessage));
+    ::_exit(1);
+}
+
+void SayWhereTheRowsAreWhenStopped(const std::string& csvPath)
+{
+    std::snprintf(stoppedMessage, sizeof stoppedMessage,
+                  "Error: the sweep was stopped (a process of the job ended); the rows finished in run order are "
+                  "in %s, and --resume runs the rest\n",
+                  csvPath.c_str());
+    struct sigaction action {};
+    action.sa_handler = SayStopped;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+uint32_t SeedFromTheClock()
+{
+    return uint32_t(std::chrono::system_clock::now().time_since_epoch().count() % 1000000007);
+}
+
+}  // namespace
+
+int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& checkKey,
+                 const CombinationResolver& resolve)
+{
+    Grid grid;
+    grid.trials = request.trials;
+    if (const std::string error = ParseGrid(request.grid, grid); !error.empty())
+        return Refuse(peers, error);
+    for (const GridAxis& axis : grid.axes)
+        if (const std::string error = checkKey(axis.key); !error.empty())
+            return Refuse(peers, "--grid: " + error);
+    if (request.csvPath.empty())
+        return Refuse(peers, "--grid writes its rows to --csv FILE");
+    std::vector<SweepSetting> settings;
+    if (const std::string error = ResolveAll(grid, resolve, settings); !error.empty())
+        return Refuse(peers, error);
+    const SweepRunner runner = [&](const SweepTask& task, const std::function<void()>& poll) {
+        return RunOne(grid, settings, task, poll);
+    };
+    if (peers.Rank() != 0)
+        return WorkOnSweep(peers, runner);
+
+    SweepCsv csv(request.csvPath, GridCsvHeader(grid), grid.Runs());
+    std::optional<uint32_t> seed = request.seed;
+    if (request.resume) {
+        const auto rowStart = [&grid](int64_t run) { return GridRowStart(grid, run); };
+        if (const std::string error = csv.Resume(rowStart, seed); !error.empty())
+            return Refuse(peers, error);
+    }
+    if (!seed)
+        seed = SeedFromTheClock();
+    if (const std::string error = csv.Write(); !error.empty())
+        return Refuse(peers, error);
+    const int64_t before = csv.Done();
+    if (peers.Size() > 1)
+        SayWhereTheRowsAreWhenStopped(request.csvPath);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<int64_t> runsByProcess;
+    const int status = ServeSweep(peers, csv, grid.Runs(), *seed, runner, runsByProcess);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("grid: %s\ncombinations: %lld\ntrials: %d\nruns: %lld (%lld run now, %lld found in the CSV)\n",
+                request.grid.c_str(), (long long)grid.Combinations(), grid.trials, (long long)grid.Runs(),
+                (long long)(grid.Runs() - before), (long long)before);
+    std::string byProcess;
+    for (const int64_t count : runsByProcess)
+        byProcess += Format(" %lld", (long long)count);
+    std::printf("runs by process:%s\n", byProcess.c_str());
+    std::printf("processes: %d\nseed: %u\ncsv: %s\nsweep time: %.2f s\n", peers.Size(), *seed, request.csvPath.c_str(), seconds);
+    return status;
+}
+
+}  // namespace tessera::cli

@@ -1,0 +1,120 @@
+// tessera-run --grid in one process: rows that name their settings, grids refused before any
+// run, a sweep cut short and resumed.
+#include <gtest/gtest.h>
+
+#include "TesseraRunFixture.h"
+
+namespace {
+
+using namespace tessera::cli_test;
+
+class Sweep : public TesseraRun {
+protected:
+    std::string Grid() const
+    {
+        return "--grid \"crossover=ox,pmx;file=" + Sample("ulysses16.tsp") + "," + Sample("berlin52.tsp") +
+               "\" --trials 3 --seed 40 --stop generations -g 30 -N 12";
+    }
+};
+
+TEST_F(Sweep, EveryCombinationRunsItsTrialsWithSeedsByRunNumber)
+{
+    const Outcome run = Run(Grid() + " --csv " + Path("grid.csv"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto rows = ReadCsv(Path("grid.csv"));
+    const std::vector<std::string> header = {"run", "crossover", "file", "trial", "seed", "best length",
+                                             "gap (%)", "generations", "generation of the best"};
+    ASSERT_EQ(rows.size(), 1u + 2 * 2 * 3);
+    EXPECT_EQ(rows[0], header);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        ASSERT_EQ(row.size(), header.size()) << "row " << r;
+        const size_t run = r - 1;
+        EXPECT_EQ(row[0], std::to_string(run + 1));
+        EXPECT_EQ(row[1], run < 6 ? "ox" : "pmx");
+        EXPECT_EQ(row[2], Sample(run % 6 < 3 ? "ulysses16.tsp" : "berlin52.tsp"));
+        EXPECT_EQ(row[3], std::to_string(run % 3 + 1));
+        EXPECT_EQ(row[4], std::to_string(40 + run));
+        EXPECT_FALSE(row[6].empty()) << "the optimal tours next to the samples give the gap";
+        EXPECT_EQ(row[7], "30");
+    }
+}
+
+TEST_F(Sweep, ARunOfTheGridIsTheTrialRunOnItsOwn)
+{
+    ASSERT_EQ(Run(Grid() + " --csv " + Path("grid.csv")).status, 0);
+    // Run 11: pmx on berlin52, trial 2, seed 50.
+    ASSERT_EQ(Run("--crossover pmx --file " + Sample("berlin52.tsp") + " --seed 50 --stop generations -g 30 -N 12 --csv " +
+                  Path("one.csv")).status, 0);
+    const auto grid = ReadCsv(Path("grid.csv"));
+    const auto one = ReadCsv(Path("one.csv"));
+    EXPECT_EQ(grid[11][5], one[1][2]);  // best length
+    EXPECT_EQ(grid[11][8], one[1][5]);  // generation of the best
+}
+
+TEST_F(Sweep, BadGridsAreRefusedBeforeAnyRun)
+{
+    const std::string rest = " --stop generations -g 5 --csv " + Path("never.csv");
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"--grid \"colour=red\"", "tessera-run has no option --colour"},
+        {"--grid \"c=ox\"", "tessera-run has no option --c"},
+        {"--grid \"crossover=ox,zigzag\"", "crossover=zigzag"},
+        {"--grid \"mutation-prob=0.1,2\"", "mutation-prob=2"},
+        {"--grid \"representation=rcd;crossover=ox,pmx\"", "does not go with --representation rcd"},
+        {"--grid \"trials=1,2\"", "--trials is an option of the sweep"},
+        {"--grid \"crossover=ox\" --crossover pmx", "--crossover is given both in the grid and on its own"},
+        {"--grid \"crossover\"", "is not KEY=VALUE"},
+        {"--grid \"crossover=ox,\"", "crossover has an empty value"},
+        {"--grid \"crossover=ox;crossover=cx\"", "crossover is given twice"},
+        {"--grid \"crossover=ox\" --trace " + Path("t.csv"), "a sweep writes only --csv"},
+        {"--grid \"file=" + Path("missing.tsp") + "\"", "missing.tsp"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run(c.arguments + rest);
+        EXPECT_NE(run.status, 0) << c.arguments;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_FALSE(std::filesystem::exists(Path("never.csv"))) << c.arguments;
+    }
+    EXPECT_NE(Run("--grid \"crossover=ox,pmx\"").output.find("--grid writes its rows to --csv FILE"), std::string::npos);
+    EXPECT_NE(Run("--resume --csv " + Path("never.csv")).output.find("--resume goes on with a sweep"), std::string::npos);
+}
+
+TEST_F(Sweep, ASweepCutShortKeepsItsRowsAndResumesToTheSameBytes)
+{
+    ASSERT_EQ(Run(Grid() + " --csv " + Path("whole.csv")).status, 0);
+    const std::string whole = ReadText(Path("whole.csv"));
+
+    const Outcome cut = Shell("TESSERA_TEST_ABORT_AFTER=0:5 " + std::string(TESSERA_RUN) + " " + Grid() + " --csv " + Path("cut.csv"));
+    EXPECT_NE(cut.status, 0);
+    const std::string kept = ReadText(Path("cut.csv"));
+    EXPECT_EQ(ReadCsv(Path("cut.csv")).size(), 1u + 4u) << "the fifth run died before its row was written";
+    EXPECT_EQ(whole.compare(0, kept.size(), kept), 0) << kept;
+
+    const Outcome resumed = Run(Grid() + " --resume --csv " + Path("cut.csv"));
+    ASSERT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_NE(resumed.output.find("runs: 12 (8 run now, 4 found in the CSV)"), std::string::npos) << resumed.output;
+    EXPECT_EQ(ReadText(Path("cut.csv")), whole);
+}
+
+TEST_F(Sweep, ResumeTakesTheSeedFromTheRowsAndRefusesAnotherSweep)
+{
+    const std::string grid = "--grid \"crossover=ox,pmx\" --trials 2 --stop generations -g 10 -N 10 --cities 12";
+    const Outcome cut = Shell("TESSERA_TEST_ABORT_AFTER=0:3 " + std::string(TESSERA_RUN) + " " + grid + " --seed 7 --csv " + Path("s.csv"));
+    ASSERT_NE(cut.status, 0);
+    ASSERT_EQ(Run(grid + " --seed 7 --csv " + Path("whole.csv")).status, 0);
+    const std::string kept = ReadText(Path("s.csv"));
+
+    EXPECT_NE(Run(grid + " --seed 8 --resume --csv " + Path("s.csv")).output.find("has seed 7 where this sweep has 8"), std::string::npos);
+    EXPECT_NE(Run("--grid \"crossover=pmx,ox\" --trials 2 --stop generations -g 10 -N 10 --cities 12 --resume --csv " + Path("s.csv")).output.find("line 2 is not run 1 of this sweep"), std::string::npos);
+    EXPECT_NE(Run("--grid \"mutation=inversion\" --resume --csv " + Path("s.csv")).output.find("the header is not this sweep's"), std::string::npos);
+    EXPECT_EQ(ReadText(Path("s.csv")), kept) << "a refused resume leaves the file alone";
+
+    // Without --seed the rows give it back.
+    ASSERT_EQ(Run(grid + " --resume --csv " + Path("s.csv")).status, 0);
+    EXPECT_EQ(ReadText(Path("s.csv")), ReadText(Path("whole.csv")));
+}
+
+}  // namespace
