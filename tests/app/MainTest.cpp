@@ -49,6 +49,16 @@ private:
     std::function<void()> action_;
 };
 
+// A city file whose line holds three numbers: the reader stops on a conversion error.
+QString BadCityFile(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath("bad.mst");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("1 2 3\n") != 6)
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
 // What the commands look like at one moment.
 struct Controls {
     State state;
@@ -748,11 +758,7 @@ TEST_F(MainWindowTest, SeriesStoppedDuringATrialShowsNoResults)
 TEST_F(MainWindowTest, SeriesWhoseTrialCannotBeSetUpEndsWithoutResults)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath("bad.mst");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("1 2 3\n");
-    file.close();
+    const QString path = BadCityFile(folder);
     Dane().czytesty = true;
     Dane().Zrdanych = tessera::DataSource::File;
     Dane().Plikmiast = path.toStdString();
@@ -775,11 +781,7 @@ TEST_F(MainWindowTest, FailedReloadClosesTheViewsSaysWhyAndLeavesNothingToDrive)
     ReadyWithRun();
     ASSERT_NE(main->TourWindow(), nullptr);
     QTemporaryDir folder;
-    const QString path = folder.filePath("bad.mst");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("1 2 3\n");
-    file.close();
+    const QString path = BadCityFile(folder);
     Dane().Zrdanych = tessera::DataSource::File;
     Dane().Plikmiast = path.toStdString();
     main->ToolButton2->trigger();
