@@ -35,6 +35,8 @@ run_tests build-tsan
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_SANITIZE=ON >/dev/null
+# Open MPI keeps allocations to the end of a process that LeakSanitizer cannot trace back through
+# its unloaded plugins: the sweeps over MPI are tested in the build above, this one runs without.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_SANITIZE=ON -DTESSERA_MPI=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 run_tests build-sanitize
