@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include <functional>
 #include <new>
 
 #include <QAction>
@@ -69,19 +70,6 @@ QString StartHint(int image)
     }
 }
 
-// The name with its last extension replaced, or the extension appended when it has none.
-QString WithExtension(const QString& path, const QString& extension)
-{
-    const QFileInfo info(path);
-    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
-    return QDir(info.path()).filePath(base + extension);
-}
-
-QString OverwriteQuestion(const QString& target)
-{
-    return QStringLiteral("File ") + target + QStringLiteral(" has already exist \n Replace it?");
-}
-
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
@@ -89,6 +77,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     InitMainResources();
     host_ = std::make_unique<QtHost>(*this);
     run_ = std::make_unique<tessera::RunState>(*host_);
+    savePrompt_ = std::make_unique<SaveNamePrompt>(this);
 
     setWindowTitle(QStringLiteral("Tessera - TSP"));
     setMinimumSize(200, 100);
@@ -519,13 +508,13 @@ void TMainForm::SetUpSucceeded()
 
 void TMainForm::HideLineGraphSeriesWhenOffline()
 {
-    if (TWykresForm* graph = LineGraph(); graph != nullptr && !run_->Dane.czyonline)
+    if (TLineGraphForm* graph = LineGraph(); graph != nullptr && !run_->Dane.czyonline)
         graph->HideAllSeries();
 }
 
 void TMainForm::ShowLineGraphSeriesWhenOffline()
 {
-    if (TWykresForm* graph = LineGraph(); graph != nullptr && !run_->Dane.czyonline)
+    if (TLineGraphForm* graph = LineGraph(); graph != nullptr && !run_->Dane.czyonline)
         graph->ShowCheckedSeries();
 }
 
@@ -585,51 +574,43 @@ void TMainForm::CloseViews()
         child->close();
         delete child.data();
     }
+    views_.clear();
 }
 
 void TMainForm::OpenViews(const tessera::DaneRec& dane)
 {
-    auto add = [this](QMdiSubWindow* view) {
+    struct Choice {
+        bool chosen;
+        ViewSlot& slot;
+        std::function<TRunView*()> make;
+    };
+    const Choice choices[] = {
+        {bool(dane.czylog), LogSlot, [this] { return new TLogForm(*run_, Options, LogSlot); }},
+        {bool(dane.czywykline), LineGraphSlot, [this] { return new TLineGraphForm(*run_, LineGraphSlot); }},
+        {bool(dane.czywykbar), BarGraphSlot, [this] { return new TBarGraphForm(*run_, BarGraphSlot); }},
+        {bool(dane.czytrasa), TourSlot, [this] { return new TTrasaForm(*run_, Options, TourSlot); }},
+    };
+    for (const Choice& choice : choices) {
+        if (!choice.chosen || choice.slot.open)
+            continue;
+        TRunView* view = choice.make();
+        views_.emplace_back(view);
         mdiArea_->addSubWindow(view);
         view->show();
-    };
-    if (dane.czylog && !LogSlot.open)
-        add(log_ = new TLogForm(*run_, Options, LogSlot));
-    if (dane.czywykline && !LineGraphSlot.open)
-        add(lineGraph_ = new TWykresForm(1, QStringLiteral("11111"), *run_, LineGraphSlot));
-    if (dane.czywykbar && !BarGraphSlot.open)
-        add(barGraph_ = new TWykresForm(2, QStringLiteral("11111"), *run_, BarGraphSlot));
-    if (dane.czytrasa && !TourSlot.open)
-        add(tour_ = new TTrasaForm(*run_, Options, TourSlot));
+    }
     if (TileNextLayout) {
         TileVertically();
         TileNextLayout = false;
         return;
     }
-    PlaceView(LogWindow(), LogSlot);
-    PlaceView(LineGraph(), LineGraphSlot);
-    PlaceView(BarGraph(), BarGraphSlot);
-    PlaceView(TourWindow(), TourSlot);
-}
-
-// A view that never closed in the normal state has no rectangle yet; it keeps the place the
-// MDI area gave it rather than shrinking to nothing.
-void TMainForm::PlaceView(QMdiSubWindow* view, const ViewSlot& slot)
-{
-    if (view != nullptr && slot.rect.isValid())
-        view->setGeometry(slot.rect);
+    for (TRunView* view : Views())
+        view->RestoreBounds();
 }
 
 void TMainForm::NotifyViewsAfterSetUp(const tessera::DaneRec& dane)
 {
-    if (TLogForm* log = LogWindow()) {
-        log->ShowInputData(dane);
-        log->ShowPopulation(false, false, false, false);
-    }
-    if (TWykresForm* graph = LineGraph())
-        graph->UpdateGraph();
-    if (TTrasaForm* tour = TourWindow())
-        tour->UpdateTour();
+    for (TRunView* view : Views())
+        view->ShowSetUp(dane);
 }
 
 void TMainForm::ResetStatusBar()
@@ -641,24 +622,42 @@ void TMainForm::ResetStatusBar()
     SetStatusText(1, QString::number(run_->Populacja->Pokolenie));
 }
 
+std::vector<TRunView*> TMainForm::Views() const
+{
+    std::vector<TRunView*> open;
+    for (const QPointer<TRunView>& view : views_)
+        if (view && view->IsOpen())
+            open.push_back(view.data());
+    return open;
+}
+
+template <class View>
+View* TMainForm::OpenView() const
+{
+    for (TRunView* view : Views())
+        if (auto* wanted = qobject_cast<View*>(view))
+            return wanted;
+    return nullptr;
+}
+
 TLogForm* TMainForm::LogWindow() const
 {
-    return LogSlot.open ? log_.data() : nullptr;
+    return OpenView<TLogForm>();
 }
 
-TWykresForm* TMainForm::LineGraph() const
+TLineGraphForm* TMainForm::LineGraph() const
 {
-    return LineGraphSlot.open ? lineGraph_.data() : nullptr;
+    return OpenView<TLineGraphForm>();
 }
 
-TWykresForm* TMainForm::BarGraph() const
+TBarGraphForm* TMainForm::BarGraph() const
 {
-    return BarGraphSlot.open ? barGraph_.data() : nullptr;
+    return OpenView<TBarGraphForm>();
 }
 
 TTrasaForm* TMainForm::TourWindow() const
 {
-    return TourSlot.open ? tour_.data() : nullptr;
+    return OpenView<TTrasaForm>();
 }
 
 // ---- Window commands ------------------------------------------------------------------------
@@ -761,78 +760,6 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::SaveActiveWindowAs()
 {
-    QMdiSubWindow* child = mdiArea_->currentSubWindow();
-    if (child == nullptr)
-        return;
-    if (auto* log = qobject_cast<TLogForm*>(child))
-        SaveLogAs(*log);
-    else if (auto* tour = qobject_cast<TTrasaForm*>(child))
-        SaveTourAs(*tour);
-    else if (auto* graph = qobject_cast<TWykresForm*>(child))
-        SaveGraphAs(*graph);
-}
-
-bool TMainForm::AskSaveName(const QString& title, const QString& filter, const QString& defaultExt,
-                            const QString& defaultName, DialogService::SaveAnswer& answer)
-{
-    DialogService::SaveRequest request;
-    request.title = title;
-    request.filter = filter;
-    request.defaultExt = defaultExt;
-    request.defaultName = defaultName;
-    request.folder = QCoreApplication::applicationDirPath();
-    request.filterIndex = saveFilterIndex_;
-    answer = Dialogs().saveFile(this, request);
-    if (!answer.accepted)
-        return false;
-    saveFilterIndex_ = answer.filterIndex;
-    return true;
-}
-
-void TMainForm::SaveLogAs(TLogForm& log)
-{
-    DialogService::SaveAnswer answer;
-    if (!AskSaveName(QStringLiteral("Save LogWindow  as *.txt"), QStringLiteral("txt (*.txt)|*.*"),
-                     QStringLiteral("txt"), QStringLiteral("log1"), answer))
-        return;
-    if (ConfirmOverwrite(this, answer.path, QStringLiteral("File has already exist \n Replace it?")))
-        log.SaveLogText(answer.path);
-}
-
-void TMainForm::SaveTourAs(TTrasaForm& tour)
-{
-    DialogService::SaveAnswer answer;
-    if (!AskSaveName(QStringLiteral("Save Tour as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.mst)|*.*"),
-                     QStringLiteral("bmp"), QStringLiteral("tour1"), answer))
-        return;
-    if (answer.filterIndex == 2) {
-        const QString target = WithExtension(answer.path, QStringLiteral(".mst"));
-        if (run_->Miasta.empty()) {
-            Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
-                              QStringLiteral("There are no cities to save: no run is set up."), QMessageBox::Ok);
-            return;
-        }
-        if (ConfirmOverwrite(this, target, OverwriteQuestion(target)))
-            SaveBytes(this, target, QByteArray::fromStdString(tessera::TourCityFileText(run_->Miasta)));
-        return;
-    }
-    if (ConfirmOverwrite(this, answer.path, OverwriteQuestion(answer.path)))
-        SaveImage(this, answer.path, tour.ClientImage());
-}
-
-void TMainForm::SaveGraphAs(TWykresForm& graph)
-{
-    DialogService::SaveAnswer answer;
-    const QString name = graph.Kind() == 1 ? QStringLiteral("l_graph1") : QStringLiteral("b_graph1");
-    if (!AskSaveName(QStringLiteral("Save Graph as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.txt)|*.*"),
-                     QStringLiteral("bmp"), name, answer))
-        return;
-    if (answer.filterIndex == 2) {
-        const QString target = WithExtension(answer.path, QStringLiteral(".txt"));
-        if (ConfirmOverwrite(this, target, OverwriteQuestion(target)))
-            graph.SaveGraphText(target);
-        return;
-    }
-    if (ConfirmOverwrite(this, answer.path, OverwriteQuestion(answer.path)))
-        SaveImage(this, answer.path, graph.ChartImage());
+    if (auto* view = qobject_cast<TRunView*>(mdiArea_->currentSubWindow()))
+        view->SaveAs(*savePrompt_);
 }

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "services/Dialogs.h"
 #include "forms/Formularz.h"
@@ -18,10 +19,13 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QtHost;
+class SaveNamePrompt;
+class TBarGraphForm;
 class TFormTest;
+class TLineGraphForm;
 class TLogForm;
+class TRunView;
 class TTrasaForm;
-class TWykresForm;
 
 // The frame of the program: the MDI area holding the views, the menu, the tool bar and the
 // status bar, the run commands, and the one run (parameters, tables, population) with the host
@@ -69,10 +73,12 @@ public:
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
 
-    // The open views; null when closed.
+    // The open views in the order they are refreshed: log, line graph, bar graph, tour window.
+    std::vector<TRunView*> Views() const;
+    // One open view; null when closed.
     TLogForm* LogWindow() const;
-    TWykresForm* LineGraph() const;
-    TWykresForm* BarGraph() const;
+    TLineGraphForm* LineGraph() const;
+    TBarGraphForm* BarGraph() const;
     TTrasaForm* TourWindow() const;
     QMdiArea* MdiArea() const { return mdiArea_; }
 
@@ -149,25 +155,16 @@ private:
     void AppendWorkingToTitle();
 
     void Tile(TileDirection direction);
-    void PlaceView(QMdiSubWindow* view, const ViewSlot& slot);
-
-    // Save As, one branch per kind of window.
-    bool AskSaveName(const QString& title, const QString& filter, const QString& defaultExt, const QString& defaultName,
-                     DialogService::SaveAnswer& answer);
-    void SaveLogAs(TLogForm& log);
-    void SaveTourAs(TTrasaForm& tour);
-    void SaveGraphAs(TWykresForm& graph);
+    template <class View>
+    View* OpenView() const;
 
     std::unique_ptr<QtHost> host_;
     std::unique_ptr<tessera::RunState> run_;
     QMdiArea* mdiArea_ = nullptr;
     QLabel* panels_[3] = {};
-    QPointer<TLogForm> log_;
-    QPointer<TWykresForm> lineGraph_;
-    QPointer<TWykresForm> barGraph_;
-    QPointer<TTrasaForm> tour_;
+    std::vector<QPointer<TRunView>> views_;  // as opened: log, line graph, bar graph, tour window
     CommandState state_ = CommandState::AfterStartUp;
     bool runLost_ = false;  // the last set-up failed and left no run
     int startImage_ = 1;
-    int saveFilterIndex_ = 1;  // the dialog keeps the entry chosen last time
+    std::unique_ptr<SaveNamePrompt> savePrompt_;  // keeps the file type chosen last time
 };

@@ -8,8 +8,7 @@
 #include "engine/Population.h"
 #include "problem/Format.h"
 #include "views/Log.h"
-#include "views/TrasaMiast.h"
-#include "views/UnitWykres.h"
+#include "views/RunView.h"
 
 namespace {
 
@@ -90,12 +89,6 @@ void QtHost::ProcessPendingEvents()
 
 void QtHost::RefreshViews()
 {
-    if (TLogForm* log = main_.LogWindow())
-        log->ShowPopulation(false, false, false, false);
-    if (TWykresForm* line = main_.LineGraph())
-        line->UpdateGraph();
-    if (TWykresForm* bar = main_.BarGraph())
-        bar->UpdateGraph();
-    if (TTrasaForm* tour = main_.TourWindow())
-        tour->UpdateTour();
+    for (TRunView* view : main_.Views())
+        view->Refresh();
 }

@@ -304,8 +304,8 @@ TEST_F(MainWindowTest, ReloadBuildsTheRunAndTilesTheFirstLayoutSideBySide)
     EXPECT_EQ(views[1], main->LineGraph());
     EXPECT_EQ(views[2], main->BarGraph());
     EXPECT_EQ(views[3], main->TourWindow());
-    EXPECT_EQ(main->LineGraph()->Kind(), 1);
-    EXPECT_EQ(main->BarGraph()->Kind(), 2);
+    EXPECT_EQ(main->LineGraph()->windowTitle(), QStringLiteral("LineGraph"));
+    EXPECT_EQ(main->BarGraph()->windowTitle(), QStringLiteral("BarGraph"));
     const int height = main->MdiArea()->viewport()->height();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(views[i]->y(), 0);
