@@ -4,12 +4,11 @@
 #include <QMessageBox>
 
 #include "services/Dialogs.h"
-#include "app/Main.h"
+#include "app/RunController.h"
 #include "engine/Population.h"
 #include "problem/Format.h"
 #include "views/Log.h"
-#include "views/TrasaMiast.h"
-#include "views/UnitWykres.h"
+#include "views/RunView.h"
 
 namespace {
 
@@ -39,22 +38,22 @@ constexpr int RunPanel = 2;
 
 }  // namespace
 
-QtHost::QtHost(TMainForm& main)
-    : Quit([](int exitCode) { QCoreApplication::exit(exitCode); }), main_(main)
+QtHost::QtHost(RunController& controller, RunFrame& frame)
+    : Quit([](int exitCode) { QCoreApplication::exit(exitCode); }), controller_(controller), frame_(frame)
 {
 }
 
 void QtHost::ShowMessage(tessera::MessageKind kind, const std::string& text)
 {
     const MessageLook look = LookOf(kind);
-    Dialogs().message(&main_, look.icon, QString::fromLatin1(look.caption), QString::fromStdString(text),
+    Dialogs().message(frame_.FrameWidget(), look.icon, QString::fromLatin1(look.caption), QString::fromStdString(text),
                       QMessageBox::Ok);
 }
 
 void QtHost::FatalError(const std::string& text)
 {
     ending_ = true;
-    Dialogs().message(&main_, QMessageBox::Critical, QStringLiteral("Error"), QString::fromStdString(text),
+    Dialogs().message(frame_.FrameWidget(), QMessageBox::Critical, QStringLiteral("Error"), QString::fromStdString(text),
                       QMessageBox::Ok);
     // Every event loop leaves as soon as control returns to it, so the program ends there.
     Quit(1);
@@ -62,24 +61,24 @@ void QtHost::FatalError(const std::string& text)
 
 void QtHost::PopulationConstructed()
 {
-    if (TLogForm* log = main_.LogWindow())
+    if (TLogForm* log = controller_.LogWindow())
         log->AddLine(QStringLiteral("Konstruktor populacji"));
 }
 
 void QtHost::GenerationDone(int64_t pokolenie)
 {
     RefreshViews();
-    main_.SetStatusText(GenerationPanel, QString::number(qlonglong(pokolenie)));
+    frame_.SetStatusText(GenerationPanel, QString::number(qlonglong(pokolenie)));
 }
 
 void QtHost::RunTimeMeasured(double czas)
 {
-    main_.SetStatusText(RunPanel, QStringLiteral("time: ") + QString::fromStdString(tessera::RunTimeText(czas)));
+    frame_.SetStatusText(RunPanel, QStringLiteral("time: ") + QString::fromStdString(tessera::RunTimeText(czas)));
 }
 
 void QtHost::MutationProbabilityChanged(double prawmutacji)
 {
-    main_.SetStatusText(RunPanel, QStringLiteral("mutation prob. :")
+    frame_.SetStatusText(RunPanel, QStringLiteral("mutation prob. :")
                                       + QString::fromStdString(tessera::Format("%.3f", prawmutacji)));
 }
 
@@ -90,12 +89,6 @@ void QtHost::ProcessPendingEvents()
 
 void QtHost::RefreshViews()
 {
-    if (TLogForm* log = main_.LogWindow())
-        log->ShowPopulation(false, false, false, false);
-    if (TWykresForm* line = main_.LineGraph())
-        line->UpdateGraph();
-    if (TWykresForm* bar = main_.BarGraph())
-        bar->UpdateGraph();
-    if (TTrasaForm* tour = main_.TourWindow())
-        tour->UpdateTour();
+    for (TRunView* view : controller_.Views())
+        view->Refresh();
 }

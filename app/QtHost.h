@@ -3,13 +3,14 @@
 
 #include "engine/UiHost.h"
 
-class TMainForm;
+class RunController;
+class RunFrame;
 
 // What the engine's events look like in the windows: message boxes through the dialog service
 // with their captions, the main window's status panels and texts, the views, the event loop.
 class QtHost : public tessera::UiHost {
 public:
-    explicit QtHost(TMainForm& main);
+    QtHost(RunController& controller, RunFrame& frame);
 
     void ShowMessage(tessera::MessageKind kind, const std::string& text) override;
     void FatalError(const std::string& text) override;
@@ -29,6 +30,7 @@ public:
     std::function<void(int exitCode)> Quit;
 
 private:
-    TMainForm& main_;
+    RunController& controller_;
+    RunFrame& frame_;
     bool ending_ = false;
 };

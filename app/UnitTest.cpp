@@ -16,7 +16,7 @@
 #include "services/HelpTopics.h"
 #include "services/FormHelp.h"
 #include "services/Fonts.h"
-#include "app/TrialStatistics.h"
+#include "run/TrialStatistics.h"
 #include "problem/Format.h"
 #include "views/Chart3D.h"
 

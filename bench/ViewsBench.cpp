@@ -54,7 +54,8 @@ public:
     }
 
     QPointer<TLogForm> log;
-    QPointer<TWykresForm> line, bar;
+    QPointer<TLineGraphForm> line;
+    QPointer<TBarGraphForm> bar;
     QPointer<TTrasaForm> tour;
     std::vector<qint64> doneAt;  // doneAt[g - 1]: when generation g was done, in CPU time
     QElapsedTimer wall;
@@ -95,9 +96,9 @@ int main(int argc, char** argv)
     if (views.contains("log"))
         host.log = new TLogForm(run, options, logSlot, &area);
     if (views.contains("line"))
-        host.line = new TWykresForm(TWykresForm::LineGraph, QStringLiteral("11111"), run, lineSlot, &area);
+        host.line = new TLineGraphForm(run, lineSlot, &area);
     if (views.contains("bar"))
-        host.bar = new TWykresForm(TWykresForm::BarGraph, QStringLiteral("11111"), run, barSlot, &area);
+        host.bar = new TBarGraphForm(run, barSlot, &area);
     if (views.contains("tour"))
         host.tour = new TTrasaForm(run, options, tourSlot, &area);
     area.tileSubWindows();

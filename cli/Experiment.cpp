@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "ConsoleHost.h"
-#include "app/TrialStatistics.h"
+#include "run/TrialStatistics.h"
 #include "engine/Population.h"
 #include "random/Random.h"
 #include "problem/Format.h"

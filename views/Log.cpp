@@ -35,7 +35,7 @@ QFont LogFont(bool fixed, int pointSize)
 }  // namespace
 
 TLogForm::TLogForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent)
-    : QMdiSubWindow(parent), run_(run), options_(options), slot_(slot)
+    : TRunView(run, slot, parent), options_(options)
 {
     slot_.open = true;
     setAttribute(Qt::WA_DeleteOnClose);
@@ -234,10 +234,23 @@ void TLogForm::CaretToEnd()
     RichEdit->viewport()->update();
 }
 
-void TLogForm::closeEvent(QCloseEvent* event)
+void TLogForm::Refresh()
 {
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        slot_.rect = geometry();
-    slot_.open = false;
-    QMdiSubWindow::closeEvent(event);
+    ShowPopulation(false, false, false, false);
+}
+
+void TLogForm::ShowSetUp(const tessera::DaneRec& dane)
+{
+    ShowInputData(dane);
+    ShowPopulation(false, false, false, false);
+}
+
+void TLogForm::SaveAs(SaveNamePrompt& prompt)
+{
+    DialogService::SaveAnswer answer;
+    if (!prompt.Ask(QStringLiteral("Save LogWindow  as *.txt"), QStringLiteral("txt (*.txt)|*.*"), QStringLiteral("txt"),
+                    QStringLiteral("log1"), answer))
+        return;
+    if (ConfirmOverwrite(prompt.Parent(), answer.path, QStringLiteral("File has already exist \n Replace it?")))
+        SaveLogText(answer.path);
 }

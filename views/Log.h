@@ -1,10 +1,9 @@
 #pragma once
 #include <QColor>
-#include <QMdiSubWindow>
 #include <QString>
 #include <QStringList>
 
-#include "views/ViewOptions.h"
+#include "views/RunView.h"
 
 namespace tessera {
 struct DaneRec;
@@ -16,11 +15,17 @@ class QTextEdit;
 
 // The log window: fixed-format text reports on the parameters, the cities, the distances and
 // the population. Its options live on the main window so they outlive the window.
-class TLogForm : public QMdiSubWindow {
+class TLogForm : public TRunView {
     Q_OBJECT
 public:
     // A parent that is a QMdiArea takes the window as its child and shows it.
     TLogForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent = nullptr);
+
+    // After a generation: the population reports chosen in the menu.
+    void Refresh() override;
+    // After a set-up: the input data, then the population reports.
+    void ShowSetUp(const tessera::DaneRec& dane) override;
+    void SaveAs(SaveNamePrompt& prompt) override;
 
     void ShowInputData(const tessera::DaneRec& dane);
     void ShowCitiesCoordinates();
@@ -52,9 +57,6 @@ public:
     QAction* PopItemPodsum = nullptr;
     QAction* PopItemAutoShow = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private slots:
     void PopUpMenuClick(QAction* sender);
 
@@ -66,8 +68,6 @@ private:
     void CaretToEnd();
     void ScrollToEnd();
 
-    tessera::RunState& run_;
     ViewOptions& options_;
-    ViewSlot& slot_;
     bool empty_ = true;
 };

@@ -9,8 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "services/Dialogs.h"
 #include "services/HelpTopics.h"
 #include "services/FormHelp.h"
+#include "services/SafeSave.h"
+#include "problem/CityFile.h"
 #include "problem/Format.h"
 
 namespace {
@@ -56,7 +59,7 @@ private:
 };
 
 TTrasaForm::TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent)
-    : QMdiSubWindow(parent), run_(run), options_(options), slot_(slot),
+    : TRunView(run, slot, parent), options_(options),
       tour_(size_t(std::max(run.Dane.Ilemiast, 0)), int16_t(1)), lastPen_(Qt::black)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -147,13 +150,6 @@ void TTrasaForm::FormShow()
     panels_[0]->setText(QStringLiteral("Cities: ") + QString::number(run_.Dane.Ilemiast));
 }
 
-void TTrasaForm::closeEvent(QCloseEvent* event)
-{
-    if (!isMinimized() && !isMaximized())
-        slot_.rect = geometry();
-    slot_.open = false;
-    QMdiSubWindow::closeEvent(event);
-}
 
 void TTrasaForm::FormResize()
 {
@@ -314,4 +310,31 @@ void TTrasaForm::DrawNumbers(QPainter& painter)
 QImage TTrasaForm::ClientImage()
 {
     return widget()->grab().toImage();
+}
+
+void TTrasaForm::Refresh()
+{
+    UpdateTour();
+}
+
+void TTrasaForm::SaveAs(SaveNamePrompt& prompt)
+{
+    DialogService::SaveAnswer answer;
+    if (!prompt.Ask(QStringLiteral("Save Tour as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.mst)|*.*"),
+                    QStringLiteral("bmp"), QStringLiteral("tour1"), answer))
+        return;
+    QWidget* parent = prompt.Parent();
+    if (answer.filterIndex == 2) {
+        const QString target = WithExtension(answer.path, QStringLiteral(".mst"));
+        if (run_.Miasta.empty()) {
+            Dialogs().message(parent, QMessageBox::Warning, QStringLiteral("Warning"),
+                              QStringLiteral("There are no cities to save: no run is set up."), QMessageBox::Ok);
+            return;
+        }
+        if (ConfirmOverwrite(parent, target, OverwriteQuestion(target)))
+            SaveBytes(parent, target, QByteArray::fromStdString(tessera::TourCityFileText(run_.Miasta)));
+        return;
+    }
+    if (ConfirmOverwrite(parent, answer.path, OverwriteQuestion(answer.path)))
+        SaveImage(parent, answer.path, ClientImage());
 }

@@ -1,13 +1,12 @@
 #pragma once
 #include <QImage>
-#include <QMdiSubWindow>
 #include <QPen>
 #include <QPoint>
 #include <cstdint>
 #include <vector>
 
 #include "run/RunState.h"
-#include "views/ViewOptions.h"
+#include "views/RunView.h"
 
 class QAction;
 class QLabel;
@@ -17,7 +16,7 @@ class QStatusBar;
 
 // The tour window: the cities on the plane and, over them, the best tour of the population,
 // drawn whole into an off-screen picture and copied to the screen.
-class TTrasaForm : public QMdiSubWindow {
+class TTrasaForm : public TRunView {
     Q_OBJECT
 public:
     TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent = nullptr);
@@ -26,6 +25,9 @@ public:
     // Takes the best tour of the population (decoded to a path) and repaints at once when the
     // best length changed.
     void UpdateTour();
+    void Refresh() override;
+    // A bitmap of the window or the cities as a city file.
+    void SaveAs(SaveNamePrompt& prompt) override;
     // The client area as drawn on screen, status bar included.
     QImage ClientImage();
 
@@ -54,7 +56,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     class Plane;
@@ -74,9 +75,7 @@ private:
     void DrawNumbers(QPainter& painter);
     bool HasCity(int number) const;
 
-    tessera::RunState& run_;
     ViewOptions& options_;
-    ViewSlot& slot_;
     Plane* plane_ = nullptr;
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};
     double scaleX_ = 0.0;

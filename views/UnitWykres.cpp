@@ -65,35 +65,51 @@ QCPRange Padded(double lo, double hi)
 
 }  // namespace
 
-TWykresForm::TWykresForm(int kind, const QString& mask, tessera::RunState& run, ViewSlot& slot, QWidget* parent)
-    : QMdiSubWindow(parent), run_(run), slot_(slot), kind_(kind), mask_(mask + QStringLiteral("0000000000"))
+TWykresForm::TWykresForm(tessera::RunState& run, ViewSlot& slot, QWidget* parent) : TRunView(run, slot, parent)
 {
     slot_.open = true;
     setAttribute(Qt::WA_DeleteOnClose);
-    const int32_t cities = run_.Populacja ? run_.Populacja->Ilemiast : run_.Dane.Ilemiast;
-    amountFactor_ = cities * 500 / 5;
     SetUpChart();
-    if (kind_ == LineGraph)
-        CreateLineSeries();
-    else
-        CreateBarSeries();
-    setWindowTitle(kind_ == LineGraph ? QStringLiteral("LineGraph") : QStringLiteral("BarGraph"));
-    Chart->xAxis->setLabel(kind_ == LineGraph ? QStringLiteral("Population no.") : QStringLiteral("individual"));
+}
+
+void TWykresForm::Finish(const Look& look, QWidget* parent)
+{
+    setWindowTitle(look.caption);
+    Chart->xAxis->setLabel(look.axisLabel);
     Chart->legend->setVisible(true);
     FitAxes();
-    if (kind_ == LineGraph) {
-        Chart->setToolTip(QStringLiteral("Fitness and length per generation; drag to zoom, right-click for Legend, 2D/3D, Marks, Graph"));
-        Chart->setStatusTip(QStringLiteral("LineGraph: one point per generation; drag right and down to zoom, up or left to undo (F1: help)"));
-    } else {
-        Chart->setToolTip(QStringLiteral("Length, fitness and copies of each individual; drag to zoom, right-click for Legend, 2D/3D, Marks, Graph"));
-        Chart->setStatusTip(QStringLiteral("BarGraph: one bar per individual of the present generation (F1: help)"));
-    }
-    InstallHelpKey(this, kind_ == LineGraph ? HelpContext::LineGraph : HelpContext::BarGraph);
+    Chart->setToolTip(look.toolTip);
+    Chart->setStatusTip(look.statusTip);
+    InstallHelpKey(this, look.helpContext);
     resize(397, 271);
     if (auto* area = qobject_cast<QMdiArea*>(parent)) {
         area->addSubWindow(this);
         show();
     }
+}
+
+TLineGraphForm::TLineGraphForm(tessera::RunState& run, ViewSlot& slot, QWidget* parent)
+    : TWykresForm(run, slot, parent)
+{
+    CreateSeries();
+    Finish({QStringLiteral("LineGraph"), QStringLiteral("Population no."),
+            QStringLiteral("Fitness and length per generation; drag to zoom, right-click for Legend, 2D/3D, Marks, Graph"),
+            QStringLiteral("LineGraph: one point per generation; drag right and down to zoom, up or left to undo (F1: help)"),
+            HelpContext::LineGraph},
+           parent);
+}
+
+TBarGraphForm::TBarGraphForm(tessera::RunState& run, ViewSlot& slot, QWidget* parent)
+    : TWykresForm(run, slot, parent)
+{
+    const int32_t cities = run_.Populacja ? run_.Populacja->Ilemiast : run_.Dane.Ilemiast;
+    amountFactor_ = cities * 500 / 5;
+    CreateSeries();
+    Finish({QStringLiteral("BarGraph"), QStringLiteral("individual"),
+            QStringLiteral("Length, fitness and copies of each individual; drag to zoom, right-click for Legend, 2D/3D, Marks, Graph"),
+            QStringLiteral("BarGraph: one bar per individual of the present generation (F1: help)"),
+            HelpContext::BarGraph},
+           parent);
 }
 
 TWykresForm::~TWykresForm() = default;
@@ -231,7 +247,7 @@ void TWykresForm::UndoZoom()
     Replot();
 }
 
-void TWykresForm::CreateLineSeries()
+void TLineGraphForm::CreateSeries()
 {
     const QList<SeriesDefinition> definitions{
         {1, QStringLiteral("Variation"), QColor(255, 255, 0), false},
@@ -241,8 +257,6 @@ void TWykresForm::CreateLineSeries()
         {4, QStringLiteral("Best length"), QColor(0, 0, 255), true},
     };
     for (const SeriesDefinition& definition : definitions) {
-        if (mask_[definition.slot - 1] != QLatin1Char('1'))
-            continue;
         try {
             QCPGraph* graph = Chart->addGraph(Chart->xAxis, Chart->yAxis);
             graph->setLineStyle(QCPGraph::lsLine);
@@ -257,7 +271,7 @@ void TWykresForm::CreateLineSeries()
     }
 }
 
-void TWykresForm::CreateBarSeries()
+void TBarGraphForm::CreateSeries()
 {
     const QList<SeriesDefinition> definitions{
         {1, QStringLiteral("Length"), QColor(50, 140, 255), true},
@@ -267,8 +281,6 @@ void TWykresForm::CreateBarSeries()
     };
     barsGroup_ = new QCPBarsGroup(Chart);
     for (const SeriesDefinition& definition : definitions) {
-        if (mask_[definition.slot - 1] != QLatin1Char('1'))
-            continue;
         try {
             auto* bars = new ColouredBars(Chart->xAxis, Chart->yAxis);
             bars->setPen(Qt::NoPen);
@@ -304,14 +316,16 @@ void TWykresForm::UpdateGraph()
 {
     if (!run_.Populacja)
         return;
-    if (kind_ == LineGraph)
-        AppendLinePoints();
-    else
-        FillBars();
+    UpdateData();
     Replot();
 }
 
-void TWykresForm::AppendLinePoints()
+void TWykresForm::Refresh()
+{
+    UpdateGraph();
+}
+
+void TLineGraphForm::UpdateData()
 {
     const tessera::PopulacjaRec& p = *run_.Populacja;
     const double x = p.Pokolenie;
@@ -335,10 +349,10 @@ void TWykresForm::AppendLinePoints()
     append(5, p.Meanlength);
     lastKey_ = std::max(lastKey_, x);
     if (!zoomed_)
-        FitLineAxes();
+        FitDataAxes();
 }
 
-void TWykresForm::FillBars()
+void TBarGraphForm::UpdateData()
 {
     const bool minimized = isMinimized();
     const tessera::PopulacjaRec& p = *run_.Populacja;
@@ -371,12 +385,12 @@ void TWykresForm::FillBars()
         ApplyBarAxisRule(lmax);
     }
     if (!zoomed_)
-        FitBarAxes();
+        FitDataAxes();
 }
 
 // With only the lengths shown the axis top moves in steps, so it stays put over many
 // generations. Empty (or all-zero) bars leave it as it is: stepping towards 0 would lose it.
-void TWykresForm::ApplyBarAxisRule(double lmax)
+void TBarGraphForm::ApplyBarAxisRule(double lmax)
 {
     if (!(ItemChecked(1) && !ItemChecked(2) && !ItemChecked(3)) || !(lmax > 0))
         return;
@@ -407,14 +421,11 @@ void TWykresForm::FitAxes()
 {
     if (zoomed_)
         return;
-    if (kind_ == LineGraph)
-        FitLineAxes();
-    else
-        FitBarAxes();
+    FitDataAxes();
 }
 
 // Kept from the bounds gathered as points arrive, so it costs the same however long the run.
-void TWykresForm::FitLineAxes()
+void TLineGraphForm::FitDataAxes()
 {
     Chart->xAxis->setRange(Padded(0, lastKey_));
     Bounds all;
@@ -434,7 +445,7 @@ void TWykresForm::FitLineAxes()
     }
 }
 
-void TWykresForm::FitBarAxes()
+void TBarGraphForm::FitDataAxes()
 {
     const int count = run_.Populacja ? run_.Populacja->Ileosobnikow : 1;
     Chart->xAxis->setRange(-0.5, std::max(count, 1) - 0.5);
@@ -508,14 +519,6 @@ void TWykresForm::paintEvent(QPaintEvent* event)
     UpdateGraph();
 }
 
-void TWykresForm::closeEvent(QCloseEvent* event)
-{
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        slot_.rect = geometry();
-    slot_.open = false;
-    QMdiSubWindow::closeEvent(event);
-}
-
 QImage TWykresForm::ChartImage() const
 {
     Chart->setBackground(Qt::white);
@@ -554,9 +557,9 @@ bool TWykresForm::eventFilter(QObject* watched, QEvent* event)
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
-QString TWykresForm::HeaderLine() const
+QString TWykresForm::HeaderLine(const QString& firstColumn) const
 {
-    QString line = kind_ == LineGraph ? QStringLiteral("Generation") : QStringLiteral("Individual");
+    QString line = firstColumn;
     for (int slot = 0; slot < SlotCount; ++slot)
         if (series_[slot] && ItemChecked(slot))
             line += QStringLiteral(", ") + series_[slot]->name().trimmed();
@@ -595,14 +598,49 @@ QString TWykresForm::Rows(int64_t rowCount, int positionOffset) const
     return text;
 }
 
-QString TWykresForm::GraphText() const
+QString TLineGraphForm::GraphText() const
 {
     const tessera::PopulacjaRec* p = run_.Populacja.get();
-    if (kind_ == LineGraph)
-        // The set-up and the first paint each add a point for generation 0, so generation i
-        // sits at position i + 1.
-        return HeaderLine() + Rows(p ? p->Pokolenie + 1 : 0, 1);
-    return HeaderLine() + Rows(p ? p->Ileosobnikow : 0, 0);
+    // The set-up and the first paint each add a point for generation 0, so generation i sits
+    // at position i + 1.
+    return HeaderLine(QStringLiteral("Generation")) + Rows(p ? p->Pokolenie + 1 : 0, 1);
+}
+
+QString TBarGraphForm::GraphText() const
+{
+    const tessera::PopulacjaRec* p = run_.Populacja.get();
+    return HeaderLine(QStringLiteral("Individual")) + Rows(p ? p->Ileosobnikow : 0, 0);
 }
 
 bool TWykresForm::SaveGraphText(const QString& path) { return SaveBytes(this, path, GraphText().toUtf8()); }
+
+QString TLineGraphForm::SaveName() const
+{
+    return QStringLiteral("l_graph1");
+}
+
+QString TBarGraphForm::SaveName() const
+{
+    return QStringLiteral("b_graph1");
+}
+
+void TBarGraphForm::ShowSetUp(const tessera::DaneRec&)
+{
+}
+
+void TWykresForm::SaveAs(SaveNamePrompt& prompt)
+{
+    DialogService::SaveAnswer answer;
+    if (!prompt.Ask(QStringLiteral("Save Graph as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.txt)|*.*"),
+                    QStringLiteral("bmp"), SaveName(), answer))
+        return;
+    QWidget* parent = prompt.Parent();
+    if (answer.filterIndex == 2) {
+        const QString target = WithExtension(answer.path, QStringLiteral(".txt"));
+        if (ConfirmOverwrite(parent, target, OverwriteQuestion(target)))
+            SaveGraphText(target);
+        return;
+    }
+    if (ConfirmOverwrite(parent, answer.path, OverwriteQuestion(answer.path)))
+        SaveImage(parent, answer.path, ChartImage());
+}

@@ -2,11 +2,10 @@
 #include <QBrush>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMdiSubWindow>
 #include <QString>
 #include <array>
 
-#include "views/ViewOptions.h"
+#include "views/RunView.h"
 
 namespace tessera {
 struct RunState;
@@ -21,22 +20,19 @@ class QMenu;
 class QTimer;
 class SeriesMarks;
 
-// The graph windows: kind 1 the line graph (five population statistics per generation),
-// kind 2 the bar graph (length, fitness and copies taken of every individual).
-class TWykresForm : public QMdiSubWindow {
+// The graph windows: the chart, its menu, zoom, marks, 3D view and text export, shared by the
+// line graph and the bar graph.
+class TWykresForm : public TRunView {
     Q_OBJECT
 public:
-    static constexpr int LineGraph = 1;
-    static constexpr int BarGraph = 2;
     static constexpr int SlotCount = 10;
 
-    // A parent that is a QMdiArea takes the window as its child and shows it.
-    TWykresForm(int kind /*1 line graph, 2 bar graph*/, const QString& mask, tessera::RunState& run,
-                ViewSlot& slot, QWidget* parent = nullptr);
     ~TWykresForm() override;
 
-    int Kind() const { return kind_; }
     void UpdateGraph();
+    void Refresh() override;
+    // A bitmap of the chart or its figures as text.
+    void SaveAs(SaveNamePrompt& prompt) override;
     void HideAllSeries();
     void ShowCheckedSeries();
     bool SaveGraphText(const QString& path);
@@ -44,12 +40,11 @@ public:
     QImage ChartImage() const;
 
     // The text export, built in memory.
-    QString GraphText() const;
-    // Series k of the mask (1..5), or null.
+    virtual QString GraphText() const = 0;
+    // Series k (1..5), or null.
     QCPAbstractPlottable* Series(int slot) const { return series_[slot]; }
     // The "Graph" submenu item of series k, or null.
     QAction* GraphItem(int slot) const { return items_[slot]; }
-    double StoredAxisMaximum() const { return storedAxisMax_; }
     // Undoes any zoom: the axes follow the data again.
     void UndoZoom();
     bool IsZoomed() const { return zoomed_; }
@@ -63,9 +58,40 @@ public:
     QMenu* MenuWykresy = nullptr;
 
 protected:
+    // What tells the two graphs apart once their series are made.
+    struct Look {
+        QString caption;
+        QString axisLabel;
+        QString toolTip;
+        QString statusTip;
+        int helpContext;
+    };
+
+    TWykresForm(tessera::RunState& run, ViewSlot& slot, QWidget* parent);
+    // The last steps of building a graph, after its series: caption, axes, hints, size, and a
+    // place in the parent when that is an MDI area.
+    void Finish(const Look& look, QWidget* parent);
+
+    // Takes the present population into the series.
+    virtual void UpdateData() = 0;
+    // Fits the axes to the data shown.
+    virtual void FitDataAxes() = 0;
+    // The name Save As offers.
+    virtual QString SaveName() const = 0;
+
+    void AddSeries(int slot, QCPAbstractPlottable* series, const QString& title, const QColor& colour,
+                   bool shown);
+    bool ItemChecked(int slot) const;
+    void RegroupBars();
+    QString HeaderLine(const QString& firstColumn) const;
+    QString Rows(int64_t rowCount, int positionOffset) const;
+
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+
+    std::array<QCPAbstractPlottable*, SlotCount> series_{};
+    bool zoomed_ = false;
+    QCPBarsGroup* barsGroup_ = nullptr;
 
 private slots:
     void PopMenuClick(QAction* sender);
@@ -76,45 +102,66 @@ private:
     void FitLegend();
     void SetUpAxes();
     void SetUpZoom();
-    void CreateLineSeries();
-    void CreateBarSeries();
-    void AddSeries(int slot, QCPAbstractPlottable* series, const QString& title, const QColor& colour,
-                   bool shown);
-    bool ItemChecked(int slot) const;
-    void AppendLinePoints();
-    void FillBars();
-    double FillLengthBars();
-    void ApplyBarAxisRule(double lmax);
-    void RegroupBars();
     void FitAxes();
-    void FitLineAxes();
-    void FitBarAxes();
     void ZoomToRect(const QRect& rect);
     void AnimateZoom(const QList<QPair<QCPAxis*, QCPRange>>& moves);
     void Replot();
-    QString HeaderLine() const;
-    QString Rows(int64_t rowCount, int positionOffset) const;
 
-    tessera::RunState& run_;
-    ViewSlot& slot_;
-    int kind_;
-    QString mask_;
-    double storedAxisMax_ = 1000.0;
-    int amountFactor_ = 0;  // N: the copy counts are drawn multiplied by it
-    std::array<QCPAbstractPlottable*, SlotCount> series_{};
     std::array<QAction*, SlotCount> items_{};
+    SeriesMarks* marks_ = nullptr;
+    QBrush background_ = palette().window();
+    // Redrawing costs what the points in view cost, so it is done at a screen's pace rather
+    // than once per generation; the last change is always drawn.
+    QTimer* replotTimer_ = nullptr;
+    QElapsedTimer sinceReplot_;
+};
+
+// The line graph: five population statistics per generation.
+class TLineGraphForm : public TWykresForm {
+    Q_OBJECT
+public:
+    // A parent that is a QMdiArea takes the window as its child and shows it.
+    TLineGraphForm(tessera::RunState& run, ViewSlot& slot, QWidget* parent = nullptr);
+
+    QString GraphText() const override;
+
+protected:
+    void UpdateData() override;
+    void FitDataAxes() override;
+    QString SaveName() const override;
+
+private:
+    void CreateSeries();
+
     struct Bounds {
         double lo = 0, hi = 0;
         bool any = false;
     };
     std::array<Bounds, SlotCount> lineBounds_{};  // per line series, kept as points arrive
     double lastKey_ = 0;
-    bool zoomed_ = false;
-    SeriesMarks* marks_ = nullptr;
-    QCPBarsGroup* barsGroup_ = nullptr;
-    QBrush background_ = palette().window();
-    // Redrawing costs what the points in view cost, so it is done at a screen's pace rather
-    // than once per generation; the last change is always drawn.
-    QTimer* replotTimer_ = nullptr;
-    QElapsedTimer sinceReplot_;
+};
+
+// The bar graph: length, fitness and copies taken of every individual.
+class TBarGraphForm : public TWykresForm {
+    Q_OBJECT
+public:
+    // A parent that is a QMdiArea takes the window as its child and shows it.
+    TBarGraphForm(tessera::RunState& run, ViewSlot& slot, QWidget* parent = nullptr);
+
+    // The bars are filled when the window paints, not when a run is set up.
+    void ShowSetUp(const tessera::DaneRec& dane) override;
+    QString GraphText() const override;
+    double StoredAxisMaximum() const { return storedAxisMax_; }
+
+protected:
+    void UpdateData() override;
+    void FitDataAxes() override;
+    QString SaveName() const override;
+
+private:
+    void CreateSeries();
+    void ApplyBarAxisRule(double lmax);
+
+    double storedAxisMax_ = 1000.0;
+    int amountFactor_ = 0;  // N: the copy counts are drawn multiplied by it
 };

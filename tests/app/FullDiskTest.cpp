@@ -63,7 +63,7 @@ TEST_F(FullDiskTest, SaveAsOfEveryViewKeepsTheOldFileAndNamesIt)
     });
     main->ToolButton9->trigger();
     main->ToolButton2->trigger();  // Reload: a run with its views
-    ASSERT_NE(main->Run().Populacja, nullptr);
+    ASSERT_NE(main->Controller().Run().Populacja, nullptr);
 
     struct Case {
         const char* name;
@@ -71,11 +71,11 @@ TEST_F(FullDiskTest, SaveAsOfEveryViewKeepsTheOldFileAndNamesIt)
         int entry;
     };
     const Case cases[] = {
-        {"tour.mst", main->TourWindow(), 2},
-        {"tour.bmp", main->TourWindow(), 1},
-        {"graph.txt", main->LineGraph(), 2},
-        {"graph.bmp", main->LineGraph(), 1},
-        {"log.txt", main->LogWindow(), 1},
+        {"tour.mst", main->Controller().TourWindow(), 2},
+        {"tour.bmp", main->Controller().TourWindow(), 1},
+        {"graph.txt", main->Controller().LineGraph(), 2},
+        {"graph.bmp", main->Controller().LineGraph(), 1},
+        {"log.txt", main->Controller().LogWindow(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -145,7 +145,7 @@ TEST_F(HelpTest, BackAndForwardWalkThePagesShown)
 TEST_F(HelpTest, F1OnEachDataFormPageOpensThatPagesTopic)
 {
     TMainForm main;
-    TFormularzForm form(main.DataFormContext());
+    TFormularzForm form(main.Controller().DataFormContext());
     form.show();
     for (int page = 0; page < form.PageControl->count(); ++page) {
         form.PageControl->setCurrentIndex(page);
@@ -160,20 +160,20 @@ TEST_F(HelpTest, F1InEachWindowOpensItsTopic)
 {
     TMainForm main;
     main.show();
-    main.Run().Dane.czywykbar = true;
-    main.Reload();
-    ASSERT_NE(main.LogWindow(), nullptr);
-    ASSERT_NE(main.LineGraph(), nullptr);
-    ASSERT_NE(main.BarGraph(), nullptr);
-    TTrasaForm* tour = main.TourWindow();
+    main.Controller().Run().Dane.czywykbar = true;
+    main.Controller().Reload();
+    ASSERT_NE(main.Controller().LogWindow(), nullptr);
+    ASSERT_NE(main.Controller().LineGraph(), nullptr);
+    ASSERT_NE(main.Controller().BarGraph(), nullptr);
+    TTrasaForm* tour = main.Controller().TourWindow();
     ASSERT_NE(tour, nullptr);
     TFormTest results(3);
     TFormMiastaIn editor;
     const std::pair<QWidget*, const char*> windows[] = {
-        {main.LogWindow()->widget(), "log-window.html"},
+        {main.Controller().LogWindow()->widget(), "log-window.html"},
         {tour->widget(), "tour-window.html"},
-        {main.LineGraph()->widget(), "line-graph.html"},
-        {main.BarGraph()->widget(), "bar-graph.html"},
+        {main.Controller().LineGraph()->widget(), "line-graph.html"},
+        {main.Controller().BarGraph()->widget(), "bar-graph.html"},
         {&results, "test-results.html"},
         {&editor, "city-editor.html"},
         {&main, "index.html"},
@@ -200,7 +200,7 @@ QList<QWidget*> InputControls(const TFormularzForm& form)
 TEST_F(HelpTest, EveryDataFormControlHasATooltipAndAName)
 {
     TMainForm main;
-    TFormularzForm form(main.DataFormContext());
+    TFormularzForm form(main.Controller().DataFormContext());
     form.show();
     const QList<QWidget*> controls = InputControls(form);
     ASSERT_GE(controls.size(), 30);
@@ -217,7 +217,7 @@ TEST_F(HelpTest, EveryDataFormControlHasATooltipAndAName)
 TEST_F(HelpTest, StatusTipShowsAtTheBottomOfTheForm)
 {
     TMainForm main;
-    TFormularzForm form(main.DataFormContext());
+    TFormularzForm form(main.Controller().DataFormContext());
     form.show();
     QStatusTipEvent tip(form.MutProbEdit->statusTip());
     QApplication::sendEvent(form.MutProbEdit, &tip);
@@ -251,7 +251,7 @@ TEST_F(HelpTest, AfterTheMessageTheFormPointsAtTheFieldAtFault)
     for (const FieldCase& c : kFieldCases) {
         SCOPED_TRACE(c.name);
         TMainForm main;
-        TFormularzForm form(main.DataFormContext());
+        TFormularzForm form(main.Controller().DataFormContext());
         form.show();
         QLineEdit* edit = form.*c.edit;
         if (c.edit == &TFormularzForm::StopEdit1)
@@ -272,7 +272,7 @@ TEST_F(HelpTest, AfterTheMessageTheFormPointsAtTheFieldAtFault)
 TEST_F(HelpTest, BothProbabilitiesWrongPointsAtTheOneNamedLast)
 {
     TMainForm main;
-    TFormularzForm form(main.DataFormContext());
+    TFormularzForm form(main.Controller().DataFormContext());
     form.show();
     form.MutProbEdit->setText(QStringLiteral("2"));
     form.CrossProbEdit->setText(QStringLiteral("3"));
@@ -362,7 +362,7 @@ TEST_F(HelpTest, EveryFieldOfTheDataFormIsNamedInTheHelp)
     for (const QString& html : ReadPages(engine).html)
         text += PlainText(html) + QLatin1Char(' ');
     TMainForm main;
-    TFormularzForm form(main.DataFormContext());
+    TFormularzForm form(main.Controller().DataFormContext());
     form.show();
     QSet<QString> names;
     for (QWidget* control : InputControls(form)) {

@@ -31,7 +31,7 @@
 
 namespace {
 
-using State = TMainForm::CommandState;
+using State = RunController::CommandState;
 
 // Answers every dialog at once and remembers what was asked.
 // Calls an action on every pass of the event loop: the driver makes one pass after each
@@ -86,8 +86,8 @@ protected:
         main.reset();
     }
 
-    tessera::DaneRec& Dane() { return main->Run().Dane; }
-    tessera::PopulacjaRec* Populacja() { return main->Run().Populacja.get(); }
+    tessera::DaneRec& Dane() { return main->Controller().Run().Dane; }
+    tessera::PopulacjaRec* Populacja() { return main->Controller().Run().Populacja.get(); }
 
     // New Form, closed at once with Cancel: the commands become available without a run.
     void CancelDataForm()
@@ -108,7 +108,7 @@ protected:
 
     Controls Look() const
     {
-        return {main->State(),
+        return {main->Controller().State(),
                 main->ToolButton9->isEnabled() && main->FileFormItem->isEnabled(),
                 main->ToolButton4->isEnabled(),
                 main->StartImage(),
@@ -270,7 +270,7 @@ TEST_F(MainWindowTest, ConfirmedDataFormSetsUpTheRun)
     });
     main->ToolButton9->trigger();
     ASSERT_NE(Populacja(), nullptr);
-    EXPECT_EQ(main->State(), State::ReadySingle);
+    EXPECT_EQ(main->Controller().State(), State::ReadySingle);
     EXPECT_EQ(main->StatusText(1), "0");
 }
 
@@ -279,7 +279,7 @@ TEST_F(MainWindowTest, StartWithoutARunOnlyGoesThroughTheControls)
     CancelDataForm();
     main->ToolButton4->trigger();
     EXPECT_EQ(Populacja(), nullptr);
-    EXPECT_EQ(main->State(), State::ReadySingle);
+    EXPECT_EQ(main->Controller().State(), State::ReadySingle);
     EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
     EXPECT_EQ(main->StatusText(0), "  Working...");
 }
@@ -294,18 +294,18 @@ TEST_F(MainWindowTest, ReloadBuildsTheRunAndTilesTheFirstLayoutSideBySide)
     EXPECT_EQ(main->StatusText(0), "");
     EXPECT_EQ(main->StatusText(1), "0");
     EXPECT_EQ(main->StatusText(2), "");
-    EXPECT_FALSE(main->TileNextLayout);
-    EXPECT_EQ(main->State(), State::ReadySingle);  // Reload changes no control
+    EXPECT_FALSE(main->Controller().TileNextLayout);
+    EXPECT_EQ(main->Controller().State(), State::ReadySingle);  // Reload changes no control
 
     // Created in the order log, line graph, bar graph, tour window, and placed left to right.
     const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
     ASSERT_EQ(views.size(), 4);
-    EXPECT_EQ(views[0], main->LogWindow());
-    EXPECT_EQ(views[1], main->LineGraph());
-    EXPECT_EQ(views[2], main->BarGraph());
-    EXPECT_EQ(views[3], main->TourWindow());
-    EXPECT_EQ(main->LineGraph()->Kind(), 1);
-    EXPECT_EQ(main->BarGraph()->Kind(), 2);
+    EXPECT_EQ(views[0], main->Controller().LogWindow());
+    EXPECT_EQ(views[1], main->Controller().LineGraph());
+    EXPECT_EQ(views[2], main->Controller().BarGraph());
+    EXPECT_EQ(views[3], main->Controller().TourWindow());
+    EXPECT_EQ(main->Controller().LineGraph()->windowTitle(), QStringLiteral("LineGraph"));
+    EXPECT_EQ(main->Controller().BarGraph()->windowTitle(), QStringLiteral("BarGraph"));
     const int height = main->MdiArea()->viewport()->height();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(views[i]->y(), 0);
@@ -321,12 +321,12 @@ TEST_F(MainWindowTest, SecondReloadPutsEachViewBackWhereItWas)
     ReadyWithRun();
     main->ToolButton1->trigger();
     const QRect logPlace(10, 20, 300, 150);
-    main->LogWindow()->setGeometry(logPlace);
+    main->Controller().LogWindow()->setGeometry(logPlace);
     main->ToolButton2->trigger();
     EXPECT_EQ(Populacja()->Pokolenie, 0);  // a new population
-    ASSERT_NE(main->LogWindow(), nullptr);
-    EXPECT_EQ(main->LogWindow()->geometry(), logPlace);
-    EXPECT_EQ(main->LogWindowRect, logPlace);
+    ASSERT_NE(main->Controller().LogWindow(), nullptr);
+    EXPECT_EQ(main->Controller().LogWindow()->geometry(), logPlace);
+    EXPECT_EQ(main->Controller().LogSlot.rect, logPlace);
 }
 
 TEST_F(MainWindowTest, SetUpWithNoViewChosenClosesThemAll)
@@ -335,8 +335,8 @@ TEST_F(MainWindowTest, SetUpWithNoViewChosenClosesThemAll)
     Dane().czylog = Dane().czywykline = Dane().czywykbar = Dane().czytrasa = false;
     main->ToolButton2->trigger();
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
-    EXPECT_EQ(main->LogWindow(), nullptr);
-    EXPECT_EQ(main->TourWindow(), nullptr);
+    EXPECT_EQ(main->Controller().LogWindow(), nullptr);
+    EXPECT_EQ(main->Controller().TourWindow(), nullptr);
     EXPECT_EQ(main->StatusText(1), "0");
 }
 
@@ -378,7 +378,7 @@ TEST_F(MainWindowTest, PauseFreesTheCommandsAtOnceAndStopsAfterTheGeneration)
     const tessera::PopulacjaRec* populacja = Populacja();
     std::vector<Controls> afterPause;
     EveryPass pause([&] {
-        if (main->State() == State::Running && afterPause.empty()) {
+        if (main->Controller().State() == State::Running && afterPause.empty()) {
             main->ToolButton4->trigger();
             afterPause.push_back(Look());
         }
@@ -406,7 +406,7 @@ TEST_F(MainWindowTest, CommandsQueuedBehindPauseWaitForTheDriverToReturn)
     const tessera::PopulacjaRec* populacja = Populacja();
     bool clicked = false;
     EveryPass clicks([&] {
-        if (main->State() == State::Running && !clicked) {
+        if (main->Controller().State() == State::Running && !clicked) {
             clicked = true;
             main->ToolButton4->trigger();  // Pause
             main->ToolButton2->trigger();  // Reload, still inside the driver
@@ -417,7 +417,7 @@ TEST_F(MainWindowTest, CommandsQueuedBehindPauseWaitForTheDriverToReturn)
     main->ToolButton4->trigger();
     EXPECT_EQ(Populacja(), populacja);
     EXPECT_EQ(Populacja()->Pokolenie, 1);
-    EXPECT_EQ(main->State(), State::ReadySingle);
+    EXPECT_EQ(main->Controller().State(), State::ReadySingle);
 }
 
 TEST_F(MainWindowTest, StepMakesOneGenerationAndStartWaitsMeanwhile)
@@ -425,7 +425,7 @@ TEST_F(MainWindowTest, StepMakesOneGenerationAndStartWaitsMeanwhile)
     ReadyWithRun();
     std::vector<Controls> during;
     EveryPass watch([&] {
-        if (main->State() == State::Stepping && during.empty()) {
+        if (main->Controller().State() == State::Stepping && during.empty()) {
             during.push_back(Look());
             main->ToolButton4->trigger();
         }
@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, StepMakesOneGenerationAndStartWaitsMeanwhile)
     EXPECT_EQ(during[0].startImage, 1);
     EXPECT_EQ(Populacja()->Pokolenie, 1);
     EXPECT_EQ(main->StatusText(1), "1");
-    EXPECT_EQ(main->State(), State::ReadySingle);
+    EXPECT_EQ(main->Controller().State(), State::ReadySingle);
     EXPECT_TRUE(main->ToolButton1->isEnabled());
 }
 
@@ -450,7 +450,7 @@ TEST_F(MainWindowTest, OfflineLineGraphIsHiddenWhileTheRunGoes)
     ReadyWithRun();
     auto anyVisible = [this] {
         for (int slot = 0; slot < TWykresForm::SlotCount; ++slot)
-            if (QCPAbstractPlottable* series = main->LineGraph()->Series(slot); series != nullptr && series->visible())
+            if (QCPAbstractPlottable* series = main->Controller().LineGraph()->Series(slot); series != nullptr && series->visible())
                 return true;
         return false;
     };
@@ -471,7 +471,7 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileARunGoesAndAllowedAfterIt)
     ReadyWithRun();
     bool asked = false;
     EveryPass exit([&] {
-        if (main->State() == State::Running && !asked) {
+        if (main->Controller().State() == State::Running && !asked) {
             asked = true;
             main->FileExitItem->trigger();
         }
@@ -488,7 +488,7 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileARunGoesAndAllowedAfterIt)
     main->FileExitItem->trigger();
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(Populacja(), nullptr);
-    EXPECT_TRUE(main->Run().Miasta.empty());
+    EXPECT_TRUE(main->Controller().Run().Miasta.empty());
 }
 
 // ---- Save As ----------------------------------------------------------------------------------
@@ -512,10 +512,10 @@ TEST_F(MainWindowTest, SaveAsOffersTitleFilterAndNameOfEachWindowKind)
         const char* name;
     };
     const Case cases[] = {
-        {main->LogWindow(), "Save LogWindow  as *.txt", "txt (*.txt)|*.*", "txt", "log1"},
-        {main->TourWindow(), "Save Tour as ...", "bitmap (*.bmp)|*.*|text (*.mst)|*.*", "bmp", "tour1"},
-        {main->LineGraph(), "Save Graph as ...", "bitmap (*.bmp)|*.*|text (*.txt)|*.*", "bmp", "l_graph1"},
-        {main->BarGraph(), "Save Graph as ...", "bitmap (*.bmp)|*.*|text (*.txt)|*.*", "bmp", "b_graph1"},
+        {main->Controller().LogWindow(), "Save LogWindow  as *.txt", "txt (*.txt)|*.*", "txt", "log1"},
+        {main->Controller().TourWindow(), "Save Tour as ...", "bitmap (*.bmp)|*.*|text (*.mst)|*.*", "bmp", "tour1"},
+        {main->Controller().LineGraph(), "Save Graph as ...", "bitmap (*.bmp)|*.*|text (*.txt)|*.*", "bmp", "l_graph1"},
+        {main->Controller().BarGraph(), "Save Graph as ...", "bitmap (*.bmp)|*.*|text (*.txt)|*.*", "bmp", "b_graph1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -537,7 +537,7 @@ TEST_F(MainWindowTest, TourTextEntryWritesTheCitiesUnderTheMstName)
 {
     ReadyWithRun();
     QTemporaryDir folder;
-    main->MdiArea()->setActiveSubWindow(main->TourWindow());
+    main->MdiArea()->setActiveSubWindow(main->Controller().TourWindow());
     dialogs.saveAnswer = {true, folder.filePath("abc.bmp"), 2};
     main->FileSaveAsItem->trigger();
 
@@ -547,8 +547,8 @@ TEST_F(MainWindowTest, TourTextEntryWritesTheCitiesUnderTheMstName)
     const tessera::CityFileResult read = tessera::ReadCityFile(written.toStdString(), &cities);
     EXPECT_EQ(read.count, Dane().Ilemiast);
     for (size_t i = 0; i < cities.size(); ++i) {
-        EXPECT_EQ(cities[i].x, main->Run().Miasta[i].x) << i;
-        EXPECT_EQ(cities[i].y, main->Run().Miasta[i].y) << i;
+        EXPECT_EQ(cities[i].x, main->Controller().Run().Miasta[i].x) << i;
+        EXPECT_EQ(cities[i].y, main->Controller().Run().Miasta[i].y) << i;
     }
     EXPECT_TRUE(dialogs.messages.empty());
 
@@ -579,10 +579,10 @@ TEST_F(MainWindowTest, BitmapAndTextEntriesOfTheViewsWriteTheirFiles)
         bool image;
     };
     const Case cases[] = {
-        {main->TourWindow(), 1, "tour.bmp", "tour.bmp", true},
-        {main->LineGraph(), 1, "graph.bmp", "graph.bmp", true},
-        {main->LineGraph(), 2, "graph.bmp", "graph.txt", false},
-        {main->LogWindow(), 1, "log.txt", "log.txt", false},
+        {main->Controller().TourWindow(), 1, "tour.bmp", "tour.bmp", true},
+        {main->Controller().LineGraph(), 1, "graph.bmp", "graph.bmp", true},
+        {main->Controller().LineGraph(), 2, "graph.bmp", "graph.txt", false},
+        {main->Controller().LogWindow(), 1, "log.txt", "log.txt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -618,9 +618,9 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
     emit main->WindowMenu->aboutToShow();
     const QList<QAction*> items = main->WindowMenu->actions();
     ASSERT_EQ(items.size(), 5 + 1 + 3);
-    EXPECT_TRUE(items[6]->text().endsWith(main->LogWindow()->windowTitle()));
+    EXPECT_TRUE(items[6]->text().endsWith(main->Controller().LogWindow()->windowTitle()));
     items[6]->trigger();
-    EXPECT_EQ(main->MdiArea()->currentSubWindow(), main->LogWindow());
+    EXPECT_EQ(main->MdiArea()->currentSubWindow(), main->Controller().LogWindow());
 
     main->WindowMinimizeItem->trigger();
     for (QMdiSubWindow* view : views)
@@ -708,7 +708,7 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_EQ(trials.front(), "Trial : 1");
     EXPECT_EQ(trials.back(), "Trial : 3");
     EXPECT_EQ(costs, (std::vector<int64_t>{2, 2, 2}));
-    EXPECT_EQ(main->TrialIndex, 3);
+    EXPECT_EQ(main->Controller().TrialIndex, 3);
 
     const Controls after = Look();
     EXPECT_EQ(after.state, State::ReadyTest);
@@ -736,7 +736,7 @@ TEST_F(MainWindowTest, SeriesStoppedDuringATrialShowsNoResults)
             QApplication::activeModalWidget()->close();
             return;
         }
-        if (main->State() == State::TestSeries && main->TrialIndex == 1 && recordedWhenStopped.empty()) {
+        if (main->Controller().State() == State::TestSeries && main->Controller().TrialIndex == 1 && recordedWhenStopped.empty()) {
             recordedWhenStopped = main->findChild<TFormTest*>()->TrialResults;
             main->ToolButton4->trigger();
         }
@@ -744,14 +744,14 @@ TEST_F(MainWindowTest, SeriesStoppedDuringATrialShowsNoResults)
     main->ToolButton4->trigger();
 
     EXPECT_FALSE(resultsShown);
-    EXPECT_EQ(main->TrialIndex, 1);
+    EXPECT_EQ(main->Controller().TrialIndex, 1);
     EXPECT_EQ(Populacja()->Pokolenie, 1);  // stopped after the generation under way
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Information);
     EXPECT_EQ(dialogs.messages[0].text, "Testing has been canceled.\n None results shown");
     EXPECT_EQ(main->StatusText(1), "0");
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
-    EXPECT_EQ(main->State(), State::ReadyTest);
+    EXPECT_EQ(main->Controller().State(), State::ReadyTest);
     EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
 }
 
@@ -770,7 +770,7 @@ TEST_F(MainWindowTest, SeriesWhoseTrialCannotBeSetUpEndsWithoutResults)
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(dialogs.messages[1].text, "Testing has been canceled.\n None results shown");
     EXPECT_EQ(Populacja(), nullptr);
-    EXPECT_EQ(main->State(), State::ReadyTest);
+    EXPECT_EQ(main->Controller().State(), State::ReadyTest);
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
 }
 
@@ -779,7 +779,7 @@ TEST_F(MainWindowTest, SeriesWhoseTrialCannotBeSetUpEndsWithoutResults)
 TEST_F(MainWindowTest, FailedReloadClosesTheViewsSaysWhyAndLeavesNothingToDrive)
 {
     ReadyWithRun();
-    ASSERT_NE(main->TourWindow(), nullptr);
+    ASSERT_NE(main->Controller().TourWindow(), nullptr);
     QTemporaryDir folder;
     const QString path = BadCityFile(folder);
     Dane().Zrdanych = tessera::DataSource::File;
@@ -807,8 +807,8 @@ TEST_F(MainWindowTest, TourCitiesWithoutARunAreNotSavedAsAnEmptyFile)
 {
     ReadyWithRun();
     QTemporaryDir folder;
-    main->Run().Miasta.clear();
-    main->MdiArea()->setActiveSubWindow(main->TourWindow());
+    main->Controller().Run().Miasta.clear();
+    main->MdiArea()->setActiveSubWindow(main->Controller().TourWindow());
     dialogs.saveAnswer = {true, folder.filePath("abc.mst"), 2};
     main->FileSaveAsItem->trigger();
 
@@ -820,13 +820,13 @@ TEST_F(MainWindowTest, TourCitiesWithoutARunAreNotSavedAsAnEmptyFile)
 TEST_F(MainWindowTest, FatalSetUpErrorStopsTheSeriesAndEndsTheProgram)
 {
     int exitCode = -1;
-    main->Host().Quit = [&](int code) { exitCode = code; };
+    main->Controller().Host().Quit = [&](int code) { exitCode = code; };
     Dane().czytesty = true;
     Dane().Zrdanych = tessera::DataSource::File;
     Dane().Plikmiast = QDir::temp().filePath("no-such-folder/cities.mst").toStdString();
     CancelDataForm();
     bool ran = false;
-    EveryPass watch([&] { ran = ran || main->State() == State::TestSeries; });
+    EveryPass watch([&] { ran = ran || main->Controller().State() == State::TestSeries; });
     main->ToolButton4->trigger();
 
     EXPECT_EQ(exitCode, 1);
@@ -839,7 +839,7 @@ TEST_F(MainWindowTest, FatalSetUpErrorStopsTheSeriesAndEndsTheProgram)
 
 TEST_F(MainWindowTest, HostShowsEachKindOfMessageWithItsIconAndCaption)
 {
-    QtHost host(*main);
+    QtHost& host = main->Controller().Host();
     host.ShowMessage(tessera::MessageKind::Fault, "Brak pamięci 9574");
     host.ShowMessage(tessera::MessageKind::Error, "e");
     host.ShowMessage(tessera::MessageKind::Warning, "w");
@@ -857,7 +857,7 @@ TEST_F(MainWindowTest, HostShowsEachKindOfMessageWithItsIconAndCaption)
 
 TEST_F(MainWindowTest, HostWritesTheRunsEventsIntoTheStatusPanelsAndTheLog)
 {
-    QtHost host(*main);
+    QtHost& host = main->Controller().Host();
     host.GenerationDone(7);
     EXPECT_EQ(main->StatusText(1), "7");
     host.GenerationDone(int64_t(INT32_MAX) + 1);
@@ -870,12 +870,12 @@ TEST_F(MainWindowTest, HostWritesTheRunsEventsIntoTheStatusPanelsAndTheLog)
     host.PopulationConstructed();  // no log window: nothing to write to
     ReadyWithRun();
     host.PopulationConstructed();
-    EXPECT_TRUE(main->LogWindow()->Text().contains("Konstruktor populacji"));
+    EXPECT_TRUE(main->Controller().LogWindow()->Text().contains("Konstruktor populacji"));
 }
 
 TEST_F(MainWindowTest, FatalErrorShowsItsBoxThenEndsTheApplication)
 {
-    QtHost host(*main);
+    QtHost& host = main->Controller().Host();
     int exitCode = -1;
     host.Quit = [&](int code) { exitCode = code; };
     host.FatalError("File Error *.mst");

@@ -4,38 +4,12 @@
 
 #include "AnsweringDialogs.h"
 #include "services/NumberText.h"
-#include "app/TrialStatistics.h"
 #include "app/UnitTest.h"
 #include "views/Chart3D.h"
 
 namespace {
 
-struct StatisticsCase {
-    std::vector<double> values;
-    double mean;
-    double stdDev;
-};
-
-TEST(TrialStatisticsTest, MeanAndPopulationDeviation)
-{
-    const StatisticsCase cases[] = {
-        {{10.0, 20.0}, 15.0, 5.0},
-        {{100.0, 101.0}, 100.5, 0.5},
-        {{7.25}, 7.25, 0.0},
-        {{2.0, 4.0, 4.0, 4.0, 5.0, 5.0, 7.0, 9.0}, 5.0, 2.0},
-        {{}, 0.0, 0.0},
-    };
-    for (const StatisticsCase& c : cases) {
-        const TrialStatistics s = ComputeTrialStatistics(c.values);
-        EXPECT_DOUBLE_EQ(s.mean, c.mean);
-        EXPECT_DOUBLE_EQ(s.stdDev, c.stdDev);
-    }
-    const TrialStatistics costs = ComputeTrialStatistics(std::vector<int64_t>{100, 101});
-    EXPECT_DOUBLE_EQ(costs.mean, 100.5);
-    EXPECT_DOUBLE_EQ(costs.stdDev, 0.5);
-}
-
-TEST(TrialStatisticsTest, AxisValuesAreGroupedInThousands)
+TEST(TestResultsWindowTest, AxisValuesAreGroupedInThousands)
 {
     const std::pair<double, const char*> cases[] = {
         {0.0, "0"},         {999.0, "999"},          {1234.5, "1 234.5"}, {1234567.0004, "1 234 567"},

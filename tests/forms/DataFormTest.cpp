@@ -44,7 +44,7 @@ protected:
     // A shown form, filled from the main window's Dane.
     std::unique_ptr<TFormularzForm> ShowForm()
     {
-        auto form = std::make_unique<TFormularzForm>(main.DataFormContext());
+        auto form = std::make_unique<TFormularzForm>(main.Controller().DataFormContext());
         form->show();
         return form;
     }
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
 {
-    main.TileNextLayout = false;
+    main.Controller().TileNextLayout = false;
     auto form = ShowForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Data Form"));
     EXPECT_EQ(form->PageControl->currentIndex(), 0);
@@ -106,7 +106,7 @@ TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
     EXPECT_FALSE(form->BarCheck->isChecked());
     EXPECT_TRUE(form->OnlineCheck->isChecked());
     // Checking the window boxes while filling asks the next set-up to tile the views.
-    EXPECT_TRUE(main.TileNextLayout);
+    EXPECT_TRUE(main.Controller().TileNextLayout);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -144,8 +144,8 @@ TEST_F(DataFormTest, RejectedEntriesShowTheFormErrorAndKeepTheRun)
         EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning) << c.name;
         EXPECT_EQ(dialogs.messages[0].text, QString::fromLatin1(c.message)) << c.name;
         EXPECT_NE(form->result(), QDialog::Accepted) << c.name;
-        EXPECT_FALSE(main.Run().Populacja) << c.name;
-        EXPECT_EQ(main.Run().Dane.Ilemiast, 10) << c.name;
+        EXPECT_FALSE(main.Controller().Run().Populacja) << c.name;
+        EXPECT_EQ(main.Controller().Run().Dane.Ilemiast, 10) << c.name;
     }
 }
 
@@ -162,7 +162,7 @@ TEST_F(DataFormTest, AFailedConversionStopsTheReadingAndKeepsThePage)
     EXPECT_TRUE(form->Copy().czytesty);  // read before the trials number
     EXPECT_EQ(form->Copy().Ileosobnikow, 10);
     EXPECT_EQ(form->Copy().Ilemiast, 10);
-    EXPECT_EQ(main.FormPageIndex, 0);
+    EXPECT_EQ(main.Controller().FormPageIndex, 0);
 
     // The message took the form to the trials number's page.
     EXPECT_EQ(form->PageControl->currentIndex(), 0);
@@ -173,7 +173,7 @@ TEST_F(DataFormTest, AFailedConversionStopsTheReadingAndKeepsThePage)
     form->IndividualsEdit->setText(QStringLiteral("1"));
     EXPECT_FALSE(form->ValidateForm());
     EXPECT_EQ(form->Copy().Ilemiast, 33);
-    EXPECT_EQ(main.FormPageIndex, 2);
+    EXPECT_EQ(main.Controller().FormPageIndex, 2);
 }
 
 TEST_F(DataFormTest, FromFileWithoutAFileIsAWrongFormat)
@@ -197,7 +197,7 @@ TEST_F(DataFormTest, FromFileWithoutAFileIsAWrongFormat)
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("'2 3' is not a valid integer value"));
     EXPECT_NE(form->result(), QDialog::Accepted);
-    EXPECT_FALSE(main.Run().Populacja);
+    EXPECT_FALSE(main.Controller().Run().Populacja);
 }
 
 TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
@@ -216,7 +216,7 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0].filter, QStringLiteral("cities (*.mst)|*.mst"));
     // With no file chosen before, the dialog starts beside the program.
-    EXPECT_EQ(QString::fromStdString(main.Run().Dane.Plikmiast), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(QString::fromStdString(main.Controller().Run().Dane.Plikmiast), QCoreApplication::applicationFilePath());
     EXPECT_EQ(QDir(dialogs.openRequests[0].folder), QDir(QCoreApplication::applicationDirPath()));
     EXPECT_EQ(form->FileNameEdit->text(), dialogs.openAnswer);
     EXPECT_EQ(form->FileNameEdit->cursorPosition(), dialogs.openAnswer.size());
@@ -225,7 +225,7 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     form->OKBtn->click();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(form->result(), QDialog::Accepted);
-    const tessera::RunState& run = main.Run();
+    const tessera::RunState& run = main.Controller().Run();
     EXPECT_EQ(tessera::Index(run.Dane.Zrdanych), 1);
     EXPECT_EQ(run.Dane.Ilemiast, 25);
     EXPECT_EQ(QString::fromStdString(run.Dane.Plikmiast), dialogs.openAnswer);
@@ -237,13 +237,13 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     ASSERT_TRUE(run.Populacja);
     EXPECT_EQ(run.Populacja->Ilemiast, 25);
     EXPECT_EQ(run.Populacja->Pokolenie, 0);
-    ASSERT_NE(main.TourWindow(), nullptr);
-    EXPECT_EQ(main.TourWindow()->ShownLength(), run.Populacja->Length[size_t(run.Populacja->thebest)]);
-    EXPECT_NE(main.LogWindow(), nullptr);
-    EXPECT_NE(main.LineGraph(), nullptr);
-    EXPECT_EQ(main.BarGraph(), nullptr);
+    ASSERT_NE(main.Controller().TourWindow(), nullptr);
+    EXPECT_EQ(main.Controller().TourWindow()->ShownLength(), run.Populacja->Length[size_t(run.Populacja->thebest)]);
+    EXPECT_NE(main.Controller().LogWindow(), nullptr);
+    EXPECT_NE(main.Controller().LineGraph(), nullptr);
+    EXPECT_EQ(main.Controller().BarGraph(), nullptr);
     EXPECT_EQ(main.StatusText(1), QStringLiteral("0"));
-    EXPECT_FALSE(main.TileNextLayout);
+    EXPECT_FALSE(main.Controller().TileNextLayout);
 
     // The next form shows the file and its count, and sets the same cities up again.
     auto next = ShowForm();
@@ -253,7 +253,7 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     EXPECT_TRUE(next->CitiesEdit->isReadOnly());
     next->OKBtn->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(main.Run().Miasta.size(), 25u);
+    EXPECT_EQ(main.Controller().Run().Miasta.size(), 25u);
 }
 
 TEST_F(DataFormTest, OpenFileRejectsBadFilesAndLeavesTheFormAsItWas)
@@ -302,7 +302,7 @@ TEST_F(DataFormTest, OpenFileRefusesWhatIsNotAPlainFileInWords)
 
 TEST_F(DataFormTest, RepresentationResetsTheOperatorTypesInDaneAtOnce)
 {
-    tessera::DaneRec& dane = main.Run().Dane;
+    tessera::DaneRec& dane = main.Controller().Run().Dane;
     dane.Typkrzyz = tessera::CrossoverType::Heuristic;
     dane.Typmutacji = tessera::MutationType::Transposition;
     auto form = ShowForm();
@@ -332,14 +332,14 @@ TEST_F(DataFormTest, TestsSwitchClearsAndRestoresTheWindowChoices)
     for (QCheckBox* box : {form->LogCheck, form->TourCheck, form->LineCheck, form->BarCheck})
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
 
-    main.TileNextLayout = false;
+    main.Controller().TileNextLayout = false;
     form->TestsCheck->setChecked(false);
     EXPECT_TRUE(form->TrialsEdit->isReadOnly());
     EXPECT_TRUE(form->LogCheck->isChecked());
     EXPECT_TRUE(form->TourCheck->isChecked());
     EXPECT_TRUE(form->LineCheck->isChecked());
     EXPECT_FALSE(form->BarCheck->isChecked());
-    EXPECT_TRUE(main.TileNextLayout);
+    EXPECT_TRUE(main.Controller().TileNextLayout);
 }
 
 TEST_F(DataFormTest, StopChoiceEnablesItsOwnEdit)
@@ -350,8 +350,8 @@ TEST_F(DataFormTest, StopChoiceEnablesItsOwnEdit)
     EXPECT_FALSE(form->StopEdit2->isEnabled());
     form->StopEdit1->setText(QStringLiteral("250"));
     form->OKBtn->click();
-    EXPECT_EQ(tessera::Index(main.Run().Dane.Warwstrzymania), 0);
-    EXPECT_EQ(main.Run().Dane.Ilepokolen, 250);
+    EXPECT_EQ(tessera::Index(main.Controller().Run().Dane.Warwstrzymania), 0);
+    EXPECT_EQ(main.Controller().Run().Dane.Ilepokolen, 250);
 }
 
 TEST_F(DataFormTest, HelpOpensTheTopicOfThePageShown)
@@ -369,26 +369,26 @@ TEST_F(DataFormTest, HelpOpensTheTopicOfThePageShown)
 
 TEST_F(DataFormTest, SetUpFromDaneNeedsNoForm)
 {
-    tessera::DaneRec& dane = main.Run().Dane;
+    tessera::DaneRec& dane = main.Controller().Run().Dane;
     dane.Ilemiast = 12;
     dane.czylog = false;
     dane.czywykline = false;
-    main.SetUpRun(main.Run().Dane);
-    const tessera::RunState& run = main.Run();
+    main.Controller().SetUpRun(main.Controller().Run().Dane);
+    const tessera::RunState& run = main.Controller().Run();
     EXPECT_EQ(run.Miasta.size(), 12u);
     ASSERT_TRUE(run.Populacja);
     EXPECT_EQ(run.Populacja->Ilemiast, 12);
-    EXPECT_NE(main.TourWindow(), nullptr);
-    EXPECT_EQ(main.LogWindow(), nullptr);
-    EXPECT_EQ(main.LineGraph(), nullptr);
+    EXPECT_NE(main.Controller().TourWindow(), nullptr);
+    EXPECT_EQ(main.Controller().LogWindow(), nullptr);
+    EXPECT_EQ(main.Controller().LineGraph(), nullptr);
 
     // A second set-up replaces the views and the population.
-    QPointer<TTrasaForm> firstTour = main.TourWindow();
-    main.Run().Populacja->Pokolenie = 7;
-    main.SetUpRun(main.Run().Dane);
+    QPointer<TTrasaForm> firstTour = main.Controller().TourWindow();
+    main.Controller().Run().Populacja->Pokolenie = 7;
+    main.Controller().SetUpRun(main.Controller().Run().Dane);
     EXPECT_EQ(run.Populacja->Pokolenie, 0);
     EXPECT_TRUE(firstTour.isNull());
-    EXPECT_NE(main.TourWindow(), nullptr);
+    EXPECT_NE(main.Controller().TourWindow(), nullptr);
     EXPECT_EQ(main.MdiArea()->subWindowList().size(), 1);
 }
 

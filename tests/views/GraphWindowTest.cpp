@@ -5,6 +5,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
@@ -61,7 +62,7 @@ using BarGraphTest = GraphFixture;
 
 TEST_F(LineGraphTest, CreatesTheFiveSeriesWithTitlesColoursAndStartingVisibility)
 {
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    TLineGraphForm w(fixed.run, slot);
     EXPECT_TRUE(slot.open);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("LineGraph"));
     EXPECT_EQ(w.Chart->xAxis->label(), QStringLiteral("Population no."));
@@ -105,20 +106,12 @@ TEST_F(LineGraphTest, CreatesTheFiveSeriesWithTitlesColoursAndStartingVisibility
     EXPECT_FALSE(w.Menu2D3D->isChecked());
 }
 
-TEST_F(LineGraphTest, MaskLeavesOutSeries)
-{
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("00011"), fixed.run, slot);
-    EXPECT_EQ(w.Series(1), nullptr);
-    EXPECT_NE(w.Series(4), nullptr);
-    EXPECT_EQ(w.MenuWykresy->actions().size(), 2);
-}
-
 TEST_F(LineGraphTest, ExportAfterTwoGenerationsWithTheTwoLengthSeries)
 {
     GraphHost host;
     fixed.run.host = &host;
     fixed.run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    TLineGraphForm w(fixed.run, slot);
     host.graph = &w;
     w.UpdateGraph();  // the set-up's point
     w.UpdateGraph();  // the first paint's point
@@ -146,7 +139,7 @@ TEST_F(LineGraphTest, ExportAfterTwoGenerationsWithTheTwoLengthSeries)
 
 TEST_F(LineGraphTest, ExportWithNoSeriesCheckedHoldsOnlyTheNumbers)
 {
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    TLineGraphForm w(fixed.run, slot);
     w.GraphItem(4)->trigger();
     w.GraphItem(5)->trigger();
     fixed.pop().Pokolenie = 2;
@@ -156,7 +149,7 @@ TEST_F(LineGraphTest, ExportWithNoSeriesCheckedHoldsOnlyTheNumbers)
 
 TEST_F(LineGraphTest, ExportNeverReadsPastASeriesEnd)
 {
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    TLineGraphForm w(fixed.run, slot);
     w.UpdateGraph();
     w.UpdateGraph();
     fixed.pop().Pokolenie = 1;
@@ -173,7 +166,7 @@ TEST_F(LineGraphTest, ExportNeverReadsPastASeriesEnd)
 
 TEST_F(LineGraphTest, BestSeriesGetNoPointWithoutABestIndividual)
 {
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    TLineGraphForm w(fixed.run, slot);
     fixed.pop().thebest = -1;
     w.UpdateGraph();
     EXPECT_EQ(PointCount(w, 1), 1);
@@ -185,7 +178,7 @@ TEST_F(LineGraphTest, BestSeriesGetNoPointWithoutABestIndividual)
 
 TEST_F(LineGraphTest, HiddenSeriesKeepCollectingPointsAndShowTheirHistory)
 {
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    TLineGraphForm w(fixed.run, slot);
     w.HideAllSeries();
     for (int g = 0; g < 5; ++g) {
         fixed.pop().Pokolenie = g;
@@ -209,7 +202,7 @@ TEST_F(LineGraphTest, GraphItemUndoesTheZoom)
     QMdiArea area;
     area.resize(800, 600);
     area.show();
-    auto& w = *new TWykresForm(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot, &area);
+    auto& w = *new TLineGraphForm(fixed.run, slot, &area);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     for (int g = 0; g < 10; ++g) {
         fixed.pop().Pokolenie = g;
@@ -235,7 +228,7 @@ TEST_F(LineGraphTest, GraphItemUndoesTheZoom)
 
 TEST_F(LineGraphTest, RubberBandDraggedBackUndoesTheZoom)
 {
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    TLineGraphForm w(fixed.run, slot);
     for (int g = 0; g < 10; ++g) {
         fixed.pop().Pokolenie = g;
         w.UpdateGraph();
@@ -264,7 +257,7 @@ TEST_F(LineGraphTest, EveryPaintAddsOnePointAndPaintsDoNotFeedThemselves)
     QMdiArea area;
     area.resize(800, 600);
     area.show();
-    auto* w = new TWykresForm(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot, &area);
+    auto* w = new TLineGraphForm(fixed.run, slot, &area);
     w->UpdateGraph();  // the set-up's point
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     QTest::qWait(50);
@@ -281,7 +274,7 @@ TEST_F(LineGraphTest, EveryPaintAddsOnePointAndPaintsDoNotFeedThemselves)
 
 TEST_F(BarGraphTest, CreatesTheThreeSeries)
 {
-    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    TBarGraphForm w(fixed.run, slot);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("BarGraph"));
     EXPECT_EQ(w.Chart->xAxis->label(), QStringLiteral("individual"));
     auto* length = qobject_cast<QCPBars*>(w.Series(1));
@@ -299,7 +292,7 @@ TEST_F(BarGraphTest, CreatesTheThreeSeries)
 
 TEST_F(BarGraphTest, ExportWithAllThreeSeries)
 {
-    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    TBarGraphForm w(fixed.run, slot);
     w.GraphItem(2)->trigger();
     w.GraphItem(3)->trigger();
     w.UpdateGraph();
@@ -319,7 +312,7 @@ TEST_F(BarGraphTest, ShortestToursAreDrawnInBlue)
     const double shortest = p.Length[size_t(p.thebest)];
     p.Length[3] = shortest;  // a second individual just as short
     p.Length[7] = shortest;
-    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    TBarGraphForm w(fixed.run, slot);
     w.UpdateGraph();
     auto* bars = dynamic_cast<ColouredBars*>(w.Series(1));
     ASSERT_NE(bars, nullptr);
@@ -346,7 +339,7 @@ TEST_F(BarGraphTest, AxisTopMovesInStepsWhileOnlyLengthsAreShown)
         auto& p = fixed.pop();
         for (int i = 0; i < 10; ++i)
             p.Length[size_t(i)] = c.lmax * (i + 1) / 10;
-        TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+        TBarGraphForm w(fixed.run, slot);
         w.UpdateGraph();
         double expected = 1000.0;
         for (int k = 0; k < c.growthSteps; ++k)
@@ -364,7 +357,7 @@ TEST_F(BarGraphTest, FitnessBesideLengthScalesTheAxisAutomatically)
     auto& p = fixed.pop();
     for (int i = 0; i < 10; ++i)
         p.Length[size_t(i)] = 3000.0 * (i + 1) / 10;
-    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    TBarGraphForm w(fixed.run, slot);
     w.GraphItem(2)->trigger();
     w.UpdateGraph();
     double highest = 0;
@@ -378,7 +371,7 @@ TEST_F(BarGraphTest, MinimizedWindowEmptiesTheBarsAndKeepsTheAxisTopPositive)
     QMdiArea area;
     area.resize(800, 600);
     area.show();
-    auto* w = new TWykresForm(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot, &area);
+    auto* w = new TBarGraphForm(fixed.run, slot, &area);
     w->UpdateGraph();
     const double before = w->StoredAxisMaximum();
     w->showMinimized();
@@ -398,7 +391,7 @@ TEST_F(BarGraphTest, MinimizedWindowEmptiesTheBarsAndKeepsTheAxisTopPositive)
 
 TEST_F(BarGraphTest, MarksUseTheSeriesColourAndTheLegendToggles)
 {
-    TWykresForm w(TWykresForm::BarGraph, QStringLiteral("11111"), fixed.run, slot);
+    TBarGraphForm w(fixed.run, slot);
     w.UpdateGraph();
     w.resize(400, 300);
     const QImage plain = w.ChartImage();
@@ -415,7 +408,7 @@ TEST_F(BarGraphTest, MarksUseTheSeriesColourAndTheLegendToggles)
 
 TEST_F(GraphFixture, ChartImageIsOnWhite)
 {
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    TLineGraphForm w(fixed.run, slot);
     w.resize(397, 271);
     w.UpdateGraph();
     const QImage image = w.ChartImage();
@@ -425,7 +418,7 @@ TEST_F(GraphFixture, ChartImageIsOnWhite)
 
 TEST_F(GraphFixture, SaveThatCannotBeWrittenNamesTheFile)
 {
-    TWykresForm w(TWykresForm::LineGraph, QStringLiteral("11111"), fixed.run, slot);
+    TLineGraphForm w(fixed.run, slot);
     const QString path = QDir::tempPath() + QStringLiteral("/no-such-folder-graphs/l_graph1.txt");
     EXPECT_FALSE(w.SaveGraphText(path));
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -434,9 +427,14 @@ TEST_F(GraphFixture, SaveThatCannotBeWrittenNamesTheFile)
 
 TEST_F(GraphFixture, ThreeDViewDrawsWithDepthAndSwitchesBackExactly)
 {
-    for (int kind : {TWykresForm::LineGraph, TWykresForm::BarGraph}) {
+    for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
-        TWykresForm w(kind, QStringLiteral("11111"), fixed.run, slot);
+        std::unique_ptr<TWykresForm> graph;
+        if (kind == 1)
+            graph = std::make_unique<TLineGraphForm>(fixed.run, slot);
+        else
+            graph = std::make_unique<TBarGraphForm>(fixed.run, slot);
+        TWykresForm& w = *graph;
         w.resize(397, 271);
         for (int g = 0; g < 20; ++g) {
             fixed.pop().Pokolenie = g;

@@ -1,4 +1,4 @@
-#include "app/TrialStatistics.h"
+#include "run/TrialStatistics.h"
 
 #include <cmath>
 

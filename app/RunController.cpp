@@ -1,0 +1,402 @@
+#include "app/RunController.h"
+
+#include <functional>
+#include <new>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/QtHost.h"
+#include "app/UnitTest.h"
+#include "services/Dialogs.h"
+#include "run/RunSetup.h"
+#include "views/Log.h"
+#include "views/TrasaMiast.h"
+#include "views/UnitWykres.h"
+
+namespace {
+
+const QString WorkingText = QStringLiteral("  Working...");
+const QString TrialZeroText = QStringLiteral("Trial : 0");
+
+// The text of the task bar button, which the windows show after their own captions.
+void SetApplicationTitle(const QString& title)
+{
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+void AppendWorkingToTitle()
+{
+    SetApplicationTitle(QGuiApplication::applicationDisplayName() + QStringLiteral(" working..."));
+}
+
+// A big problem takes a while to set up: the pointer says so until the set-up is over.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Builds the run; memory that cannot be had for any of its work buffers leaves no run behind
+// and says so, instead of ending the program.
+bool BuildRunSafely(tessera::RunState& run, QWidget* parent)
+{
+    BusyCursor busy;
+    try {
+        return tessera::BuildRun(run);
+    } catch (const std::bad_alloc&) {
+        tessera::FreeRun(run);
+    }
+    Dialogs().message(parent, QMessageBox::Critical, QStringLiteral("Error"),
+                      QStringLiteral("Not enough memory to set up this run."), QMessageBox::Ok);
+    return false;
+}
+
+}  // namespace
+
+RunController::RunController(RunFrame& frame) : frame_(frame)
+{
+    host_ = std::make_unique<QtHost>(*this, frame_);
+    run_ = std::make_unique<tessera::RunState>(*host_);
+}
+
+RunController::~RunController() = default;
+
+// ---- Command states -------------------------------------------------------------------------
+
+void RunController::Enter(CommandEvent event)
+{
+    state_ = NextState(state_, event, run_->Dane.czytesty);
+    frame_.CommandStateChanged();
+}
+
+RunController::CommandState RunController::NextState(CommandState from, CommandEvent event, bool czytesty)
+{
+    using S = CommandState;
+    using E = CommandEvent;
+    switch (event) {
+    case E::FormClosed:
+        return czytesty ? S::ReadyTest : S::ReadySingle;
+    case E::RunBegun:
+        return from == S::ReadySingle ? S::Running : from;
+    case E::Paused:
+    case E::RunEnded:
+        return from == S::Running ? S::ReadySingle : from;
+    case E::StepBegun:
+        return from == S::ReadySingle ? S::Stepping : from;
+    case E::StepEnded:
+        return from == S::Stepping ? S::ReadySingle : from;
+    case E::SeriesBegun:
+        return from == S::ReadyTest ? S::TestSeries : from;
+    case E::SeriesEnded:
+        return from == S::TestSeries ? S::ReadyTest : from;
+    }
+    return from;
+}
+
+// Without a run nothing can be driven; a test series sets up its own trials.
+bool RunController::RunLost() const
+{
+    return runLost_ && state_ != CommandState::ReadyTest && state_ != CommandState::TestSeries;
+}
+
+// ---- Run commands ---------------------------------------------------------------------------
+
+// While the driver is inside a generation it hands control to the event loop, and a click
+// queued just behind Pause would reach a command that rebuilds or re-enters the run under the
+// driver's feet. Such commands wait until the driver has returned.
+bool RunController::DriverBusy() const
+{
+    return run_->Populacja && run_->Populacja->czydziala;
+}
+
+// After a fatal error the program only waits to end; a run set up halfway must not be driven.
+tessera::PopulacjaRec* RunController::UsablePopulation() const
+{
+    return host_->Ending() ? nullptr : run_->Populacja.get();
+}
+
+void RunController::FormClosed()
+{
+    Enter(CommandEvent::FormClosed);
+    if (run_->Dane.czytesty)
+        frame_.SetStatusText(2, TrialZeroText);
+}
+
+void RunController::StartClick()
+{
+    switch (state_) {
+    case CommandState::ReadySingle:
+        if (!DriverBusy())
+            StartRun();
+        return;
+    case CommandState::Running:
+        Pause();
+        return;
+    case CommandState::ReadyTest:
+        RunTestSeries();
+        return;
+    case CommandState::TestSeries:
+        RequestStop();
+        return;
+    case CommandState::AfterStartUp:
+    case CommandState::Stepping:  // a full run inside a single step is not started
+        return;
+    }
+}
+
+void RunController::StartRun()
+{
+    Enter(CommandEvent::RunBegun);
+    AppendWorkingToTitle();
+    frame_.SetStatusText(0, WorkingText);
+    HideLineGraphSeriesWhenOffline();
+    frame_.FrameWidget()->repaint();
+    if (tessera::PopulacjaRec* populacja = UsablePopulation())
+        DriveRun(*populacja, 0);
+    ShowLineGraphSeriesWhenOffline();
+    SetApplicationTitle(QStringLiteral("Te"));
+    Enter(CommandEvent::RunEnded);
+}
+
+// The operators' work rows are taken before they change any tour, so a generation that cannot
+// have its memory leaves the population whole: the run stops there, as after a Pause.
+void RunController::DriveRun(tessera::PopulacjaRec& populacja, uint8_t step)
+{
+    try {
+        populacja.Run(step);
+    } catch (const std::bad_alloc&) {
+        populacja.czydziala = 0;
+        populacja.czystop = 1;
+        Dialogs().message(frame_.FrameWidget(), QMessageBox::Critical, QStringLiteral("Error"),
+                          QStringLiteral("Not enough memory to go on with this run."), QMessageBox::Ok);
+    }
+}
+
+void RunController::Pause()
+{
+    Enter(CommandEvent::Paused);
+    RequestStop();
+}
+
+void RunController::RequestStop()
+{
+    if (run_->Populacja)
+        run_->Populacja->czystop = 1;
+}
+
+void RunController::Step()
+{
+    if (DriverBusy())
+        return;
+    Enter(CommandEvent::StepBegun);
+    if (tessera::PopulacjaRec* populacja = UsablePopulation())
+        DriveRun(*populacja, 1);
+    Enter(CommandEvent::StepEnded);
+}
+
+void RunController::Reload()
+{
+    if (DriverBusy())
+        return;
+    SetUpRun(run_->Dane);
+}
+
+void RunController::SetUpRun(const tessera::DaneRec& dane)
+{
+    const tessera::DaneRec next = dane;  // dane may be Dane itself
+    tessera::FreeRun(*run_);
+    run_->Dane = next;
+    if (!BuildRunSafely(*run_, frame_.FrameWidget())) {
+        SetUpFailed();
+        return;
+    }
+    CloseViews();
+    OpenViews(next);
+    for (TRunView* view : Views())
+        view->ShowSetUp(next);
+    ResetStatusBar();
+    SetUpSucceeded();
+}
+
+FormContext RunController::DataFormContext()
+{
+    return {run_->Dane, FormPageIndex, TileNextLayout, [this](const tessera::DaneRec& dane) { SetUpRun(dane); }};
+}
+
+void RunController::SetUpFailed()
+{
+    CloseViews();
+    runLost_ = true;
+    frame_.CommandStateChanged();
+    // A series reports its own end; after a fatal error the program only waits to close.
+    if (!host_->Ending() && state_ != CommandState::TestSeries)
+        Dialogs().message(frame_.FrameWidget(), QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("The run could not be set up, so its windows were closed. "
+                                         "Start and Step wait for a run that can be set up."),
+                          QMessageBox::Ok);
+}
+
+void RunController::SetUpSucceeded()
+{
+    runLost_ = false;
+    frame_.CommandStateChanged();
+}
+
+void RunController::EndRun()
+{
+    // The views read the run while they live, so they go first.
+    CloseViews();
+    tessera::FreeRun(*run_);
+}
+
+void RunController::HideLineGraphSeriesWhenOffline()
+{
+    if (TLineGraphForm* graph = LineGraph(); graph != nullptr && !run_->Dane.czyonline)
+        graph->HideAllSeries();
+}
+
+void RunController::ShowLineGraphSeriesWhenOffline()
+{
+    if (TLineGraphForm* graph = LineGraph(); graph != nullptr && !run_->Dane.czyonline)
+        graph->ShowCheckedSeries();
+}
+
+// ---- Test series ----------------------------------------------------------------------------
+
+void RunController::RunTestSeries()
+{
+    Enter(CommandEvent::SeriesBegun);
+    AppendWorkingToTitle();
+    frame_.SetStatusText(0, WorkingText);
+    HideLineGraphSeriesWhenOffline();
+    auto results = std::make_unique<TFormTest>(run_->Dane.Ileprob, frame_.FrameWidget());
+    frame_.FrameWidget()->repaint();
+    if (RunTrials(*results)) {
+        SetApplicationTitle(QStringLiteral("Te"));
+        results->exec();
+    } else if (!host_->Ending()) {
+        Dialogs().message(frame_.FrameWidget(), QMessageBox::Information, QStringLiteral("Information"),
+                          QStringLiteral("Testing has been canceled.\n None results shown"), QMessageBox::Ok);
+    }
+    results.reset();
+    frame_.SetStatusText(1, QStringLiteral("0"));
+    frame_.SetStatusText(2, TrialZeroText);
+    ShowLineGraphSeriesWhenOffline();
+    SetApplicationTitle(QStringLiteral("Te"));
+    Enter(CommandEvent::SeriesEnded);
+}
+
+// True when every trial ran to its stop condition; false when one was stopped or could not
+// be set up, and then no result counts.
+bool RunController::RunTrials(TFormTest& results)
+{
+    for (TrialIndex = 0; TrialIndex < run_->Dane.Ileprob; ++TrialIndex) {
+        SetUpRun(run_->Dane);
+        frame_.SetStatusText(2, QStringLiteral("Trial : %1").arg(TrialIndex + 1));
+        frame_.SetStatusText(0, WorkingText);
+        tessera::PopulacjaRec* populacja = UsablePopulation();
+        if (populacja == nullptr)
+            return false;
+        // Each trial opens a new line graph, which must stay hidden like the first one.
+        HideLineGraphSeriesWhenOffline();
+        DriveRun(*populacja, 0);
+        if (populacja->czystop)
+            return false;
+        results.RecordTrial(TrialIndex, populacja->Bestlength, populacja->Pokolenie);
+    }
+    return true;
+}
+
+// ---- Views ----------------------------------------------------------------------------------
+
+void RunController::CloseViews()
+{
+    const QList<QMdiSubWindow*> children = frame_.MdiArea()->subWindowList();
+    for (qsizetype i = children.size() - 1; i >= 0; --i) {
+        QPointer<QMdiSubWindow> child = children[i];
+        child->close();
+        delete child.data();
+    }
+    views_.clear();
+}
+
+void RunController::OpenViews(const tessera::DaneRec& dane)
+{
+    struct Choice {
+        bool chosen;
+        ViewSlot& slot;
+        std::function<TRunView*()> make;
+    };
+    const Choice choices[] = {
+        {bool(dane.czylog), LogSlot, [this] { return new TLogForm(*run_, Options, LogSlot); }},
+        {bool(dane.czywykline), LineGraphSlot, [this] { return new TLineGraphForm(*run_, LineGraphSlot); }},
+        {bool(dane.czywykbar), BarGraphSlot, [this] { return new TBarGraphForm(*run_, BarGraphSlot); }},
+        {bool(dane.czytrasa), TourSlot, [this] { return new TTrasaForm(*run_, Options, TourSlot); }},
+    };
+    for (const Choice& choice : choices) {
+        if (!choice.chosen || choice.slot.open)
+            continue;
+        TRunView* view = choice.make();
+        views_.emplace_back(view);
+        frame_.MdiArea()->addSubWindow(view);
+        view->show();
+    }
+    if (TileNextLayout) {
+        frame_.TileVertically();
+        TileNextLayout = false;
+        return;
+    }
+    for (TRunView* view : Views())
+        view->RestoreBounds();
+}
+
+void RunController::ResetStatusBar()
+{
+    if (!run_->Populacja)
+        return;
+    for (int panel = 0; panel < 3; ++panel)
+        frame_.SetStatusText(panel, QString());
+    frame_.SetStatusText(1, QString::number(run_->Populacja->Pokolenie));
+}
+
+std::vector<TRunView*> RunController::Views() const
+{
+    std::vector<TRunView*> open;
+    for (const QPointer<TRunView>& view : views_)
+        if (view && view->IsOpen())
+            open.push_back(view.data());
+    return open;
+}
+
+template <class View>
+View* RunController::OpenView() const
+{
+    for (TRunView* view : Views())
+        if (auto* wanted = qobject_cast<View*>(view))
+            return wanted;
+    return nullptr;
+}
+
+TLogForm* RunController::LogWindow() const
+{
+    return OpenView<TLogForm>();
+}
+
+TLineGraphForm* RunController::LineGraph() const
+{
+    return OpenView<TLineGraphForm>();
+}
+
+TBarGraphForm* RunController::BarGraph() const
+{
+    return OpenView<TBarGraphForm>();
+}
+
+TTrasaForm* RunController::TourWindow() const
+{
+    return OpenView<TTrasaForm>();
+}

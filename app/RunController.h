@@ -1,0 +1,121 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "forms/Formularz.h"
+#include "problem/Dane.h"
+#include "run/RunState.h"
+#include "views/ViewOptions.h"
+
+class QMdiArea;
+class QWidget;
+class QtHost;
+class TBarGraphForm;
+class TFormTest;
+class TLineGraphForm;
+class TLogForm;
+class TRunView;
+class TTrasaForm;
+
+// What the run controller asks of the window it works in.
+class RunFrame {
+public:
+    // The window messages belong to; it is repainted before a long run begins.
+    virtual QWidget* FrameWidget() = 0;
+    // Where the views live.
+    virtual QMdiArea* MdiArea() const = 0;
+    virtual void SetStatusText(int panel, const QString& text) = 0;
+    // The layout of the first set-up: the views side by side.
+    virtual void TileVertically() = 0;
+    // The run commands changed state: the window updates its buttons and menu items.
+    virtual void CommandStateChanged() = 0;
+
+protected:
+    ~RunFrame() = default;
+};
+
+// Owns the one run of the program (parameters, tables, population), the Qt host the engine
+// speaks to, and the run's views, and carries out the run commands: set-up, Start, Pause,
+// Step, Reload and the test series.
+class RunController {
+public:
+    // Which run commands are available. A to F: after start-up, ready for a single run, ready
+    // for a test series, run in progress, one-generation step in progress, series in progress.
+    enum class CommandState { AfterStartUp, ReadySingle, ReadyTest, Running, Stepping, TestSeries };
+    enum class CommandEvent { FormClosed, RunBegun, Paused, RunEnded, StepBegun, StepEnded, SeriesBegun, SeriesEnded };
+
+    explicit RunController(RunFrame& frame);
+    ~RunController();
+
+    tessera::RunState& Run() { return *run_; }
+    QtHost& Host() { return *host_; }
+
+    ViewOptions Options;
+    ViewSlot LogSlot, LineGraphSlot, BarGraphSlot, TourSlot;
+    int FormPageIndex = 0;
+    bool TileNextLayout = true;
+    int TrialIndex = 0;
+
+    // Sets up a fresh run from the record: frees the old run, takes the record as Dane, builds
+    // the tables and the population, and replaces the views. The data form's OK, Reload and
+    // every trial of a test series come here.
+    void SetUpRun(const tessera::DaneRec& dane);
+    // What a data form works with: a copy of Dane to edit and this set-up to hand it to.
+    FormContext DataFormContext();
+    // The data form closed: a single run or a test series may start.
+    void FormClosed();
+
+    // Commands.
+    void StartClick();
+    void Step();
+    void Reload();
+    void RunTestSeries();
+
+    // While the driver is inside a generation, commands that rebuild or re-enter the run wait.
+    bool DriverBusy() const;
+    // The views go, then the run: the program is closing.
+    void EndRun();
+
+    // The open views in the order they are refreshed: log, line graph, bar graph, tour window.
+    std::vector<TRunView*> Views() const;
+    // One open view; null when closed.
+    TLogForm* LogWindow() const;
+    TLineGraphForm* LineGraph() const;
+    TBarGraphForm* BarGraph() const;
+    TTrasaForm* TourWindow() const;
+
+    CommandState State() const { return state_; }
+    // Start and Step are off: the last set-up failed and left no run.
+    bool RunLost() const;
+
+private:
+    void Enter(CommandEvent event);
+    static CommandState NextState(CommandState from, CommandEvent event, bool czytesty);
+
+    void CloseViews();
+    void OpenViews(const tessera::DaneRec& dane);
+    void ResetStatusBar();
+    void SetUpFailed();
+    void SetUpSucceeded();
+
+    tessera::PopulacjaRec* UsablePopulation() const;
+    void DriveRun(tessera::PopulacjaRec& populacja, uint8_t step);
+    void StartRun();
+    void Pause();
+    void RequestStop();
+    bool RunTrials(TFormTest& results);
+    void HideLineGraphSeriesWhenOffline();
+    void ShowLineGraphSeriesWhenOffline();
+    template <class View>
+    View* OpenView() const;
+
+    RunFrame& frame_;
+    std::unique_ptr<QtHost> host_;
+    std::unique_ptr<tessera::RunState> run_;
+    std::vector<QPointer<TRunView>> views_;  // as opened: log, line graph, bar graph, tour window
+    CommandState state_ = CommandState::AfterStartUp;
+    bool runLost_ = false;  // the last set-up failed and left no run
+};

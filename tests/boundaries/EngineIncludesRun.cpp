@@ -1,0 +1,2 @@
+// Must not compile: the engine does not reach the run that holds it.
+#include "run/RunState.h"
