@@ -1,8 +1,9 @@
 #pragma once
 // Trials of tessera-run: each one a full set-up and run with its own seed, watched through the
 // host so budgets can stop it and the trace can record it; then the records written out.
+// Trials go side by side on several threads: each owns its run, its random source and its
+// host, so they reach what they reach one after the other, and their records come in trial order.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ struct ExperimentSettings {
     int32_t traceEvery = 1;
     std::string tracePath;
     bool progress = false;
-    std::function<void()> eachGeneration;  // called between generations (a sweep serves its queue)
+    int32_t jobs = 1;                       // threads running trials side by side
 };
 
 struct TrialResult {

@@ -51,6 +51,7 @@ struct Options {
     double timeLimit = 0.0;
     int64_t evaluations = 0;
     bool quiet = false;
+    int32_t jobs = 0;  // 0: not given, the cores decide
     // Sweeps.
     std::string grid;
     bool resume = false;
@@ -139,6 +140,11 @@ void AddExperimentOptions(CLI::App& app, Options& o)
     app.add_option("--evaluations", o.evaluations, "Stop a trial before it evaluates more tours than this (0: no limit)")
         ->check(CLI::Range(int64_t(0), int64_t(1) << 60));
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
+    app.add_option("-j,--jobs", o.jobs,
+                   "Threads running trials (or a sweep's runs) side by side; the results are those of one thread")
+        ->check(tessera::cli::WholeNumber(1, tessera::cli::MaxJobs))
+        ->default_str(tessera::Format("all cores it may use (%d here); under mpirun shared by the processes on each machine",
+                                      tessera::cli::Cores()));
 }
 
 void AddSweepOptions(CLI::App& app, Options& o)
@@ -312,6 +318,7 @@ std::vector<std::string> ExperimentLines(const Options& o, const tessera::cli::E
     if (e.evaluations > 0)
         lines.push_back(Format("evaluations: %lld", (long long)e.evaluations));
     lines.push_back(Format("trials: %d", e.trials));
+    lines.push_back(Format("jobs: %d", std::min(e.jobs, e.trials)));
     lines.push_back(Format("seed: %u", e.seed));
     if (o.citySeed)
         lines.push_back(Format("city seed: %u", *o.citySeed));
@@ -344,6 +351,7 @@ tessera::cli::ExperimentSettings Settings(const Options& o)
     e.traceEvery = o.traceEvery;
     e.tracePath = o.tracePath;
     e.progress = !o.quiet && ::isatty(STDERR_FILENO);
+    e.jobs = o.jobs > 0 ? o.jobs : tessera::cli::Cores();
     return e;
 }
 
@@ -402,7 +410,7 @@ bool WriteOutputs(const Options& o, const tessera::cli::ExperimentSettings& e, c
 std::string CheckGridKey(const CLI::App& app, const std::string& key)
 {
     static const std::set<std::string> sweepOptions = {"grid", "resume", "csv", "trace", "trace-every", "tour-out",
-                                                       "cities-out", "trials", "seed", "quiet", "help"};
+                                                       "cities-out", "trials", "seed", "quiet", "jobs", "help"};
     const CLI::Option* option = app.get_option_no_throw("--" + key);
     if (option == nullptr)
         return "tessera-run has no option --" + key;
@@ -442,6 +450,7 @@ int RunGrid(const CLI::App& app, int argc, char** argv, const Options& o, tesser
     request.csvPath = o.csvPath;
     request.resume = o.resume;
     request.trials = o.trials;
+    request.jobs = o.jobs > 0 ? o.jobs : std::max(1, tessera::cli::Cores() / peers.ProcessesOnThisMachine());
     if (o.seeded)
         request.seed = o.seed;
     for (const std::string& path : {o.tracePath, o.tourOutPath, o.citiesOutPath})
