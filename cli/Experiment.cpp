@@ -102,7 +102,7 @@ public:
             return;
         PopulacjaRec& p = *run->Populacja;
         NoteBest(p);
-        if (!settings_.tracePath.empty() && p.Pokolenie % settings_.traceEvery == 0)
+        if (settings_.trace != nullptr && p.Pokolenie % settings_.traceEvery == 0)
             Trace(p);
         if (OverBudget(p) || abandoned_)
             p.czystop = 1;
@@ -113,7 +113,7 @@ public:
     void Started(PopulacjaRec& p)
     {
         NoteBest(p);
-        if (!settings_.tracePath.empty())
+        if (settings_.trace != nullptr)
             Trace(p);
     }
 
@@ -206,27 +206,30 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     return result;
 }
 
-// The trials' records gathered as they finish: a trial's trace is added to the text once every
-// trial before it is in, so the text keeps trial order and only the traces of trials that
+// The trials' records gathered as they finish: a trial's trace goes to the file once every
+// trial before it is in, so the file keeps trial order and only the traces of trials that
 // finished early wait in memory.
 class InTrialOrder {
 public:
-    InTrialOrder(int32_t trials, std::string& traceText)
-        : results(size_t(std::max(trials, 0))), finished_(results.size(), false), traces_(results.size()),
-          traceText_(traceText)
+    InTrialOrder(int32_t trials, SafeFileWriter* trace)
+        : results(size_t(std::max(trials, 0))), finished_(results.size(), false), traces_(results.size()), trace_(trace)
     {
     }
 
-    void Finish(int32_t trial, std::optional<TrialResult> result, std::string trace)
+    // Returns an error text when the trace could not be written.
+    std::string Finish(int32_t trial, std::optional<TrialResult> result, std::string trace)
     {
         const std::lock_guard lock(mutex_);
         results[size_t(trial)] = std::move(result);
         traces_[size_t(trial)] = std::move(trace);
         finished_[size_t(trial)] = true;
+        std::string error;
         for (; written_ < finished_.size() && finished_[written_]; ++written_) {
-            traceText_ += traces_[written_];
+            if (trace_ != nullptr && error.empty())
+                error = trace_->Append(traces_[written_]);
             std::string().swap(traces_[written_]);
         }
+        return error;
     }
 
     std::vector<std::optional<TrialResult>> results;  // read once every thread has ended
@@ -235,7 +238,7 @@ private:
     std::mutex mutex_;
     std::vector<bool> finished_;
     std::vector<std::string> traces_;
-    std::string& traceText_;
+    SafeFileWriter* trace_;
     size_t written_ = 0;
 };
 
@@ -277,13 +280,19 @@ std::string SummaryRow(const char* name, double (*pick)(const TrialStatistics&, 
 ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& settings)
 {
     ExperimentResult result;
-    if (!settings.tracePath.empty())
-        result.traceText = TraceCsvHeader();
+    if (settings.trace != nullptr) {
+        if (std::string error = settings.trace->Append(TraceCsvHeader()); !error.empty()) {
+            result.error = error;
+            return result;
+        }
+    }
     const int32_t threads = std::clamp(settings.jobs, 1, std::max(settings.trials, 1));
     Progress progress(settings.progress, settings.trials, threads);
-    InTrialOrder gathered(settings.trials, result.traceText);
+    InTrialOrder gathered(settings.trials, settings.trace);
     std::atomic<int32_t> next{0};
     std::atomic<bool> failed{false};
+    std::mutex writeErrorMutex;
+    std::string writeError;
     RunOnThreads(threads, [&] {
         for (int32_t trial; !failed && (trial = next++) < settings.trials;) {
             std::string trace;
@@ -292,9 +301,17 @@ ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& se
                 progress.TrialDone(done->bestLength, done->seconds);
             else
                 failed = true;
-            gathered.Finish(trial, std::move(done), std::move(trace));
+            if (std::string error = gathered.Finish(trial, std::move(done), std::move(trace)); !error.empty()) {
+                const std::lock_guard lock(writeErrorMutex);
+                writeError = error;
+                failed = true;
+            }
         }
     });
+    if (!writeError.empty()) {
+        result.error = writeError;
+        return result;
+    }
     // The first trial that failed is the one reported, as when they run one after the other.
     for (int32_t trial = 0; trial < settings.trials; ++trial) {
         std::optional<TrialResult>& done = gathered.results[size_t(trial)];

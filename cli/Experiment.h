@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "problem/Dane.h"
+#include "problem/SafeWrite.h"
 #include "run/RunSetup.h"
 
 namespace tessera::cli {
@@ -21,7 +22,7 @@ struct ExperimentSettings {
     double timeLimit = 0.0;                 // seconds per trial, 0: none
     int64_t evaluations = 0;                // per trial, 0: none
     int32_t traceEvery = 1;
-    std::string tracePath;
+    SafeFileWriter* trace = nullptr;        // the trace's rows go there, in trial order, as trials end
     bool progress = false;
     int32_t jobs = 1;                       // threads running trials side by side
 };
@@ -41,8 +42,7 @@ struct TrialResult {
 
 struct ExperimentResult {
     std::vector<TrialResult> trials;
-    std::string traceText;
-    std::string error;  // set when a set-up failed
+    std::string error;  // set when a set-up failed or the trace could not be written
 };
 
 ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& settings);

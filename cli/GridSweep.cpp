@@ -55,7 +55,7 @@ RunOutcome RunOne(const Grid& grid, const std::vector<SweepSetting>& settings, c
     one.trials = 1;
     one.seed = task.seed;
     one.progress = false;
-    one.tracePath.clear();
+    one.trace = nullptr;
     one.jobs = 1;
     const ExperimentResult result = RunExperiment(setting.dane, one);
     if (!result.error.empty())

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -349,7 +350,6 @@ tessera::cli::ExperimentSettings Settings(const Options& o)
     e.timeLimit = o.timeLimit;
     e.evaluations = o.evaluations;
     e.traceEvery = o.traceEvery;
-    e.tracePath = o.tracePath;
     e.progress = !o.quiet && ::isatty(STDERR_FILENO);
     e.jobs = o.jobs > 0 ? o.jobs : tessera::cli::Cores();
     return e;
@@ -382,23 +382,27 @@ void PrintSummary(const Options& o, const tessera::cli::ExperimentSettings& e, c
 }
 
 // Every file goes through the safe writer; the first failure ends the program with an error.
+// The trace was written as the trials ended: here it takes the place of the file named.
 bool WriteOutputs(const Options& o, const tessera::cli::ExperimentSettings& e, const tessera::cli::ExperimentResult& r)
 {
-    std::vector<std::pair<std::string, std::string>> files;
+    using tessera::WriteFileSafely;
+    std::vector<std::function<std::string()>> writes;
     if (!o.csvPath.empty())
-        files.emplace_back(o.csvPath, tessera::cli::TrialsCsv(r.trials, e.optimum));
-    if (!o.tracePath.empty())
-        files.emplace_back(o.tracePath, r.traceText);
+        writes.push_back([&] { return WriteFileSafely(o.csvPath, tessera::cli::TrialsCsv(r.trials, e.optimum)); });
+    if (e.trace != nullptr)
+        writes.push_back([&] { return e.trace->Commit(); });
     if (!o.tourOutPath.empty()) {
-        const auto best = std::min_element(r.trials.begin(), r.trials.end(),
-                                           [](const auto& a, const auto& b) { return a.bestLength < b.bestLength; });
-        const std::string name = o.instance && !o.instance->name.empty() ? o.instance->name : "tessera";
-        files.emplace_back(o.tourOutPath, tessera::TsplibTourText(name, tessera::Format("length %.15g, trial %d, seed %u", best->bestLength, best->trial, best->seed), best->bestTour));
+        writes.push_back([&] {
+            const auto best = std::min_element(r.trials.begin(), r.trials.end(),
+                                               [](const auto& a, const auto& b) { return a.bestLength < b.bestLength; });
+            const std::string name = o.instance && !o.instance->name.empty() ? o.instance->name : "tessera";
+            return WriteFileSafely(o.tourOutPath, tessera::TsplibTourText(name, tessera::Format("length %.15g, trial %d, seed %u", best->bestLength, best->trial, best->seed), best->bestTour));
+        });
     }
     if (!o.citiesOutPath.empty())
-        files.emplace_back(o.citiesOutPath, tessera::TourCityFileText(r.trials.front().cities));
-    for (const auto& [path, bytes] : files) {
-        if (const std::string error = tessera::WriteFileSafely(path, bytes); !error.empty()) {
+        writes.push_back([&] { return WriteFileSafely(o.citiesOutPath, tessera::TourCityFileText(r.trials.front().cities)); });
+    for (const auto& write : writes) {
+        if (const std::string error = write(); !error.empty()) {
             std::fprintf(stderr, "Error: %s\n", error.c_str());
             return false;
         }
@@ -468,7 +472,16 @@ int RunGrid(const CLI::App& app, int argc, char** argv, const Options& o, tesser
 
 int Experiment(const Options& options)
 {
-    const tessera::cli::ExperimentSettings settings = Settings(options);
+    tessera::cli::ExperimentSettings settings = Settings(options);
+    std::optional<tessera::SafeFileWriter> trace;
+    if (!options.tracePath.empty()) {
+        trace.emplace(options.tracePath);
+        if (const std::string error = trace->Open(); !error.empty()) {
+            std::fprintf(stderr, "Error: %s\n", error.c_str());
+            return 1;
+        }
+        settings.trace = &*trace;
+    }
     const tessera::cli::ExperimentResult result = tessera::cli::RunExperiment(options.dane, settings);
     if (!result.error.empty()) {
         std::fprintf(stderr, "Error: %s\n", result.error.c_str());

@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CitiesOutWithAFile", "--file DIR/bad.tsp --cities-out DIR/c.mst", "does not go with --file"},
                       FailureCase{"CitySeedWithAFile", "--file DIR/bad.tsp --city-seed 3", "does not go with --file"},
                       FailureCase{"OutputIntoAMissingFolder", "--cities 5 -g 2 --stop generations --csv DIR/no/such/t.csv", "DIR/no/such/t.csv:"},
+                      FailureCase{"TraceIntoAMissingFolder", "--cities 5 -g 2 --stop generations --trace DIR/no/such/t.csv", "DIR/no/such/t.csv:"},
                       FailureCase{"OutputOverADevice", "--cities 5 -g 2 --stop generations --tour-out /dev/null", "/dev/null: not a regular file"},
                       FailureCase{"ZeroTrials", "--trials 0", "--trials"},
                       FailureCase{"ZeroJobs", "--jobs 0", "'0' is not a whole number from 1 to 1024"},
