@@ -3,6 +3,7 @@
 # sweep's own time (without mpirun's start and end), and the processor time of the busiest
 # process. On a machine busy with other work the wall times say little; the processor times
 # give the speed-up two free cores would reach (the single process's time over the busiest's).
+# Each process makes one run at a time (--jobs 1), so the processes alone share the work.
 # Usage: [MPIRUN_FLAGS="--bind-to none"] bench/sweep_mpi.sh [build dir] [extra tessera-run options]
 set -euo pipefail
 build=${1:-build}
@@ -13,7 +14,7 @@ data="$here/data/tsplib"
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 grid=(--grid "crossover=ox,pmx,cx;mutation-prob=0.05,0.1;file=$data/kroA100.tsp,$data/berlin52.tsp"
-      --trials 2 --seed 1 --stop generations -g 20000 -N 100 "$@")
+      --trials 2 --seed 1 --stop generations -g 20000 -N 100 --jobs 1 "$@")
 timed=(/usr/bin/time -a -o "$folder/cpu.txt" -f "%U %S")
 
 # Prints: wall seconds, sweep seconds, processor seconds of the busiest process.

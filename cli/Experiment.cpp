@@ -3,10 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "ConsoleHost.h"
 #include "run/TrialStatistics.h"
@@ -22,10 +27,11 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The progress line on standard error: trials done, best so far, time left. Shown once the
-// experiment has run for a second, at most four times a second, ended with a line feed.
+// experiment has run for a second, at most four times a second, ended with a line feed. The
+// threads running trials all report to it.
 class Progress {
 public:
-    Progress(bool enabled, int32_t trials) : enabled_(enabled), trials_(trials) {}
+    Progress(bool enabled, int32_t trials, int32_t threads) : enabled_(enabled), trials_(trials), threads_(threads) {}
     ~Progress()
     {
         if (shown_)
@@ -36,44 +42,57 @@ public:
 
     void Generation(double trialBest, double trialSeconds, double timeLimit)
     {
+        if (!enabled_)
+            return;
+        const std::lock_guard lock(mutex_);
+        best_ = std::min(best_, trialBest);
         const double elapsed = SecondsSince(start_);
-        if (!enabled_ || elapsed < 1.0 || SecondsSince(lastShown_) < 0.25)
+        if (elapsed < 1.0 || SecondsSince(lastShown_) < 0.25)
             return;
         lastShown_ = Clock::now();
-        const double best = std::min(best_, trialBest);
-        std::string left;
+        const int32_t left = trials_ - done_;
+        // The trials left share the threads; the one reporting has run for trialSeconds.
+        std::string time;
         if (done_ > 0) {
-            const double perTrial = (elapsed - trialSeconds) / done_;
-            left = Format(", about %.0f s left", std::max(0.0, perTrial * (trials_ - done_) - trialSeconds));
+            const double perTrial = spent_ / done_;
+            time = Format(", about %.0f s left", std::max(0.0, perTrial * left / std::min(threads_, left) - trialSeconds));
         } else if (timeLimit > 0.0) {
-            left = Format(", at most %.0f s left", std::max(0.0, timeLimit * trials_ - elapsed));
+            const int32_t rounds = (trials_ + threads_ - 1) / threads_;
+            time = Format(", at most %.0f s left", std::max(0.0, timeLimit * rounds - elapsed));
         }
-        std::fprintf(stderr, "\r%d of %d trials done, best so far %.2f%s   ", done_, trials_, best, left.c_str());
+        std::fprintf(stderr, "\r%d of %d trials done, best so far %.2f%s   ", done_, trials_, best_, time.c_str());
         std::fflush(stderr);
         shown_ = true;
     }
-    void TrialDone(double best)
+    void TrialDone(double best, double seconds)
     {
+        const std::lock_guard lock(mutex_);
         ++done_;
         best_ = std::min(best_, best);
+        spent_ += seconds;
     }
 
 private:
-    bool enabled_;
-    int32_t trials_;
+    const bool enabled_;
+    const int32_t trials_;
+    const int32_t threads_;
+    std::mutex mutex_;
     int32_t done_ = 0;
+    double spent_ = 0.0;  // seconds of the trials done
     double best_ = std::numeric_limits<double>::max();
-    Clock::time_point start_ = Clock::now();
+    const Clock::time_point start_ = Clock::now();
     Clock::time_point lastShown_{};
     bool shown_ = false;
 };
 
 // Messages go to the terminal; an error shown marks the trial failed. Once a generation it
-// follows the run: the best so far, the trace, the budgets and the progress line.
+// follows the run: the best so far, the trace, the budgets and the progress line; a trial that
+// failed on another thread stops it, since the experiment has failed.
 class TrialHost : public ConsoleHost {
 public:
-    TrialHost(const ExperimentSettings& settings, int32_t trial, std::string& trace, Progress& progress)
-        : settings_(settings), trial_(trial), trace_(trace), progress_(progress)
+    TrialHost(const ExperimentSettings& settings, int32_t trial, std::string& trace, Progress& progress,
+              const std::atomic<bool>& abandoned)
+        : settings_(settings), trial_(trial), trace_(trace), progress_(progress), abandoned_(abandoned)
     {
     }
 
@@ -83,20 +102,18 @@ public:
             return;
         PopulacjaRec& p = *run->Populacja;
         NoteBest(p);
-        if (!settings_.tracePath.empty() && p.Pokolenie % settings_.traceEvery == 0)
+        if (settings_.trace != nullptr && p.Pokolenie % settings_.traceEvery == 0)
             Trace(p);
-        if (OverBudget(p))
+        if (OverBudget(p) || abandoned_)
             p.czystop = 1;
         progress_.Generation(p.Bestlength, SecondsSince(start), settings_.timeLimit);
-        if (settings_.eachGeneration)
-            settings_.eachGeneration();
     }
 
     // Called once the set-up has evaluated generation 0.
     void Started(PopulacjaRec& p)
     {
         NoteBest(p);
-        if (!settings_.tracePath.empty())
+        if (settings_.trace != nullptr)
             Trace(p);
     }
 
@@ -137,6 +154,7 @@ private:
     int32_t trial_;
     std::string& trace_;
     Progress& progress_;
+    const std::atomic<bool>& abandoned_;
 };
 
 // The best row in path form, whatever the representation.
@@ -150,9 +168,9 @@ std::vector<int32_t> PathOf(std::vector<int16_t> row, Representation kodowanie)
 }
 
 std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSettings& settings, int32_t trial,
-                                    std::string& trace, Progress& progress)
+                                    std::string& trace, Progress& progress, const std::atomic<bool>& abandoned)
 {
-    TrialHost host(settings, trial, trace, progress);
+    TrialHost host(settings, trial, trace, progress, abandoned);
     RunState run(host);
     host.run = &run;
     run.Dane = dane;
@@ -188,6 +206,58 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     return result;
 }
 
+// The trials' records gathered as they finish: a trial's trace goes to the file once every
+// trial before it is in, so the file keeps trial order and only the traces of trials that
+// finished early wait in memory.
+class InTrialOrder {
+public:
+    InTrialOrder(int32_t trials, SafeFileWriter* trace)
+        : results(size_t(std::max(trials, 0))), finished_(results.size(), false), traces_(results.size()), trace_(trace)
+    {
+    }
+
+    // Returns an error text when the trace could not be written.
+    std::string Finish(int32_t trial, std::optional<TrialResult> result, std::string trace)
+    {
+        const std::lock_guard lock(mutex_);
+        results[size_t(trial)] = std::move(result);
+        traces_[size_t(trial)] = std::move(trace);
+        finished_[size_t(trial)] = true;
+        std::string error;
+        for (; written_ < finished_.size() && finished_[written_]; ++written_) {
+            if (trace_ != nullptr && error.empty())
+                error = trace_->Append(traces_[written_]);
+            std::string().swap(traces_[written_]);
+        }
+        return error;
+    }
+
+    std::vector<std::optional<TrialResult>> results;  // read once every thread has ended
+
+private:
+    std::mutex mutex_;
+    std::vector<bool> finished_;
+    std::vector<std::string> traces_;
+    SafeFileWriter* trace_;
+    size_t written_ = 0;
+};
+
+// Runs work on the calling thread and on threads - 1 more, and waits for them all. When the
+// system refuses a thread, the work goes on with those it gave.
+void RunOnThreads(int32_t threads, const std::function<void()>& work)
+{
+    std::vector<std::jthread> helpers;
+    for (int32_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error& e) {
+            std::fprintf(stderr, "Warning: %d threads of %d run the trials (%s)\n", t, threads, e.what());
+            break;
+        }
+    }
+    work();
+}
+
 std::string Number(double value) { return std::isnan(value) ? std::string() : Format("%.15g", value); }
 
 double Median(std::vector<double> values)
@@ -210,16 +280,45 @@ std::string SummaryRow(const char* name, double (*pick)(const TrialStatistics&, 
 ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& settings)
 {
     ExperimentResult result;
-    if (!settings.tracePath.empty())
-        result.traceText = TraceCsvHeader();
-    Progress progress(settings.progress, settings.trials);
+    if (settings.trace != nullptr) {
+        if (std::string error = settings.trace->Append(TraceCsvHeader()); !error.empty()) {
+            result.error = error;
+            return result;
+        }
+    }
+    const int32_t threads = std::clamp(settings.jobs, 1, std::max(settings.trials, 1));
+    Progress progress(settings.progress, settings.trials, threads);
+    InTrialOrder gathered(settings.trials, settings.trace);
+    std::atomic<int32_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex writeErrorMutex;
+    std::string writeError;
+    RunOnThreads(threads, [&] {
+        for (int32_t trial; !failed && (trial = next++) < settings.trials;) {
+            std::string trace;
+            std::optional<TrialResult> done = RunTrial(dane, settings, trial, trace, progress, failed);
+            if (done)
+                progress.TrialDone(done->bestLength, done->seconds);
+            else
+                failed = true;
+            if (std::string error = gathered.Finish(trial, std::move(done), std::move(trace)); !error.empty()) {
+                const std::lock_guard lock(writeErrorMutex);
+                writeError = error;
+                failed = true;
+            }
+        }
+    });
+    if (!writeError.empty()) {
+        result.error = writeError;
+        return result;
+    }
+    // The first trial that failed is the one reported, as when they run one after the other.
     for (int32_t trial = 0; trial < settings.trials; ++trial) {
-        std::optional<TrialResult> done = RunTrial(dane, settings, trial, result.traceText, progress);
+        std::optional<TrialResult>& done = gathered.results[size_t(trial)];
         if (!done) {
             result.error = Format("trial %d failed: its set-up or its run reported an error", trial + 1);
             return result;
         }
-        progress.TrialDone(done->bestLength);
         result.trials.push_back(std::move(*done));
     }
     return result;

@@ -1,13 +1,15 @@
 #pragma once
 // Trials of tessera-run: each one a full set-up and run with its own seed, watched through the
 // host so budgets can stop it and the trace can record it; then the records written out.
+// Trials go side by side on several threads: each owns its run, its random source and its
+// host, so they reach what they reach one after the other, and their records come in trial order.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "problem/Dane.h"
+#include "problem/SafeWrite.h"
 #include "run/RunSetup.h"
 
 namespace tessera::cli {
@@ -20,9 +22,9 @@ struct ExperimentSettings {
     double timeLimit = 0.0;                 // seconds per trial, 0: none
     int64_t evaluations = 0;                // per trial, 0: none
     int32_t traceEvery = 1;
-    std::string tracePath;
+    SafeFileWriter* trace = nullptr;        // the trace's rows go there, in trial order, as trials end
     bool progress = false;
-    std::function<void()> eachGeneration;  // called between generations (a sweep serves its queue)
+    int32_t jobs = 1;                       // threads running trials side by side
 };
 
 struct TrialResult {
@@ -40,8 +42,7 @@ struct TrialResult {
 
 struct ExperimentResult {
     std::vector<TrialResult> trials;
-    std::string traceText;
-    std::string error;  // set when a set-up failed
+    std::string error;  // set when a set-up failed or the trace could not be written
 };
 
 ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& settings);

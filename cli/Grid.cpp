@@ -113,7 +113,7 @@ std::string GridCsvRow(const Grid& grid, int64_t run, const TrialResult& result,
     std::string text = GridRowStart(grid, run) + Format("%u,%.15g,", result.seed, result.bestLength);
     if (!std::isnan(gap))
         text += Format("%.15g", gap);
-    return text + Format(",%d,%d\n", result.generations, result.bestGeneration);
+    return text + Format(",%lld,%lld\n", (long long)result.generations, (long long)result.bestGeneration);
 }
 
 }  // namespace tessera::cli

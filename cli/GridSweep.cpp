@@ -48,16 +48,15 @@ std::string ResolveAll(const Grid& grid, const CombinationResolver& resolve, std
     return {};
 }
 
-RunOutcome RunOne(const Grid& grid, const std::vector<SweepSetting>& settings, const SweepTask& task,
-                  const std::function<void()>& poll)
+RunOutcome RunOne(const Grid& grid, const std::vector<SweepSetting>& settings, const SweepTask& task)
 {
     const SweepSetting& setting = settings[size_t(task.run / grid.trials)];
     ExperimentSettings one = setting.settings;
     one.trials = 1;
     one.seed = task.seed;
     one.progress = false;
-    one.tracePath.clear();
-    one.eachGeneration = poll;
+    one.trace = nullptr;
+    one.jobs = 1;
     const ExperimentResult result = RunExperiment(setting.dane, one);
     if (!result.error.empty())
         return {{}, result.error};
@@ -107,11 +106,9 @@ int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& 
     std::vector<SweepSetting> settings;
     if (const std::string error = ResolveAll(grid, resolve, settings); !error.empty())
         return Refuse(peers, error);
-    const SweepRunner runner = [&](const SweepTask& task, const std::function<void()>& poll) {
-        return RunOne(grid, settings, task, poll);
-    };
+    const SweepRunner runner = [&](const SweepTask& task) { return RunOne(grid, settings, task); };
     if (peers.Rank() != 0)
-        return WorkOnSweep(peers, runner);
+        return WorkOnSweep(peers, request.jobs, runner);
 
     SweepCsv csv(request.csvPath, GridCsvHeader(grid), grid.Runs());
     std::optional<uint32_t> seed = request.seed;
@@ -129,7 +126,7 @@ int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& 
         SayWhereTheRowsAreWhenStopped(request.csvPath);
     const auto start = std::chrono::steady_clock::now();
     std::vector<int64_t> runsByProcess;
-    const int status = ServeSweep(peers, csv, grid.Runs(), *seed, runner, runsByProcess);
+    const int status = ServeSweep(peers, csv, grid.Runs(), *seed, request.jobs, runner, runsByProcess);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("grid: %s\ncombinations: %lld\ntrials: %d\nruns: %lld (%lld run now, %lld found in the CSV)\n",
                 request.grid.c_str(), (long long)grid.Combinations(), grid.trials, (long long)grid.Runs(),
@@ -138,7 +135,7 @@ int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& 
     for (const int64_t count : runsByProcess)
         byProcess += Format(" %lld", (long long)count);
     std::printf("runs by process:%s\n", byProcess.c_str());
-    std::printf("processes: %d\nseed: %u\ncsv: %s\nsweep time: %.2f s\n", peers.Size(), *seed, request.csvPath.c_str(), seconds);
+    std::printf("processes: %d\nthreads of process 0: %d\nseed: %u\ncsv: %s\nsweep time: %.2f s\n", peers.Size(), request.jobs, *seed, request.csvPath.c_str(), seconds);
     return status;
 }
 

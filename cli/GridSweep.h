@@ -17,6 +17,7 @@ struct SweepRequest {
     std::string csvPath;
     bool resume = false;
     int32_t trials = 1;
+    int32_t jobs = 1;              // runs at once on each process
     std::optional<uint32_t> seed;  // base seed; from the CSV on --resume, else from the clock
 };
 

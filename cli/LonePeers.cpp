@@ -11,11 +11,17 @@ class LonePeers : public Peers {
 public:
     int32_t Rank() const override { return 0; }
     int32_t Size() const override { return 1; }
+    int32_t ProcessesOnThisMachine() const override { return 1; }
     std::optional<WorkerMessage> Receive(bool) override { return std::nullopt; }
     void Send(int32_t, const std::optional<SweepTask>&) override { std::abort(); }
     void Report(const WorkerMessage&) override { std::abort(); }
-    std::optional<SweepTask> NextTask() override { return std::nullopt; }
-    [[noreturn]] void Abort(int status) override { std::exit(status); }
+    std::optional<TaskAnswer> NextTask(bool) override { std::abort(); }
+    // Threads may still be making runs: end at once, with what was printed sent out.
+    [[noreturn]] void Abort(int status) override
+    {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The processes of an mpirun job. Every call is made from the one thread that runs the sweep.
+// The processes of an mpirun job. Every call is made from the main thread, the one that serves
+// or asks; the threads making runs never call MPI.
 #include <mpi.h>
 
 #include <chrono>
@@ -27,13 +28,18 @@ class MpiPeers : public Peers {
 public:
     MpiPeers(int& argc, char**& argv)
     {
-        MPI_Init(&argc, &argv);
+        int provided = 0;
+        MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
         // A process that dies must end the job rather than leave the others waiting for it:
         // errors are fatal (the default, made explicit), and mpirun ends every process when one
         // of them exits without finishing.
         MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_ARE_FATAL);
         MPI_Comm_rank(MPI_COMM_WORLD, &rank_);
         MPI_Comm_size(MPI_COMM_WORLD, &size_);
+        MPI_Comm here;
+        MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, rank_, MPI_INFO_NULL, &here);
+        MPI_Comm_size(here, &sizeHere_);
+        MPI_Comm_free(&here);
     }
     ~MpiPeers() override { MPI_Finalize(); }
     MpiPeers(const MpiPeers&) = delete;
@@ -41,6 +47,7 @@ public:
 
     int32_t Rank() const override { return rank_; }
     int32_t Size() const override { return size_; }
+    int32_t ProcessesOnThisMachine() const override { return sizeHere_; }
 
     std::optional<WorkerMessage> Receive(bool wait) override
     {
@@ -62,12 +69,11 @@ public:
         message.kind = status.MPI_TAG == TagRow ? WorkerMessage::Kind::Row
                      : status.MPI_TAG == TagFailed ? WorkerMessage::Kind::Failed
                                                    : WorkerMessage::Kind::Ready;
-        if (message.kind != WorkerMessage::Kind::Ready) {
-            // "RUN\nTEXT"
-            char* end = nullptr;
-            message.run = std::strtoll(bytes.data(), &end, 10);
+        // "RUN\nTEXT"
+        char* end = nullptr;
+        message.run = std::strtoll(bytes.data(), &end, 10);
+        if (end < bytes.data() + count)
             message.text.assign(end + 1, bytes.data() + count);
-        }
         return message;
     }
 
@@ -86,20 +92,26 @@ public:
         const int tag = message.kind == WorkerMessage::Kind::Row ? TagRow
                       : message.kind == WorkerMessage::Kind::Failed ? TagFailed
                                                                     : TagReady;
-        const std::string bytes = message.kind == WorkerMessage::Kind::Ready
-                                      ? std::string()
-                                      : std::to_string(message.run) + "\n" + message.text;
+        const std::string bytes = std::to_string(message.run) + "\n" + message.text;
         MPI_Send(bytes.data(), int(bytes.size()), MPI_CHAR, 0, tag, MPI_COMM_WORLD);
     }
 
-    std::optional<SweepTask> NextTask() override
+    std::optional<TaskAnswer> NextTask(bool wait) override
     {
-        const MPI_Status status = WaitForMessage(0, MPI_ANY_TAG);
+        MPI_Status status;
+        if (wait) {
+            status = WaitForMessage(0, MPI_ANY_TAG);
+        } else {
+            int flag = 0;
+            MPI_Iprobe(0, MPI_ANY_TAG, MPI_COMM_WORLD, &flag, &status);
+            if (!flag)
+                return std::nullopt;
+        }
         long long fields[2] = {0, 0};
         MPI_Recv(fields, 2, MPI_LONG_LONG, 0, status.MPI_TAG, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
         if (status.MPI_TAG == TagStop)
-            return std::nullopt;
-        return SweepTask{fields[0], uint32_t(fields[1])};
+            return TaskAnswer{};
+        return TaskAnswer{SweepTask{fields[0], uint32_t(fields[1])}};
     }
 
     [[noreturn]] void Abort(int status) override
@@ -111,6 +123,7 @@ public:
 private:
     int rank_ = 0;
     int size_ = 1;
+    int sizeHere_ = 1;
 };
 
 // mpirun (Open MPI's, or a PMI launcher's) tells its processes so in the environment.

@@ -2,13 +2,30 @@
 // Checks of tessera-run's numeric options that say in plain words what is wrong. Numbers are
 // read with std::from_chars: the whole text must be the number, whatever the locale.
 #include <CLI/CLI.hpp>
+#include <sched.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace tessera::cli {
+
+// Threads side by side: all the cores by default, never more than this many.
+constexpr int32_t MaxJobs = 1024;
+
+// The cores this process may run on: those of the machine, unless the system or mpirun bound it
+// to fewer. At least 1.
+inline int32_t Cores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+    return std::max(1, int32_t(std::thread::hardware_concurrency()));
+}
 
 inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The work queue of a sweep. Process 0 hands out the runs in run order, one at a time to
-// whichever process asks, runs them too (serving the queue once a generation in between) and
-// writes each row as soon as every run before it is in. The other processes run what they are
-// handed until the queue is empty.
+// whichever thread of whichever process asks, runs them too and writes each row as soon as
+// every run before it is in. The other processes run what they are handed until the queue is
+// empty.
 //
-// Each process runs one run at a time. A pool of runs per process fits in by having each slot
-// of the pool ask for a run of its own: the queue does not care who asks.
+// Each process makes up to `jobs` runs at once, on threads of their own; its main thread hands
+// them their runs and speaks for them to the other processes, asking for a run whenever one of
+// its threads is free, so a slow machine takes fewer runs instead of holding the others back.
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,16 +21,16 @@ struct RunOutcome {
     std::string error;  // set when the run could not be made
 };
 
-// Makes one run; poll is to be called once a generation (it may be empty).
-using SweepRunner = std::function<RunOutcome(const SweepTask& task, const std::function<void()>& poll)>;
+// Makes one run; called on the threads making runs, several at once.
+using SweepRunner = std::function<RunOutcome(const SweepTask& task)>;
 
 // Process 0: every run from csv.Done() up to runs, with seed baseSeed + run; runsByProcess gets
 // how many runs each process made. Returns the exit status; a failed run or a failed write ends
 // the whole job.
-int ServeSweep(Peers& peers, SweepCsv& csv, int64_t runs, uint32_t baseSeed, const SweepRunner& runner,
+int ServeSweep(Peers& peers, SweepCsv& csv, int64_t runs, uint32_t baseSeed, int32_t jobs, const SweepRunner& runner,
                std::vector<int64_t>& runsByProcess);
 
 // Every other process.
-int WorkOnSweep(Peers& peers, const SweepRunner& runner);
+int WorkOnSweep(Peers& peers, int32_t jobs, const SweepRunner& runner);
 
 }  // namespace tessera::cli

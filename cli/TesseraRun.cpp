@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -51,6 +52,7 @@ struct Options {
     double timeLimit = 0.0;
     int64_t evaluations = 0;
     bool quiet = false;
+    int32_t jobs = 0;  // 0: not given, the cores decide
     // Sweeps.
     std::string grid;
     bool resume = false;
@@ -139,6 +141,11 @@ void AddExperimentOptions(CLI::App& app, Options& o)
     app.add_option("--evaluations", o.evaluations, "Stop a trial before it evaluates more tours than this (0: no limit)")
         ->check(CLI::Range(int64_t(0), int64_t(1) << 60));
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
+    app.add_option("-j,--jobs", o.jobs,
+                   "Threads running trials (or a sweep's runs) side by side; the results are those of one thread")
+        ->check(tessera::cli::WholeNumber(1, tessera::cli::MaxJobs))
+        ->default_str(tessera::Format("all cores it may use (%d here); under mpirun shared by the processes on each machine",
+                                      tessera::cli::Cores()));
 }
 
 void AddSweepOptions(CLI::App& app, Options& o)
@@ -312,6 +319,7 @@ std::vector<std::string> ExperimentLines(const Options& o, const tessera::cli::E
     if (e.evaluations > 0)
         lines.push_back(Format("evaluations: %lld", (long long)e.evaluations));
     lines.push_back(Format("trials: %d", e.trials));
+    lines.push_back(Format("jobs: %d", std::min(e.jobs, e.trials)));
     lines.push_back(Format("seed: %u", e.seed));
     if (o.citySeed)
         lines.push_back(Format("city seed: %u", *o.citySeed));
@@ -342,8 +350,8 @@ tessera::cli::ExperimentSettings Settings(const Options& o)
     e.timeLimit = o.timeLimit;
     e.evaluations = o.evaluations;
     e.traceEvery = o.traceEvery;
-    e.tracePath = o.tracePath;
     e.progress = !o.quiet && ::isatty(STDERR_FILENO);
+    e.jobs = o.jobs > 0 ? o.jobs : tessera::cli::Cores();
     return e;
 }
 
@@ -374,23 +382,27 @@ void PrintSummary(const Options& o, const tessera::cli::ExperimentSettings& e, c
 }
 
 // Every file goes through the safe writer; the first failure ends the program with an error.
+// The trace was written as the trials ended: here it takes the place of the file named.
 bool WriteOutputs(const Options& o, const tessera::cli::ExperimentSettings& e, const tessera::cli::ExperimentResult& r)
 {
-    std::vector<std::pair<std::string, std::string>> files;
+    using tessera::WriteFileSafely;
+    std::vector<std::function<std::string()>> writes;
     if (!o.csvPath.empty())
-        files.emplace_back(o.csvPath, tessera::cli::TrialsCsv(r.trials, e.optimum));
-    if (!o.tracePath.empty())
-        files.emplace_back(o.tracePath, r.traceText);
+        writes.push_back([&] { return WriteFileSafely(o.csvPath, tessera::cli::TrialsCsv(r.trials, e.optimum)); });
+    if (e.trace != nullptr)
+        writes.push_back([&] { return e.trace->Commit(); });
     if (!o.tourOutPath.empty()) {
-        const auto best = std::min_element(r.trials.begin(), r.trials.end(),
-                                           [](const auto& a, const auto& b) { return a.bestLength < b.bestLength; });
-        const std::string name = o.instance && !o.instance->name.empty() ? o.instance->name : "tessera";
-        files.emplace_back(o.tourOutPath, tessera::TsplibTourText(name, tessera::Format("length %.15g, trial %d, seed %u", best->bestLength, best->trial, best->seed), best->bestTour));
+        writes.push_back([&] {
+            const auto best = std::min_element(r.trials.begin(), r.trials.end(),
+                                               [](const auto& a, const auto& b) { return a.bestLength < b.bestLength; });
+            const std::string name = o.instance && !o.instance->name.empty() ? o.instance->name : "tessera";
+            return WriteFileSafely(o.tourOutPath, tessera::TsplibTourText(name, tessera::Format("length %.15g, trial %d, seed %u", best->bestLength, best->trial, best->seed), best->bestTour));
+        });
     }
     if (!o.citiesOutPath.empty())
-        files.emplace_back(o.citiesOutPath, tessera::TourCityFileText(r.trials.front().cities));
-    for (const auto& [path, bytes] : files) {
-        if (const std::string error = tessera::WriteFileSafely(path, bytes); !error.empty()) {
+        writes.push_back([&] { return WriteFileSafely(o.citiesOutPath, tessera::TourCityFileText(r.trials.front().cities)); });
+    for (const auto& write : writes) {
+        if (const std::string error = write(); !error.empty()) {
             std::fprintf(stderr, "Error: %s\n", error.c_str());
             return false;
         }
@@ -402,7 +414,7 @@ bool WriteOutputs(const Options& o, const tessera::cli::ExperimentSettings& e, c
 std::string CheckGridKey(const CLI::App& app, const std::string& key)
 {
     static const std::set<std::string> sweepOptions = {"grid", "resume", "csv", "trace", "trace-every", "tour-out",
-                                                       "cities-out", "trials", "seed", "quiet", "help"};
+                                                       "cities-out", "trials", "seed", "quiet", "jobs", "help"};
     const CLI::Option* option = app.get_option_no_throw("--" + key);
     if (option == nullptr)
         return "tessera-run has no option --" + key;
@@ -442,6 +454,7 @@ int RunGrid(const CLI::App& app, int argc, char** argv, const Options& o, tesser
     request.csvPath = o.csvPath;
     request.resume = o.resume;
     request.trials = o.trials;
+    request.jobs = o.jobs > 0 ? o.jobs : std::max(1, tessera::cli::Cores() / peers.ProcessesOnThisMachine());
     if (o.seeded)
         request.seed = o.seed;
     for (const std::string& path : {o.tracePath, o.tourOutPath, o.citiesOutPath})
@@ -459,7 +472,16 @@ int RunGrid(const CLI::App& app, int argc, char** argv, const Options& o, tesser
 
 int Experiment(const Options& options)
 {
-    const tessera::cli::ExperimentSettings settings = Settings(options);
+    tessera::cli::ExperimentSettings settings = Settings(options);
+    std::optional<tessera::SafeFileWriter> trace;
+    if (!options.tracePath.empty()) {
+        trace.emplace(options.tracePath);
+        if (const std::string error = trace->Open(); !error.empty()) {
+            std::fprintf(stderr, "Error: %s\n", error.c_str());
+            return 1;
+        }
+        settings.trace = &*trace;
+    }
     const tessera::cli::ExperimentResult result = tessera::cli::RunExperiment(options.dane, settings);
     if (!result.error.empty()) {
         std::fprintf(stderr, "Error: %s\n", result.error.c_str());

@@ -26,9 +26,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 run_tests build
 
-# Two runs side by side on two threads, under ThreadSanitizer: only the core and that test.
+# Runs side by side on two threads, under ThreadSanitizer: only the core, that test and tessera-run.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_TSAN=ON >/dev/null
-cmake --build build-tsan -j"$jobs" --target tessera_parallel_tests
+cmake --build build-tsan -j"$jobs" --target tessera_parallel_tests tessera-run
 run_tests build-tsan
 
 # Leaks inside the system's graphics and font libraries are theirs, not ours.

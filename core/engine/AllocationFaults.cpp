@@ -1,13 +1,15 @@
 #include "engine/AllocationFaults.h"
 
+#include <atomic>
 #include <new>
 
 namespace tessera {
 namespace {
 
-int& Countdown()
+// Every run reads it at each allocation point, on whatever thread it runs; only a test arms it.
+std::atomic<int>& Countdown()
 {
-    static int countdown = -1;  // -1: disarmed
+    static std::atomic<int> countdown{-1};  // -1: disarmed
     return countdown;
 }
 
@@ -15,10 +17,10 @@ int& Countdown()
 
 void AllocationPoint()
 {
-    int& countdown = Countdown();
-    if (countdown < 0)
+    std::atomic<int>& countdown = Countdown();
+    if (countdown.load(std::memory_order_relaxed) < 0)
         return;
-    if (countdown-- == 0)
+    if (countdown.fetch_sub(1) == 0)
         throw std::bad_alloc();
 }
 

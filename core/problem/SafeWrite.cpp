@@ -39,31 +39,71 @@ mode_t NewFileMode()
 
 std::string WriteFileSafely(const std::string& path, const std::string& bytes)
 {
+    SafeFileWriter writer(path);
+    if (std::string error = writer.Open(); !error.empty())
+        return error;
+    if (std::string error = writer.Append(bytes); !error.empty())
+        return error;
+    return writer.Commit();
+}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+std::string SafeFileWriter::Fail(int error)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+    error_ = Failure(path_, error);
+    return error_;
+}
+
+std::string SafeFileWriter::Open()
+{
     struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    const bool exists = ::stat(path_.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
-        return path + ": not a regular file";
-    std::string pattern = path + ".XXXXXX";
+        return error_ = path_ + ": not a regular file";
+    mode_ = exists ? (existing.st_mode & 07777) : NewFileMode();
+    std::string pattern = path_ + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return Failure(path, errno);
-    const std::string temporary(name.data());
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0
-        && ::fchmod(fd, exists ? (existing.st_mode & 07777) : NewFileMode()) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        const int error = !written ? writeError : errno;
-        ::unlink(temporary.c_str());
-        return Failure(path, error);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Failure(path, error);
-    }
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0)
+        return Fail(errno);
+    temporary_ = name.data();
+    return {};
+}
+
+std::string SafeFileWriter::Append(const std::string& bytes)
+{
+    if (fd_ < 0)
+        return error_.empty() ? path_ + ": not open" : error_;
+    return WriteAll(fd_, bytes) ? std::string() : Fail(errno);
+}
+
+std::string SafeFileWriter::Commit()
+{
+    if (fd_ < 0)
+        return error_.empty() ? path_ + ": not open" : error_;
+    if (::fsync(fd_) != 0 || ::fchmod(fd_, mode_) != 0)
+        return Fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return Fail(errno);
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
+        return Fail(errno);
+    temporary_.clear();
     return {};
 }
 

@@ -47,7 +47,7 @@ bool PointsCoincide(std::vector<Point> points)
 
 void WarnIfDoubled(RunState& run)
 {
-    const bool doubled = run.metric == Metric::Plane ? CheckDuplicates(run.Miasta, run.Dane.Ilemiast, false)
+    const bool doubled = run.metric == Metric::Plane ? CheckDuplicates(run.Miasta, run.Dane.Ilemiast, false, *run.random)
                                                      : PointsCoincide(run.points);
     if (doubled)
         run.host->ShowMessage(MessageKind::Warning, "Cities co-ordinates are doubled!");

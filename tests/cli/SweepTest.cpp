@@ -65,6 +65,7 @@ TEST_F(Sweep, BadGridsAreRefusedBeforeAnyRun)
         {"--grid \"mutation-prob=0.1,2\"", "mutation-prob=2"},
         {"--grid \"representation=rcd;crossover=ox,pmx\"", "does not go with --representation rcd"},
         {"--grid \"trials=1,2\"", "--trials is an option of the sweep"},
+        {"--grid \"jobs=1,2\"", "--jobs is an option of the sweep"},
         {"--grid \"crossover=ox\" --crossover pmx", "--crossover is given both in the grid and on its own"},
         {"--grid \"crossover\"", "is not KEY=VALUE"},
         {"--grid \"crossover=ox,\"", "crossover has an empty value"},
@@ -87,7 +88,8 @@ TEST_F(Sweep, ASweepCutShortKeepsItsRowsAndResumesToTheSameBytes)
     ASSERT_EQ(Run(Grid() + " --csv " + Path("whole.csv")).status, 0);
     const std::string whole = ReadText(Path("whole.csv"));
 
-    const Outcome cut = Shell("TESSERA_TEST_ABORT_AFTER=0:5 " + std::string(TESSERA_RUN) + " " + Grid() + " --csv " + Path("cut.csv"));
+    // On one thread the run that dies is the fifth in run order.
+    const Outcome cut = Shell("TESSERA_TEST_ABORT_AFTER=0:5 " + std::string(TESSERA_RUN) + " " + Grid() + " --jobs 1 --csv " + Path("cut.csv"));
     EXPECT_NE(cut.status, 0);
     const std::string kept = ReadText(Path("cut.csv"));
     EXPECT_EQ(ReadCsv(Path("cut.csv")).size(), 1u + 4u) << "the fifth run died before its row was written";
@@ -99,9 +101,30 @@ TEST_F(Sweep, ASweepCutShortKeepsItsRowsAndResumesToTheSameBytes)
     EXPECT_EQ(ReadText(Path("cut.csv")), whole);
 }
 
+TEST_F(Sweep, TwoThreadsWriteTheBytesOfOneAndResumeWhatTheyLeft)
+{
+    ASSERT_EQ(Run(Grid() + " --jobs 1 --csv " + Path("one.csv")).status, 0);
+    const std::string one = ReadText(Path("one.csv"));
+    const Outcome two = Run(Grid() + " --jobs 2 --csv " + Path("two.csv"));
+    ASSERT_EQ(two.status, 0) << two.output;
+    EXPECT_NE(two.output.find("threads of process 0: 2"), std::string::npos) << two.output;
+    EXPECT_EQ(ReadText(Path("two.csv")), one);
+
+    // Which runs are in when the process dies depends on the threads; the rows kept are the
+    // first ones whole, and a resume on two threads makes the rest.
+    const Outcome cut = Shell("TESSERA_TEST_ABORT_AFTER=0:5 " + std::string(TESSERA_RUN) + " " + Grid() + " --jobs 2 --csv " + Path("cut.csv"));
+    EXPECT_NE(cut.status, 0);
+    const std::string kept = ReadText(Path("cut.csv"));
+    EXPECT_LT(ReadCsv(Path("cut.csv")).size(), 1u + 5u);
+    EXPECT_EQ(one.compare(0, kept.size(), kept), 0) << kept;
+    const Outcome resumed = Run(Grid() + " --jobs 2 --resume --csv " + Path("cut.csv"));
+    ASSERT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_EQ(ReadText(Path("cut.csv")), one);
+}
+
 TEST_F(Sweep, ResumeTakesTheSeedFromTheRowsAndRefusesAnotherSweep)
 {
-    const std::string grid = "--grid \"crossover=ox,pmx\" --trials 2 --stop generations -g 10 -N 10 --cities 12";
+    const std::string grid = "--grid \"crossover=ox,pmx\" --trials 2 --stop generations -g 10 -N 10 --cities 12 --jobs 1";
     const Outcome cut = Shell("TESSERA_TEST_ABORT_AFTER=0:3 " + std::string(TESSERA_RUN) + " " + grid + " --seed 7 --csv " + Path("s.csv"));
     ASSERT_NE(cut.status, 0);
     ASSERT_EQ(Run(grid + " --seed 7 --csv " + Path("whole.csv")).status, 0);

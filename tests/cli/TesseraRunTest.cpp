@@ -52,6 +52,49 @@ TEST_F(TesseraRun, SameSeedGivesTheSameTrials)
         EXPECT_EQ(std::vector<std::string>(a[r].begin(), a[r].begin() + 6), std::vector<std::string>(b[r].begin(), b[r].begin() + 6));
 }
 
+// Trials on two threads against the same trials on one: every file the same, but for the time
+// each trial took.
+TEST_F(TesseraRun, TrialsOnTwoThreadsWriteWhatOneThreadWrites)
+{
+    const std::vector<std::string> header = {"trial", "seed", "best length", "gap (%)", "generations", "generation of the best", "time (s)"};
+    const size_t timeColumn = 6;
+    const struct {
+        const char* name;
+        std::string arguments;
+    } cases[] = {
+        {"an instance, path and OX", "--file " + Sample("berlin52.tsp") + " -N 16 --stop generations -g 60"},
+        {"random cities, RCD and variable mutation", "--cities 30 --city-seed 4 -N 14 --representation rcd --variable-mutation --stop generations -g 50"},
+        {"no-improvement stop within a work budget", "--cities 25 --city-seed 2 -N 12 -c pmx -w 15 --evaluations 2400"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::vector<std::string>>> csv;
+        std::vector<std::string> trace, tour;
+        for (const char* jobs : {"1", "2"}) {
+            const std::string tag = std::string("jobs") + jobs;
+            const Outcome run = Run(c.arguments + " --trials 8 --seed 21 --jobs " + jobs + " --csv " + Path(tag + ".csv") + " --trace " +
+                                    Path(tag + ".trace") + " --trace-every 3 --tour-out " + Path(tag + ".tour"));
+            ASSERT_EQ(run.status, 0) << c.name << "\n" << run.output;
+            csv.push_back(ReadCsv(Path(tag + ".csv")));
+            trace.push_back(ReadText(Path(tag + ".trace")));
+            tour.push_back(ReadText(Path(tag + ".tour")));
+        }
+        ASSERT_EQ(csv[0].size(), 1u + 8u + 5u) << c.name;
+        ASSERT_EQ(csv[1].size(), csv[0].size()) << c.name;
+        EXPECT_EQ(csv[1][0], header) << c.name;
+        for (size_t r = 1; r < csv[0].size(); ++r) {
+            ASSERT_EQ(csv[1][r].size(), header.size()) << c.name << ", row " << r;
+            for (size_t column = 0; column < header.size(); ++column) {
+                if (column != timeColumn || r > 8) {
+                    EXPECT_EQ(csv[1][r][column], csv[0][r][column]) << c.name << ", row " << r << ", " << header[column];
+                }
+            }
+        }
+        EXPECT_EQ(csv[1][8][0], "8") << c.name << ": trial order";
+        EXPECT_EQ(trace[1], trace[0]) << c.name;
+        EXPECT_EQ(tour[1], tour[0]) << c.name;
+    }
+}
+
 TEST_F(TesseraRun, BestTourReadsBackWithTheReportedLength)
 {
     const Outcome run = Run("--file " + Sample("att48.tsp") + " --trials 2 --seed 3 -g 20 --stop generations --csv " + Path("t.csv") +
@@ -138,8 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CitiesOutWithAFile", "--file DIR/bad.tsp --cities-out DIR/c.mst", "does not go with --file"},
                       FailureCase{"CitySeedWithAFile", "--file DIR/bad.tsp --city-seed 3", "does not go with --file"},
                       FailureCase{"OutputIntoAMissingFolder", "--cities 5 -g 2 --stop generations --csv DIR/no/such/t.csv", "DIR/no/such/t.csv:"},
+                      FailureCase{"TraceIntoAMissingFolder", "--cities 5 -g 2 --stop generations --trace DIR/no/such/t.csv", "DIR/no/such/t.csv:"},
                       FailureCase{"OutputOverADevice", "--cities 5 -g 2 --stop generations --tour-out /dev/null", "/dev/null: not a regular file"},
-                      FailureCase{"ZeroTrials", "--trials 0", "--trials"}),
+                      FailureCase{"ZeroTrials", "--trials 0", "--trials"},
+                      FailureCase{"ZeroJobs", "--jobs 0", "'0' is not a whole number from 1 to 1024"},
+                      FailureCase{"JobsInWords", "--jobs two", "'two' is not a whole number from 1 to 1024"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

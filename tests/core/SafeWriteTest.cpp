@@ -47,5 +47,32 @@ TEST_F(SafeWrite, FailureNamesTheFileAndLeavesTheOldOne)
     EXPECT_EQ(Entries(), 0u);
 }
 
+TEST_F(SafeWrite, APieceByPieceFileTakesItsPlaceOnlyWhenCommitted)
+{
+    const std::string path = (folder / "trace.csv").string();
+    std::ofstream(path) << "old";
+    {
+        SafeFileWriter dropped(path);
+        ASSERT_EQ(dropped.Open(), "");
+        EXPECT_EQ(dropped.Append("half"), "");
+    }
+    EXPECT_EQ(Content(path), "old") << "a writer dropped before Commit leaves the file as it was";
+    EXPECT_EQ(Entries(), 1u);
+
+    SafeFileWriter writer(path);
+    ASSERT_EQ(writer.Open(), "");
+    EXPECT_EQ(writer.Append("a,b\n"), "");
+    EXPECT_EQ(writer.Append("1,2\n"), "");
+    EXPECT_EQ(Content(path), "old");
+    EXPECT_EQ(writer.Commit(), "");
+    EXPECT_EQ(Content(path), "a,b\n1,2\n");
+    EXPECT_EQ(Entries(), 1u);
+
+    SafeFileWriter missing((folder / "no" / "t.csv").string());
+    EXPECT_EQ(missing.Open().rfind((folder / "no" / "t.csv").string() + ": ", 0), 0u);
+    EXPECT_NE(missing.Append("x"), "") << "a writer that failed goes on refusing";
+    EXPECT_NE(missing.Commit(), "");
+}
+
 }  // namespace
 }  // namespace tessera

@@ -2,6 +2,8 @@
 // bytes as one process alone; a process that dies ends the job and --resume completes the CSV.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "../TesseraRunFixture.h"
 
 namespace {
@@ -23,19 +25,31 @@ protected:
     }
 };
 
-TEST_F(SweepOnMpi, ThreeProcessesWriteTheBytesOfOne)
+TEST_F(SweepOnMpi, ProcessesAndTheirThreadsWriteTheBytesOfOneThread)
 {
-    ASSERT_EQ(Run(Grid() + " --csv " + Path("one.csv")).status, 0);
-    const Outcome shared = Shell(Mpirun(3) + Grid() + " --csv " + Path("three.csv"));
-    ASSERT_EQ(shared.status, 0) << shared.output;
-    EXPECT_NE(shared.output.find("processes: 3"), std::string::npos) << shared.output;
-    long long byProcess[3] = {-1, -1, -1};
-    const size_t at = shared.output.find("runs by process:");
-    ASSERT_NE(at, std::string::npos) << shared.output;
-    ASSERT_EQ(std::sscanf(shared.output.c_str() + at, "runs by process: %lld %lld %lld", &byProcess[0], &byProcess[1], &byProcess[2]), 3);
-    EXPECT_EQ(byProcess[0] + byProcess[1] + byProcess[2], 24);
-    EXPECT_EQ(ReadCsv(Path("three.csv")).size(), 1u + 24u);
-    EXPECT_EQ(ReadText(Path("three.csv")), ReadText(Path("one.csv")));
+    ASSERT_EQ(Run(Grid() + " --jobs 1 --csv " + Path("one.csv")).status, 0);
+    const struct {
+        int processes;
+        int jobs;
+    } cases[] = {{3, 1}, {2, 2}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.processes) + "x" + std::to_string(c.jobs);
+        const Outcome shared = Shell(Mpirun(c.processes) + Grid() + " --jobs " + std::to_string(c.jobs) + " --csv " + Path(name + ".csv"));
+        ASSERT_EQ(shared.status, 0) << name << "\n" << shared.output;
+        EXPECT_NE(shared.output.find("processes: " + std::to_string(c.processes) + "\n"), std::string::npos) << shared.output;
+        const size_t at = shared.output.find("runs by process:");
+        ASSERT_NE(at, std::string::npos) << shared.output;
+        std::istringstream counts(shared.output.substr(at + std::string("runs by process:").size()));
+        long long total = 0;
+        for (int p = 0; p < c.processes; ++p) {
+            long long count = -1;
+            counts >> count;
+            EXPECT_GE(count, 0) << name << "\n" << shared.output;
+            total += count;
+        }
+        EXPECT_EQ(total, 24) << name;
+        EXPECT_EQ(ReadText(Path(name + ".csv")), ReadText(Path("one.csv"))) << name;
+    }
 }
 
 TEST_F(SweepOnMpi, AProcessThatDiesEndsTheJobAndResumeCompletesTheCsv)
@@ -43,11 +57,12 @@ TEST_F(SweepOnMpi, AProcessThatDiesEndsTheJobAndResumeCompletesTheCsv)
     ASSERT_EQ(Run(Grid() + " --csv " + Path("whole.csv")).status, 0);
     const std::string whole = ReadText(Path("whole.csv"));
 
-    // Process 1 is killed after its sixth run, so that run is never written and the rows stop
-    // before it; process 0 has finished its first run long before.
-    const Outcome cut = Shell(Mpirun(3, "TESSERA_TEST_ABORT_AFTER=1:6") + Grid() + " --csv " + Path("cut.csv"));
+    // Process 1 is killed after its third run, so that run is never written and the rows stop
+    // before it; process 0 has finished its first run long before. Three is well under a third
+    // of the runs, so process 1 gets there even when the machine favours the others.
+    const Outcome cut = Shell(Mpirun(3, "TESSERA_TEST_ABORT_AFTER=1:3") + Grid() + " --jobs 1 --csv " + Path("cut.csv"));
     EXPECT_NE(cut.status, 0) << cut.output;
-    EXPECT_NE(cut.output.find("process 1 is killed after 6 runs"), std::string::npos) << cut.output;
+    EXPECT_NE(cut.output.find("process 1 is killed after 3 runs"), std::string::npos) << cut.output;
     EXPECT_NE(cut.output.find("the rows finished in run order are in " + Path("cut.csv")), std::string::npos) << cut.output;
     const std::string kept = ReadText(Path("cut.csv"));
     const size_t rows = ReadCsv(Path("cut.csv")).size() - 1;
@@ -55,7 +70,7 @@ TEST_F(SweepOnMpi, AProcessThatDiesEndsTheJobAndResumeCompletesTheCsv)
     EXPECT_LT(rows, 24u) << cut.output;
     EXPECT_EQ(whole.compare(0, kept.size(), kept), 0) << "the rows kept are the first runs, whole:\n" << kept;
 
-    const Outcome resumed = Shell(Mpirun(3) + Grid() + " --resume --csv " + Path("cut.csv"));
+    const Outcome resumed = Shell(Mpirun(3) + Grid() + " --jobs 2 --resume --csv " + Path("cut.csv"));
     ASSERT_EQ(resumed.status, 0) << resumed.output;
     EXPECT_EQ(ReadText(Path("cut.csv")), whole);
 }
