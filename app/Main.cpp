@@ -21,10 +21,12 @@
 #include "app/About.h"
 #include "app/QtHost.h"
 #include "services/SafeSave.h"
+#include "services/StatusPanel.h"
 #include "app/UnitTest.h"
 #include "services/HelpTopics.h"
 #include "services/FormHelp.h"
 #include "forms/Formularz.h"
+#include "forms/MiastaIn.h"
 #include "problem/CityFile.h"
 #include "run/RunSetup.h"
 #include "views/Log.h"
@@ -43,12 +45,21 @@ const QString WorkingText = QStringLiteral("  Working...");
 const QString TrialZeroText = QStringLiteral("Trial : 0");
 
 // A hint is "short|long": the short part is the tooltip, the long part goes to status panel 0.
-// Without "|" both are the whole hint.
+// Without "|" both are the whole hint. A command with a key shows the key in its tooltip.
 void SetHint(QAction* action, const QString& hint)
 {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    QString tip = bar < 0 ? hint : hint.left(bar);
+    if (!action->shortcut().isEmpty())
+        tip += QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
+    action->setToolTip(tip);
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+void SetKey(QAction* action, const QKeySequence& key, const QString& hint)
+{
+    action->setShortcut(key);
+    SetHint(action, hint);
 }
 
 QString IconPath(int image)
@@ -67,14 +78,6 @@ QString StartHint(int image)
     default:
         return QStringLiteral("Start|Start evolution");
     }
-}
-
-// The name with its last extension replaced, or the extension appended when it has none.
-QString WithExtension(const QString& path, const QString& extension)
-{
-    const QFileInfo info(path);
-    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
-    return QDir(info.path()).filePath(base + extension);
 }
 
 QString OverwriteQuestion(const QString& target)
@@ -139,7 +142,10 @@ void TMainForm::CreateActions()
     WindowArrangeItem = make(QStringLiteral("&Arrange All"), QStringLiteral("Arrange All"), &TMainForm::ArrangeIcons);
 
     HelpTEHelpItem = new QAction(QStringLiteral("TE Help"), this);
-    SetHint(HelpTEHelpItem, QStringLiteral("Show help files"));
+    // F1 itself is read by each window's help key, which opens the help on that window's own
+    // topic; the item only shows the key, so it must not take F1 from the windows.
+    HelpTEHelpItem->setShortcutContext(Qt::WidgetShortcut);
+    SetKey(HelpTEHelpItem, QKeySequence(Qt::Key_F1), QStringLiteral("Show help files"));
     connect(HelpTEHelpItem, &QAction::triggered, this, [this] { ShowHelp(0); });
     HelpAboutItem = make(QStringLiteral("&About..."), QStringLiteral("About|Displays program information"),
                          &TMainForm::ShowAbout);
@@ -147,12 +153,16 @@ void TMainForm::CreateActions()
     ToolButton9 = make(QStringLiteral("New"), QStringLiteral("Show Form|Show Form"), &TMainForm::NewForm);
     ToolButton9->setIcon(QIcon(IconPath(0)));
     ToolButton4 = make(QStringLiteral("Start"), StartHint(1), &TMainForm::StartClick);
+    ToolButton4->setShortcut(QKeySequence(Qt::Key_F5));  // its hint follows its image
     ToolButton1 = make(QStringLiteral("Step"), QStringLiteral("Step|One generation"), &TMainForm::Step);
+    SetKey(ToolButton1, QKeySequence(Qt::Key_F10), QStringLiteral("Step|One generation"));
     ToolButton1->setIcon(QIcon(IconPath(2)));
     ToolButton2 = make(QStringLiteral("Reload"), QStringLiteral("Reload|Start with base population"), &TMainForm::Reload);
+    SetKey(ToolButton2, QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Reload|Start with base population"));
     ToolButton2->setIcon(QIcon(IconPath(3)));
     ToolButton8 = new QAction(QStringLiteral("Help"), this);
-    SetHint(ToolButton8, QStringLiteral("Help|Show help files"));
+    ToolButton8->setShortcutContext(Qt::WidgetShortcut);
+    SetKey(ToolButton8, QKeySequence(Qt::Key_F1), QStringLiteral("Help|Show help files"));
     ToolButton8->setIcon(QIcon(IconPath(5)));
     connect(ToolButton8, &QAction::triggered, this, [this] { ShowHelp(0); });
     SetStartImage(1);
@@ -166,6 +176,13 @@ void TMainForm::CreateMenus()
     FileMenu->addAction(FileSaveAsItem);
     FileMenu->addSeparator();
     FileMenu->addAction(FileExitItem);
+
+    // The run commands of the tool bar, with their keys shown.
+    RunMenu = menuBar()->addMenu(QStringLiteral("&Run"));
+    RunMenu->menuAction()->setStatusTip(QStringLiteral("Run related commands"));
+    RunMenu->addAction(ToolButton4);
+    RunMenu->addAction(ToolButton1);
+    RunMenu->addAction(ToolButton2);
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     WindowMenu->menuAction()->setStatusTip(QStringLiteral("Window related commands"));
@@ -204,8 +221,11 @@ void TMainForm::CreateStatusBar()
         panels_[i] = new QLabel(this);
         panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
-    panels_[0]->setFixedWidth(200);
-    panels_[1]->setFixedWidth(40);
+    // The given widths are the least ones: a panel widens to its widest text (SetPanelText).
+    panels_[0]->setMinimumWidth(200);
+    panels_[1]->setMinimumWidth(40);
+    for (QLabel* panel : {panels_[0], panels_[1]})
+        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     panels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     panels_[2]->setMinimumWidth(50);
     statusBar()->addWidget(panels_[0]);
@@ -231,8 +251,11 @@ void TMainForm::UpdateWindowMenu()
         item->setCheckable(true);
         item->setChecked(child == mdiArea_->currentSubWindow());
         connect(item, &QAction::triggered, this, [this, child = QPointer<QMdiSubWindow>(child)] {
-            if (child)
-                mdiArea_->setActiveSubWindow(child);
+            if (!child)
+                return;
+            if (child->isMinimized())
+                child->showNormal();
+            mdiArea_->setActiveSubWindow(child);
         });
     }
 }
@@ -241,7 +264,7 @@ bool TMainForm::event(QEvent* event)
 {
     // Hints go to panel 0 and leave the other panels in place.
     if (event->type() == QEvent::StatusTip) {
-        panels_[0]->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        SetPanelText(panels_[0], static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
@@ -250,7 +273,7 @@ bool TMainForm::event(QEvent* event)
 void TMainForm::SetStatusText(int panel, const QString& text)
 {
     if (panel >= 0 && panel < 3)
-        panels_[panel]->setText(text);
+        SetPanelText(panels_[panel], text);
 }
 
 QString TMainForm::StatusText(int panel) const
@@ -340,6 +363,7 @@ void TMainForm::SetStartImage(int image)
     startImage_ = image;
     ToolButton4->setIcon(QIcon(IconPath(image)));
     SetHint(ToolButton4, StartHint(image));
+    ToolButton4->setText(StartHint(image).section(QLatin1Char('|'), 0, 0));
 }
 
 // ---- Run commands ---------------------------------------------------------------------------
@@ -751,6 +775,14 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A city editor still open with cities not saved asks first; Cancel keeps the program.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* editor = qobject_cast<TFormMiastaIn*>(window);
+        if (editor != nullptr && editor->isVisible() && !editor->CloseAsking()) {
+            event->ignore();
+            return;
+        }
+    }
     // The views read the run while they live, so they go first.
     CloseViews();
     tessera::FreeRun(*run_);
@@ -780,19 +812,21 @@ bool TMainForm::AskSaveName(const QString& title, const QString& filter, const Q
     request.filter = filter;
     request.defaultExt = defaultExt;
     request.defaultName = defaultName;
-    request.folder = QCoreApplication::applicationDirPath();
     request.filterIndex = saveFilterIndex_;
-    answer = Dialogs().saveFile(this, request);
+    // The folder last used for the type the dialog opens on, while the program runs.
+    request.folder = LastSaveFolder(FilterExtension(filter, saveFilterIndex_), QCoreApplication::applicationDirPath());
+    answer = SettleSaveType(Dialogs().saveFile(this, request), filter);
     if (!answer.accepted)
         return false;
     saveFilterIndex_ = answer.filterIndex;
+    RememberSaveFolder(answer.path);
     return true;
 }
 
 void TMainForm::SaveLogAs(TLogForm& log)
 {
     DialogService::SaveAnswer answer;
-    if (!AskSaveName(QStringLiteral("Save LogWindow  as *.txt"), QStringLiteral("txt (*.txt)|*.*"),
+    if (!AskSaveName(QStringLiteral("Save LogWindow  as *.txt"), QStringLiteral("Text (*.txt)|*.txt"),
                      QStringLiteral("txt"), QStringLiteral("log1"), answer))
         return;
     if (ConfirmOverwrite(this, answer.path, QStringLiteral("File has already exist \n Replace it?")))
@@ -802,11 +836,11 @@ void TMainForm::SaveLogAs(TLogForm& log)
 void TMainForm::SaveTourAs(TTrasaForm& tour)
 {
     DialogService::SaveAnswer answer;
-    if (!AskSaveName(QStringLiteral("Save Tour as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.mst)|*.*"),
+    if (!AskSaveName(QStringLiteral("Save Tour as ..."), QStringLiteral("Bitmap (*.bmp)|*.bmp|City file (*.mst)|*.mst"),
                      QStringLiteral("bmp"), QStringLiteral("tour1"), answer))
         return;
     if (answer.filterIndex == 2) {
-        const QString target = WithExtension(answer.path, QStringLiteral(".mst"));
+        const QString& target = answer.path;  // ends in .mst: the type settled it
         if (run_->Miasta.empty()) {
             Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
                               QStringLiteral("There are no cities to save: no run is set up."), QMessageBox::Ok);
@@ -824,11 +858,11 @@ void TMainForm::SaveGraphAs(TWykresForm& graph)
 {
     DialogService::SaveAnswer answer;
     const QString name = graph.Kind() == 1 ? QStringLiteral("l_graph1") : QStringLiteral("b_graph1");
-    if (!AskSaveName(QStringLiteral("Save Graph as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.txt)|*.*"),
+    if (!AskSaveName(QStringLiteral("Save Graph as ..."), QStringLiteral("Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt"),
                      QStringLiteral("bmp"), name, answer))
         return;
     if (answer.filterIndex == 2) {
-        const QString target = WithExtension(answer.path, QStringLiteral(".txt"));
+        const QString& target = answer.path;  // ends in .txt: the type settled it
         if (ConfirmOverwrite(this, target, OverwriteQuestion(target)))
             graph.SaveGraphText(target);
         return;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "services/HelpTopics.h"
+#include "services/StatusPanel.h"
 #include "services/FormHelp.h"
 #include "problem/Format.h"
 
@@ -93,9 +94,10 @@ void TTrasaForm::CreateStatusBar(QWidget* client)
     StatusBar->setFixedHeight(kStatusHeight);
     for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(StatusBar);
+        // The given widths are the least ones: a panel widens to its widest text (SetPanelText).
         panels_[i]->setMinimumWidth(kPanelWidths[i]);
         if (i < 2)
-            panels_[i]->setFixedWidth(kPanelWidths[i]);
+            panels_[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         // The last panel takes the rest of the bar so a long length is not cut off.
         StatusBar->addWidget(panels_[i], i == 2 ? 1 : 0);
     }
@@ -144,7 +146,7 @@ void TTrasaForm::showEvent(QShowEvent* event)
 
 void TTrasaForm::FormShow()
 {
-    panels_[0]->setText(QStringLiteral("Cities: ") + QString::number(run_.Dane.Ilemiast));
+    SetPanelText(panels_[0], QStringLiteral("Cities: ") + QString::number(run_.Dane.Ilemiast));
 }
 
 void TTrasaForm::closeEvent(QCloseEvent* event)
@@ -230,9 +232,9 @@ void TTrasaForm::FormPaint(QPainter& screen)
 void TTrasaForm::SetStatusPanels()
 {
     const auto& populacja = run_.Populacja;
-    panels_[1]->setText(populacja ? QString::fromStdString(tessera::Format("%.2f%%", populacja->Improvement))
-                                  : QString());
-    panels_[2]->setText(QStringLiteral("length: ") + QString::fromStdString(tessera::Format("%.3f", shownLength_)));
+    SetPanelText(panels_[1], populacja ? QString::fromStdString(tessera::Format("%.2f%%", populacja->Improvement))
+                                       : QString());
+    SetPanelText(panels_[2], QStringLiteral("length: ") + QString::fromStdString(tessera::Format("%.3f", shownLength_)));
 }
 
 void TTrasaForm::DrawGrid(QPainter& painter)
