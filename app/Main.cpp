@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,7 +18,9 @@
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
 #include "services/FormHelp.h"
+#include "services/StatusPanel.h"
 #include "forms/Formularz.h"
+#include "forms/MiastaIn.h"
 #include "views/RunView.h"
 
 // Resources of a static library must be registered by name from the global namespace.
@@ -29,12 +32,21 @@ static void InitMainResources()
 namespace {
 
 // A hint is "short|long": the short part is the tooltip, the long part goes to status panel 0.
-// Without "|" both are the whole hint.
+// Without "|" both are the whole hint. A command with a key shows the key in its tooltip.
 void SetHint(QAction* action, const QString& hint)
 {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    QString tip = bar < 0 ? hint : hint.left(bar);
+    if (!action->shortcut().isEmpty())
+        tip += QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
+    action->setToolTip(tip);
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+void SetKey(QAction* action, const QKeySequence& key, const QString& hint)
+{
+    action->setShortcut(key);
+    SetHint(action, hint);
 }
 
 QString IconPath(int image)
@@ -112,7 +124,10 @@ void TMainForm::CreateActions()
     WindowArrangeItem = make(QStringLiteral("&Arrange All"), QStringLiteral("Arrange All"), &TMainForm::ArrangeIcons);
 
     HelpTEHelpItem = new QAction(QStringLiteral("TE Help"), this);
-    SetHint(HelpTEHelpItem, QStringLiteral("Show help files"));
+    // F1 itself is read by each window's help key, which opens the help on that window's own
+    // topic; the item only shows the key, so it must not take F1 from the windows.
+    HelpTEHelpItem->setShortcutContext(Qt::WidgetShortcut);
+    SetKey(HelpTEHelpItem, QKeySequence(Qt::Key_F1), QStringLiteral("Show help files"));
     connect(HelpTEHelpItem, &QAction::triggered, this, [this] { ShowHelp(0); });
     HelpAboutItem = make(QStringLiteral("&About..."), QStringLiteral("About|Displays program information"),
                          &TMainForm::ShowAbout);
@@ -120,13 +135,17 @@ void TMainForm::CreateActions()
     ToolButton9 = make(QStringLiteral("New"), QStringLiteral("Show Form|Show Form"), &TMainForm::NewForm);
     ToolButton9->setIcon(QIcon(IconPath(0)));
     ToolButton4 = make(QStringLiteral("Start"), StartHint(1), [this] { controller_->StartClick(); });
+    ToolButton4->setShortcut(QKeySequence(Qt::Key_F5));  // its hint follows its image
     ToolButton1 = make(QStringLiteral("Step"), QStringLiteral("Step|One generation"), [this] { controller_->Step(); });
+    SetKey(ToolButton1, QKeySequence(Qt::Key_F10), QStringLiteral("Step|One generation"));
     ToolButton1->setIcon(QIcon(IconPath(2)));
     ToolButton2 = make(QStringLiteral("Reload"), QStringLiteral("Reload|Start with base population"),
                        [this] { controller_->Reload(); });
+    SetKey(ToolButton2, QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Reload|Start with base population"));
     ToolButton2->setIcon(QIcon(IconPath(3)));
     ToolButton8 = new QAction(QStringLiteral("Help"), this);
-    SetHint(ToolButton8, QStringLiteral("Help|Show help files"));
+    ToolButton8->setShortcutContext(Qt::WidgetShortcut);
+    SetKey(ToolButton8, QKeySequence(Qt::Key_F1), QStringLiteral("Help|Show help files"));
     ToolButton8->setIcon(QIcon(IconPath(5)));
     connect(ToolButton8, &QAction::triggered, this, [this] { ShowHelp(0); });
     SetStartImage(1);
@@ -140,6 +159,13 @@ void TMainForm::CreateMenus()
     FileMenu->addAction(FileSaveAsItem);
     FileMenu->addSeparator();
     FileMenu->addAction(FileExitItem);
+
+    // The run commands of the tool bar, with their keys shown.
+    RunMenu = menuBar()->addMenu(QStringLiteral("&Run"));
+    RunMenu->menuAction()->setStatusTip(QStringLiteral("Run related commands"));
+    RunMenu->addAction(ToolButton4);
+    RunMenu->addAction(ToolButton1);
+    RunMenu->addAction(ToolButton2);
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     WindowMenu->menuAction()->setStatusTip(QStringLiteral("Window related commands"));
@@ -178,8 +204,11 @@ void TMainForm::CreateStatusBar()
         panels_[i] = new QLabel(this);
         panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
-    panels_[0]->setFixedWidth(200);
-    panels_[1]->setFixedWidth(40);
+    // The given widths are the least ones: a panel widens to its widest text (SetPanelText).
+    panels_[0]->setMinimumWidth(200);
+    panels_[1]->setMinimumWidth(40);
+    for (QLabel* panel : {panels_[0], panels_[1]})
+        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     panels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     panels_[2]->setMinimumWidth(50);
     statusBar()->addWidget(panels_[0]);
@@ -205,8 +234,11 @@ void TMainForm::UpdateWindowMenu()
         item->setCheckable(true);
         item->setChecked(child == mdiArea_->currentSubWindow());
         connect(item, &QAction::triggered, this, [this, child = QPointer<QMdiSubWindow>(child)] {
-            if (child)
-                mdiArea_->setActiveSubWindow(child);
+            if (!child)
+                return;
+            if (child->isMinimized())
+                child->showNormal();
+            mdiArea_->setActiveSubWindow(child);
         });
     }
 }
@@ -215,7 +247,7 @@ bool TMainForm::event(QEvent* event)
 {
     // Hints go to panel 0 and leave the other panels in place.
     if (event->type() == QEvent::StatusTip) {
-        panels_[0]->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        SetPanelText(panels_[0], static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
@@ -224,7 +256,7 @@ bool TMainForm::event(QEvent* event)
 void TMainForm::SetStatusText(int panel, const QString& text)
 {
     if (panel >= 0 && panel < 3)
-        panels_[panel]->setText(text);
+        SetPanelText(panels_[panel], text);
 }
 
 QString TMainForm::StatusText(int panel) const
@@ -283,6 +315,7 @@ void TMainForm::SetStartImage(int image)
     startImage_ = image;
     ToolButton4->setIcon(QIcon(IconPath(image)));
     SetHint(ToolButton4, StartHint(image));
+    ToolButton4->setText(StartHint(image).section(QLatin1Char('|'), 0, 0));
 }
 
 // ---- Run commands ---------------------------------------------------------------------------
@@ -387,6 +420,14 @@ void TMainForm::closeEvent(QCloseEvent* event)
                           QMessageBox::Ok);
         event->ignore();
         return;
+    }
+    // A city editor still open with cities not saved asks first; Cancel keeps the program.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* editor = qobject_cast<TFormMiastaIn*>(window);
+        if (editor != nullptr && editor->isVisible() && !editor->CloseAsking()) {
+            event->ignore();
+            return;
+        }
     }
     controller_->EndRun();
     event->accept();

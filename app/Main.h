@@ -56,6 +56,7 @@ public:
     QAction* ToolButton2 = nullptr;  // Reload
     QAction* ToolButton8 = nullptr;  // Help
     QMenu* FileMenu = nullptr;
+    QMenu* RunMenu = nullptr;
     QAction* FileFormItem = nullptr;
     QAction* FileSaveAsItem = nullptr;
     QAction* FileExitItem = nullptr;

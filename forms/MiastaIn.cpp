@@ -344,7 +344,7 @@ void TFormMiastaIn::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !QRect(QPoint(0, 0), area_).contains(pixel))
         return;
     cities_.push_back(scale_.ToCity(pixel));
-    CitiesChanged();
+    CitiesEdited();
 }
 
 void TFormMiastaIn::contextMenuEvent(QContextMenuEvent* event)
@@ -410,6 +410,8 @@ void TFormMiastaIn::StringGridEnter()
         int16_t y = 0;
         if (!ReadCoordinateCell(StringGrid->item(row, 1), x) || !ReadCoordinateCell(StringGrid->item(row, 2), y))
             break;
+        if (cities_[k].x != x || cities_[k].y != y)
+            unsaved_ = true;
         cities_[k] = tessera::City{x, y};
     }
     CitiesChanged();
@@ -418,6 +420,8 @@ void TFormMiastaIn::StringGridEnter()
 void TFormMiastaIn::PopItemClick(QAction* item)
 {
     if (item == PopItemClear) {
+        if (!cities_.empty())
+            unsaved_ = true;
         cities_.clear();
         for (int column : {1, 2})
             if (QTableWidgetItem* cell = StringGrid->item(0, column))
@@ -443,6 +447,7 @@ void TFormMiastaIn::AddRandomCities(int howMany)
         const int16_t y = int16_t(tessera::RandomInt(tessera::CoordRange));
         cities_.push_back(tessera::City{x, y});
     }
+    unsaved_ = true;
 }
 
 // A save that fails keeps the editor open with its cities, so nothing drawn is lost.
@@ -450,11 +455,12 @@ void TFormMiastaIn::SaveAs()
 {
     DialogService::SaveRequest request;
     request.defaultExt = QStringLiteral("mst");
-    request.folder = QCoreApplication::applicationDirPath();
+    request.folder = LastSaveFolder(QStringLiteral("mst"), QCoreApplication::applicationDirPath());
     request.defaultName = QDir(request.folder).filePath(QStringLiteral("default.mst"));
     const DialogService::SaveAnswer answer = Dialogs().saveFile(this, request);
     if (!answer.accepted || answer.path.isEmpty())
         return;
+    RememberSaveFolder(answer.path);
     const QString question = QStringLiteral("File %1 has already exist.  Replace it?").arg(QFileInfo(answer.path).fileName());
     if (!ConfirmOverwrite(this, answer.path, question))
         return;
@@ -464,6 +470,38 @@ void TFormMiastaIn::SaveAs()
     const std::string lineEnd = "\n";
 #endif
     const std::string text = tessera::EditorCityFileText(cities_, lineEnd);
-    if (SaveBytes(this, answer.path, QByteArray::fromStdString(text)))
+    if (SaveBytes(this, answer.path, QByteArray::fromStdString(text))) {
+        unsaved_ = false;
         accept();
+    }
+}
+
+void TFormMiastaIn::CitiesEdited()
+{
+    unsaved_ = true;
+    CitiesChanged();
+}
+
+bool TFormMiastaIn::CloseAsking()
+{
+    if (HasUnsavedCities()) {
+        const QMessageBox::StandardButton answer = Dialogs().message(
+            this, QMessageBox::Warning, windowTitle(),
+            QStringLiteral("The cities placed here (%1) have not been saved.\nSave them to a city file?")
+                .arg(cities_.size()),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        if (answer == QMessageBox::Save) {
+            SaveAs();  // closes the editor when the file is written
+            return !isVisible();
+        }
+        if (answer != QMessageBox::Discard)
+            return false;
+    }
+    QDialog::reject();
+    return true;
+}
+
+void TFormMiastaIn::reject()
+{
+    CloseAsking();
 }

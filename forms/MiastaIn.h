@@ -35,6 +35,11 @@ public:
     QString StatusText(int panel) const;
     // The picture of the drawing area as it is painted now.
     QImage RenderDrawing() const;
+    // True while cities placed or changed here have not been written to a file.
+    bool HasUnsavedCities() const { return unsaved_ && !cities_.empty(); }
+    // Closes the editor, first asking whether unsaved cities are to be saved, discarded or kept
+    // open (Cancel). False when the editor stays open.
+    bool CloseAsking();
 
     QTableWidget* StringGrid = nullptr;
     QStatusBar* StatusBar = nullptr;
@@ -54,6 +59,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The close box and Escape end here: unsaved cities are asked about first.
+    void reject() override;
 
 private:
     friend class CoordinateDelegate;
@@ -64,6 +71,8 @@ private:
     int TableWidth() const;
     void FormResize();
     void CitiesChanged();
+    // Cities were added, corrected or cleared.
+    void CitiesEdited();
     void FillTable();
     void StringGridEnter();
     void PopItemClick(QAction* item);
@@ -73,6 +82,7 @@ private:
 
     std::vector<tessera::City> cities_;
     bool showNumbers_ = false;
+    bool unsaved_ = false;
     QSize area_;
     PlaneScale scale_;
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};

@@ -1,5 +1,8 @@
 #include "services/Dialogs.h"
 
+#include <QFileInfo>
+#include <QHash>
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -23,7 +26,18 @@ public:
         dialog.setNameFilters(filters);
         if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
             dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+        // A name typed without an extension gets the one of the type chosen in the dialog.
         dialog.setDefaultSuffix(request.defaultExt);
+        if (!request.filter.isEmpty()) {
+            const QString chosen = FilterExtension(request.filter, request.filterIndex);
+            if (!chosen.isEmpty())
+                dialog.setDefaultSuffix(chosen);
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& name) {
+                const QString extension = FilterExtension(request.filter, int(filters.indexOf(name)) + 1);
+                if (!extension.isEmpty())
+                    dialog.setDefaultSuffix(extension);
+            });
+        }
         dialog.selectFile(request.defaultName);
         SaveAnswer answer;
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -67,4 +81,60 @@ QStringList NameFilters(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2)
         result << QStringLiteral("%1 (%2)").arg(parts[i].section(QLatin1Char('('), 0, 0).trimmed(), parts[i + 1]);
     return result;
+}
+
+QString FilterExtension(const QString& filter, int index)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const int mask = 2 * index - 1;
+    if (index < 1 || mask >= parts.size())
+        return QString();
+    const QString pattern = parts[mask].trimmed();
+    if (!pattern.startsWith(QStringLiteral("*.")) || pattern == QStringLiteral("*.*"))
+        return QString();
+    return pattern.mid(2);
+}
+
+DialogService::SaveAnswer SettleSaveType(DialogService::SaveAnswer answer, const QString& filter)
+{
+    if (!answer.accepted || answer.path.isEmpty())
+        return answer;
+    const QString suffix = QFileInfo(answer.path).suffix();
+    const int entries = int(filter.split(QLatin1Char('|')).size() / 2);
+    for (int index = 1; index <= entries && !suffix.isEmpty(); ++index) {
+        if (suffix.compare(FilterExtension(filter, index), Qt::CaseInsensitive) == 0) {
+            answer.filterIndex = index;
+            return answer;
+        }
+    }
+    const QString extension = FilterExtension(filter, answer.filterIndex);
+    if (!extension.isEmpty())
+        answer.path += QLatin1Char('.') + extension;
+    return answer;
+}
+
+namespace {
+
+QHash<QString, QString>& SaveFolders()
+{
+    static QHash<QString, QString> folders;  // lower-case extension -> folder
+    return folders;
+}
+
+}  // namespace
+
+QString LastSaveFolder(const QString& extension, const QString& fallback)
+{
+    return SaveFolders().value(extension.toLower(), fallback);
+}
+
+void RememberSaveFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    SaveFolders().insert(info.suffix().toLower(), info.absolutePath());
+}
+
+void ForgetSaveFolders()
+{
+    SaveFolders().clear();
 }

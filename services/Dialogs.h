@@ -43,3 +43,16 @@ void SetDialogs(DialogService* service);
 
 // Converts "label|mask|label|mask" into a Qt name filter list.
 QStringList NameFilters(const QString& filter);
+
+// The extension of entry `index` (1-based) of a "label|*.ext|..." filter; empty for "*.*".
+QString FilterExtension(const QString& filter, int index);
+// Settles the file type of a confirmed save: a name whose extension is one of the filter's
+// types chooses that type; any other name gets the chosen type's extension appended, so the
+// written name always carries the extension of the type written.
+DialogService::SaveAnswer SettleSaveType(DialogService::SaveAnswer answer, const QString& filter);
+// The folder a file with this extension was last saved in while the program runs, else
+// `fallback`; RememberSaveFolder records the folder of a file just written.
+QString LastSaveFolder(const QString& extension, const QString& fallback);
+void RememberSaveFolder(const QString& path);
+// Forgets every remembered folder, as at start-up.
+void ForgetSaveFolders();

@@ -116,8 +116,19 @@ void TLogForm::PopUpMenuClick(QAction* sender)
         options_.LogFixedFont = sender->isChecked();
         ApplyFont();
         CaretToEnd();
-    } else if (sender == PopItemClearAll1)
+    } else if (sender == PopItemClearAll1 && AskClearAll())
         ClearAll();
+}
+
+// Emptying the log cannot be undone, so a log with text asks first.
+bool TLogForm::AskClearAll()
+{
+    if (empty_)
+        return true;
+    return Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Clear All"),
+                             QStringLiteral("Clear the whole log? Its text cannot be brought back."),
+                             QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void TLogForm::ShowInputData(const tessera::DaneRec& dane) { AddLines(InputDataReport(dane)); }
@@ -248,7 +259,7 @@ void TLogForm::ShowSetUp(const tessera::DaneRec& dane)
 void TLogForm::SaveAs(SaveNamePrompt& prompt)
 {
     DialogService::SaveAnswer answer;
-    if (!prompt.Ask(QStringLiteral("Save LogWindow  as *.txt"), QStringLiteral("txt (*.txt)|*.*"), QStringLiteral("txt"),
+    if (!prompt.Ask(QStringLiteral("Save LogWindow  as *.txt"), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"),
                     QStringLiteral("log1"), answer))
         return;
     if (ConfirmOverwrite(prompt.Parent(), answer.path, QStringLiteral("File has already exist \n Replace it?")))

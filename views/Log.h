@@ -38,6 +38,7 @@ public:
     void AppendToLastLine(const QString& text);
     void AddVector(const QString& prefix, const int16_t* values, int count);
     void ClearAll();
+    bool AskClearAll();
     bool SaveLogText(const QString& path);
 
     // The log's text, one line per log line.

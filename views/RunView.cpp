@@ -13,20 +13,16 @@ bool SaveNamePrompt::Ask(const QString& title, const QString& filter, const QStr
     request.filter = filter;
     request.defaultExt = defaultExt;
     request.defaultName = defaultName;
-    request.folder = QCoreApplication::applicationDirPath();
     request.filterIndex = filterIndex_;
-    answer = Dialogs().saveFile(parent_, request);
+    // The folder last used for the type the dialog opens on, while the program runs.
+    request.folder = LastSaveFolder(FilterExtension(filter, filterIndex_), QCoreApplication::applicationDirPath());
+    // The type settled from the name typed: the written name carries the type's extension.
+    answer = SettleSaveType(Dialogs().saveFile(parent_, request), filter);
     if (!answer.accepted)
         return false;
     filterIndex_ = answer.filterIndex;
+    RememberSaveFolder(answer.path);
     return true;
-}
-
-QString WithExtension(const QString& path, const QString& extension)
-{
-    const QFileInfo info(path);
-    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
-    return QDir(info.path()).filePath(base + extension);
 }
 
 QString OverwriteQuestion(const QString& target)

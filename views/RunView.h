@@ -28,8 +28,6 @@ private:
     int filterIndex_ = 1;
 };
 
-// The name with its last extension replaced, or the extension appended when it has none.
-QString WithExtension(const QString& path, const QString& extension);
 // The question asked before a file that exists is replaced.
 QString OverwriteQuestion(const QString& target);
 

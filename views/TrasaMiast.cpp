@@ -11,6 +11,7 @@
 
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
+#include "services/StatusPanel.h"
 #include "services/FormHelp.h"
 #include "services/SafeSave.h"
 #include "problem/CityFile.h"
@@ -96,9 +97,10 @@ void TTrasaForm::CreateStatusBar(QWidget* client)
     StatusBar->setFixedHeight(kStatusHeight);
     for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(StatusBar);
+        // The given widths are the least ones: a panel widens to its widest text (SetPanelText).
         panels_[i]->setMinimumWidth(kPanelWidths[i]);
         if (i < 2)
-            panels_[i]->setFixedWidth(kPanelWidths[i]);
+            panels_[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         // The last panel takes the rest of the bar so a long length is not cut off.
         StatusBar->addWidget(panels_[i], i == 2 ? 1 : 0);
     }
@@ -147,7 +149,7 @@ void TTrasaForm::showEvent(QShowEvent* event)
 
 void TTrasaForm::FormShow()
 {
-    panels_[0]->setText(QStringLiteral("Cities: ") + QString::number(run_.Dane.Ilemiast));
+    SetPanelText(panels_[0], QStringLiteral("Cities: ") + QString::number(run_.Dane.Ilemiast));
 }
 
 
@@ -226,9 +228,9 @@ void TTrasaForm::FormPaint(QPainter& screen)
 void TTrasaForm::SetStatusPanels()
 {
     const auto& populacja = run_.Populacja;
-    panels_[1]->setText(populacja ? QString::fromStdString(tessera::Format("%.2f%%", populacja->Improvement))
-                                  : QString());
-    panels_[2]->setText(QStringLiteral("length: ") + QString::fromStdString(tessera::Format("%.3f", shownLength_)));
+    SetPanelText(panels_[1], populacja ? QString::fromStdString(tessera::Format("%.2f%%", populacja->Improvement))
+                                       : QString());
+    SetPanelText(panels_[2], QStringLiteral("length: ") + QString::fromStdString(tessera::Format("%.3f", shownLength_)));
 }
 
 void TTrasaForm::DrawGrid(QPainter& painter)
@@ -320,12 +322,12 @@ void TTrasaForm::Refresh()
 void TTrasaForm::SaveAs(SaveNamePrompt& prompt)
 {
     DialogService::SaveAnswer answer;
-    if (!prompt.Ask(QStringLiteral("Save Tour as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.mst)|*.*"),
+    if (!prompt.Ask(QStringLiteral("Save Tour as ..."), QStringLiteral("Bitmap (*.bmp)|*.bmp|City file (*.mst)|*.mst"),
                     QStringLiteral("bmp"), QStringLiteral("tour1"), answer))
         return;
     QWidget* parent = prompt.Parent();
     if (answer.filterIndex == 2) {
-        const QString target = WithExtension(answer.path, QStringLiteral(".mst"));
+        const QString& target = answer.path;  // ends in .mst: the type settled it
         if (run_.Miasta.empty()) {
             Dialogs().message(parent, QMessageBox::Warning, QStringLiteral("Warning"),
                               QStringLiteral("There are no cities to save: no run is set up."), QMessageBox::Ok);

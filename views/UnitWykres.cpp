@@ -631,12 +631,12 @@ void TBarGraphForm::ShowSetUp(const tessera::DaneRec&)
 void TWykresForm::SaveAs(SaveNamePrompt& prompt)
 {
     DialogService::SaveAnswer answer;
-    if (!prompt.Ask(QStringLiteral("Save Graph as ..."), QStringLiteral("bitmap (*.bmp)|*.*|text (*.txt)|*.*"),
+    if (!prompt.Ask(QStringLiteral("Save Graph as ..."), QStringLiteral("Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt"),
                     QStringLiteral("bmp"), SaveName(), answer))
         return;
     QWidget* parent = prompt.Parent();
     if (answer.filterIndex == 2) {
-        const QString target = WithExtension(answer.path, QStringLiteral(".txt"));
+        const QString& target = answer.path;  // ends in .txt: the type settled it
         if (ConfirmOverwrite(parent, target, OverwriteQuestion(target)))
             SaveGraphText(target);
         return;

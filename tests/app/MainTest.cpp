@@ -24,6 +24,7 @@
 #include "app/QtHost.h"
 #include "app/UnitTest.h"
 #include "forms/Formularz.h"
+#include "forms/MiastaIn.h"
 #include "problem/CityFile.h"
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
@@ -76,6 +77,7 @@ protected:
     void SetUp() override
     {
         TMainForm::SetApplicationTitle(QStringLiteral("TE"));
+        ForgetSaveFolders();  // each test starts as the program does
         main = std::make_unique<TMainForm>();
         main->show();
         Dane().Warwstrzymania = tessera::StopCondition::Generations;
@@ -157,13 +159,13 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
         {main->WindowTileItem2, "Tile &Vertically", "Tile Vertically", "Tile Vertically"},
         {main->WindowMinimizeItem, "&Minimize All", "Minimize All", "Minimize All"},
         {main->WindowArrangeItem, "&Arrange All", "Arrange All", "Arrange All"},
-        {main->HelpTEHelpItem, "TE Help", "Show help files", "Show help files"},
+        {main->HelpTEHelpItem, "TE Help", "Show help files (F1)", "Show help files"},
         {main->HelpAboutItem, "&About...", "About", "Displays program information"},
         {main->ToolButton9, nullptr, "Show Form", "Show Form"},
-        {main->ToolButton4, nullptr, "Start", "Start evolution"},
-        {main->ToolButton1, nullptr, "Step", "One generation"},
-        {main->ToolButton2, nullptr, "Reload", "Start with base population"},
-        {main->ToolButton8, nullptr, "Help", "Show help files"},
+        {main->ToolButton4, "Start", "Start (F5)", "Start evolution"},
+        {main->ToolButton1, nullptr, "Step (F10)", "One generation"},
+        {main->ToolButton2, nullptr, "Reload (Ctrl+R)", "Start with base population"},
+        {main->ToolButton8, nullptr, "Help (F1)", "Show help files"},
     };
     for (const Item& item : items) {
         SCOPED_TRACE(item.tooltip);
@@ -174,15 +176,22 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
         EXPECT_EQ(item.action->statusTip(), item.statusTip);
     }
     EXPECT_EQ(main->FileFormItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(main->ToolButton4->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(main->ToolButton1->shortcut(), QKeySequence(Qt::Key_F10));
+    EXPECT_EQ(main->ToolButton2->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    // F1 stays with each window's own help topic; the menu only shows it.
+    EXPECT_EQ(main->HelpTEHelpItem->shortcutContext(), Qt::WidgetShortcut);
 
     const QList<QAction*> menus = main->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 3);
+    ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[0]->statusTip(), "File related commands");
-    EXPECT_EQ(menus[1]->text(), "&Window");
-    EXPECT_EQ(menus[1]->statusTip(), "Window related commands");
-    EXPECT_EQ(menus[2]->text(), "&Help");
-    EXPECT_EQ(menus[2]->statusTip(), "Help topics");
+    EXPECT_EQ(menus[1]->text(), "&Run");
+    EXPECT_EQ(main->RunMenu->actions(), (QList<QAction*>{main->ToolButton4, main->ToolButton1, main->ToolButton2}));
+    EXPECT_EQ(menus[2]->text(), "&Window");
+    EXPECT_EQ(menus[2]->statusTip(), "Window related commands");
+    EXPECT_EQ(menus[3]->text(), "&Help");
+    EXPECT_EQ(menus[3]->statusTip(), "Help topics");
     const QList<QAction*> file = main->FileMenu->actions();
     ASSERT_EQ(file.size(), 4);
     EXPECT_TRUE(file[2]->isSeparator());
@@ -201,6 +210,26 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
         }
     }
     EXPECT_EQ(main->ToolBar->iconSize(), QSize(16, 16));
+}
+
+// The given widths are least widths: a seven-digit generation or a long hint is shown whole,
+// and the panel does not narrow again when the text gets shorter.
+TEST_F(MainWindowTest, PanelsWidenToTheirWidestTextAndNeverCutIt)
+{
+    const QList<QLabel*> panels = main->statusBar()->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 3);
+    const QString texts[2] = {QStringLiteral("Save current file with different name, a long hint"),
+                              QStringLiteral("1234567")};
+    for (int panel : {0, 1}) {
+        main->SetStatusText(panel, texts[panel]);
+        QApplication::processEvents();
+        const int needed = panels[panel]->fontMetrics().horizontalAdvance(texts[panel]);
+        EXPECT_GE(panels[panel]->contentsRect().width(), needed) << panel;
+        const int wide = panels[panel]->width();
+        main->SetStatusText(panel, QStringLiteral("1"));
+        QApplication::processEvents();
+        EXPECT_EQ(panels[panel]->width(), wide) << panel;
+    }
 }
 
 TEST_F(MainWindowTest, LongHintGoesToPanelZeroOnlyAndAnEmptyOneClearsIt)
@@ -367,7 +396,7 @@ TEST_F(MainWindowTest, StartRunsToTheStopConditionShowingTheRunState)
     EXPECT_EQ(after.state, State::ReadySingle);
     EXPECT_TRUE(after.newOn && after.startOn && after.stepOn && after.reloadOn);
     EXPECT_EQ(after.startImage, 1);
-    EXPECT_EQ(main->ToolButton4->toolTip(), "Start");
+    EXPECT_EQ(main->ToolButton4->toolTip(), "Start (F5)");
     EXPECT_EQ(after.title, "Te");
 }
 
@@ -512,10 +541,10 @@ TEST_F(MainWindowTest, SaveAsOffersTitleFilterAndNameOfEachWindowKind)
         const char* name;
     };
     const Case cases[] = {
-        {main->Controller().LogWindow(), "Save LogWindow  as *.txt", "txt (*.txt)|*.*", "txt", "log1"},
-        {main->Controller().TourWindow(), "Save Tour as ...", "bitmap (*.bmp)|*.*|text (*.mst)|*.*", "bmp", "tour1"},
-        {main->Controller().LineGraph(), "Save Graph as ...", "bitmap (*.bmp)|*.*|text (*.txt)|*.*", "bmp", "l_graph1"},
-        {main->Controller().BarGraph(), "Save Graph as ...", "bitmap (*.bmp)|*.*|text (*.txt)|*.*", "bmp", "b_graph1"},
+        {main->Controller().LogWindow(), "Save LogWindow  as *.txt", "Text (*.txt)|*.txt", "txt", "log1"},
+        {main->Controller().TourWindow(), "Save Tour as ...", "Bitmap (*.bmp)|*.bmp|City file (*.mst)|*.mst", "bmp", "tour1"},
+        {main->Controller().LineGraph(), "Save Graph as ...", "Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt", "bmp", "l_graph1"},
+        {main->Controller().BarGraph(), "Save Graph as ...", "Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt", "bmp", "b_graph1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -538,11 +567,11 @@ TEST_F(MainWindowTest, TourTextEntryWritesTheCitiesUnderTheMstName)
     ReadyWithRun();
     QTemporaryDir folder;
     main->MdiArea()->setActiveSubWindow(main->Controller().TourWindow());
-    dialogs.saveAnswer = {true, folder.filePath("abc.bmp"), 2};
+    dialogs.saveAnswer = {true, folder.filePath("abc"), 2};
     main->FileSaveAsItem->trigger();
 
     const QString written = folder.filePath("abc.mst");
-    EXPECT_FALSE(QFile::exists(folder.filePath("abc.bmp")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("abc")));
     tessera::CityTable cities(size_t(Dane().Ilemiast));
     const tessera::CityFileResult read = tessera::ReadCityFile(written.toStdString(), &cities);
     EXPECT_EQ(read.count, Dane().Ilemiast);
@@ -561,6 +590,7 @@ TEST_F(MainWindowTest, TourTextEntryWritesTheCitiesUnderTheMstName)
     main->FileSaveAsItem->trigger();
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 2);  // the entry chosen last time
+    EXPECT_EQ(dialogs.saveRequests[1].folder, folder.path());  // and the folder used last
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "File " + written + " has already exist \n Replace it?");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -578,11 +608,15 @@ TEST_F(MainWindowTest, BitmapAndTextEntriesOfTheViewsWriteTheirFiles)
         const char* written;
         bool image;
     };
+    // The type is the one of the extension typed, else the one chosen, whose extension the
+    // written name then carries.
     const Case cases[] = {
         {main->Controller().TourWindow(), 1, "tour.bmp", "tour.bmp", true},
+        {main->Controller().TourWindow(), 2, "picked.bmp", "picked.bmp", true},
         {main->Controller().LineGraph(), 1, "graph.bmp", "graph.bmp", true},
-        {main->Controller().LineGraph(), 2, "graph.bmp", "graph.txt", false},
-        {main->Controller().LogWindow(), 1, "log.txt", "log.txt", false},
+        {main->Controller().LineGraph(), 2, "graph", "graph.txt", false},
+        {main->Controller().LineGraph(), 1, "typed.txt", "typed.txt", false},
+        {main->Controller().LogWindow(), 1, "log", "log.txt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -625,6 +659,29 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
     main->WindowMinimizeItem->trigger();
     for (QMdiSubWindow* view : views)
         EXPECT_TRUE(view->isMinimized());
+
+    // Choosing a minimized window from the menu brings it back.
+    emit main->WindowMenu->aboutToShow();
+    main->WindowMenu->actions()[6]->trigger();
+    EXPECT_FALSE(main->Controller().LogWindow()->isMinimized());
+    EXPECT_EQ(main->MdiArea()->currentSubWindow(), main->Controller().LogWindow());
+}
+
+// Exit with a city editor holding unsaved cities asks first; Cancel keeps the program open.
+TEST_F(MainWindowTest, ExitAsksAboutAnOpenEditorsUnsavedCities)
+{
+    TFormMiastaIn editor(main.get());
+    editor.show();
+    editor.PopItemRandom10->trigger();
+    dialogs.answer = QMessageBox::Cancel;
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+
+    dialogs.answer = QMessageBox::Discard;
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(editor.isVisible());
 }
 
 TEST_F(MainWindowTest, MinimizedViewsLineUpAlongTheBottom)

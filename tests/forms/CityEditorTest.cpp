@@ -342,4 +342,53 @@ TEST_F(CityEditorSaveTest, FailedSaveNamesTheFileAndKeepsTheEditorWithItsCities)
     EXPECT_EQ(Cell(3, 2), "600");
 }
 
+// Closing the editor (close box or Escape) with cities not yet written asks first.
+TEST_F(CityEditorSaveTest, ClosingWithUnsavedCitiesAsksToSaveDiscardOrStay)
+{
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool staysOpen;
+        bool fileWritten;
+    };
+    const Case cases[] = {
+        {QMessageBox::Cancel, true, false},
+        {QMessageBox::Discard, false, false},
+        {QMessageBox::Save, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        AnsweringDialogs asked;
+        TFormMiastaIn drawn;
+        drawn.show();
+        AddScriptedCities({1, 2, 30, 40, 500, 600, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, drawn.PopItemRandom10);
+        const QString path = Path(QStringLiteral("asked-%1.mst").arg(int(c.answer)));
+        asked.SaveTo(path);
+        asked.answer = c.answer;
+
+        drawn.close();
+
+        ASSERT_EQ(asked.messages.size(), 1u);
+        EXPECT_EQ(asked.messages[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(asked.messages[0].text.contains(QStringLiteral("(10)")));
+        EXPECT_EQ(drawn.isVisible(), c.staysOpen);
+        EXPECT_EQ(drawn.Cities().size(), 10u);
+        EXPECT_EQ(QFile::exists(path), c.fileWritten);
+    }
+}
+
+TEST_F(CityEditorSaveTest, NothingToLoseClosesWithoutAQuestion)
+{
+    // Nothing placed; then cities that were saved already.
+    editor.close();
+    EXPECT_FALSE(editor.isVisible());
+
+    TFormMiastaIn saved;
+    saved.show();
+    AddScriptedCities({1, 2, 30, 40, 500, 600, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, saved.PopItemRandom10);
+    dialogs.SaveTo(Path(QStringLiteral("kept.mst")));
+    saved.PopItemSave->trigger();
+    EXPECT_FALSE(saved.HasUnsavedCities());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 }  // namespace

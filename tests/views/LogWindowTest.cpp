@@ -114,6 +114,7 @@ TEST_F(LogWindowTest, MenuReportsAndOptions)
     TLogForm log(fixed.run, options, slot);
     log.PopItemPiszDaneWej->trigger();
     EXPECT_EQ(Lines(log).size(), 18);
+    dialogs.answer = QMessageBox::Yes;
     log.PopItemClearAll1->trigger();
     EXPECT_EQ(log.Text(), QString());
     log.PopItemPiszOdleglosci->trigger();
@@ -128,6 +129,20 @@ TEST_F(LogWindowTest, MenuReportsAndOptions)
     EXPECT_FALSE(options.LogShowGenes);
     EXPECT_TRUE(options.LogAutoShow);
     EXPECT_EQ(Lines(log), lines) << "options write nothing";
+}
+
+TEST_F(LogWindowTest, ClearAllAsksAndKeepsTheTextOnNo)
+{
+    TLogForm log(fixed.run, options, slot);
+    log.PopItemClearAll1->trigger();
+    EXPECT_TRUE(dialogs.messages.empty()) << "an empty log has nothing to lose";
+
+    log.PopItemPiszDaneWej->trigger();
+    dialogs.answer = QMessageBox::No;
+    log.PopItemClearAll1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(Lines(log).size(), 18);
 }
 
 TEST_F(LogWindowTest, LineOperations)

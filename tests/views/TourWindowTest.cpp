@@ -2,6 +2,8 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QTest>
+#include <QLabel>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -116,6 +118,24 @@ TEST_F(TourWindowTest, WithoutPopulationDrawsCitiesButNoTourAndLeavesImprovement
     EXPECT_EQ(window->PanelText(0), QStringLiteral("Cities: 4"));
     EXPECT_EQ(window->PanelText(1), QString());
     EXPECT_EQ(window->PanelText(2), QStringLiteral("length: 0.000"));
+}
+
+// Panels are at least as wide as their texts: "Cities: 20000" and a long length are not cut.
+TEST_F(TourWindowTest, PanelsShowLongNumbersWhole)
+{
+    run.Dane.Ilemiast = 20000;
+    window->hide();
+    window->show();  // the city count is written when the window shows
+    MakePopulation({0, 1, 2, 3}, 123456789.125);
+    window->UpdateTour();
+    QApplication::processEvents();
+    const QList<QLabel*> panels = window->StatusBar->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(panels[0]->text(), QStringLiteral("Cities: 20000"));
+    for (QLabel* panel : panels) {
+        SCOPED_TRACE(panel->text().toStdString());
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+    }
 }
 
 TEST_F(TourWindowTest, RepaintsAtOnceOnlyWhenTheBestLengthChanges)
