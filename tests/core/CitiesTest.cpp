@@ -104,6 +104,25 @@ TEST(Duplicates, SameSeedGivesTheSameRepairedTable)
     EXPECT_FALSE(AnyTwoCoincide(first));
 }
 
+// The largest table a run can have, drawn and repaired from a fixed seed, keeps the cities and
+// the number of draws recorded for it: FNV-1a over the co-ordinates, and the value drawn next.
+TEST(Duplicates, RepairOfTheLargestTableKeepsItsRecordedCities)
+{
+    const int32_t n = 32767;
+    FixedSeed seed(4321);
+    CityTable table(static_cast<size_t>(n));
+    RandomCities(table, n);
+    EXPECT_FALSE(CheckDuplicates(table, n, true));
+    uint64_t hash = 14695981039346656037ull;
+    for (const City city : table)
+        for (const int16_t value : {city.x, city.y}) {
+            hash ^= uint16_t(value);
+            hash *= 1099511628211ull;
+        }
+    EXPECT_EQ(hash, 0x98e9f8564f6dbebeull);
+    EXPECT_EQ(ProgramRandom().Int(1000000), 522297);
+}
+
 TEST(RandomCities, DrawXThenYOfEveryCityInRange)
 {
     ScriptedRandom script({1999, 5, 12, 999, 1000, 3});
