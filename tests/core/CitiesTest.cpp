@@ -81,6 +81,46 @@ TEST(Duplicates, RepairedRandomTableHasNoCoincidingPair)
     EXPECT_FALSE(CheckDuplicates(table, 300, false));
 }
 
+// The pairwise check as written out plainly: each pair i < k in turn; a city k on city i is
+// drawn again until it meets none of the cities before it.
+void PairwiseRepair(CityTable& table)
+{
+    const int32_t n = int32_t(table.size());
+    const auto coincide = [](City a, City b) { return a.x == b.x && a.y == b.y; };
+    for (int32_t i = 0; i < n - 1; ++i)
+        for (int32_t k = i + 1; k < n; ++k) {
+            if (!coincide(table[size_t(k)], table[size_t(i)]))
+                continue;
+            bool again = true;
+            while (again) {
+                table[size_t(k)].x = int16_t(ProgramRandom().Int(CoordRange));
+                table[size_t(k)].y = int16_t(ProgramRandom().Int(CoordRange));
+                again = false;
+                for (int32_t j = 0; j < k; ++j)
+                    again = again || coincide(table[size_t(j)], table[size_t(k)]);
+            }
+        }
+}
+
+// Crowded tables, where repairs meet earlier cities and later ones: the same draws, the same
+// cities, and the stream left at the same place as the pairwise check.
+TEST(Duplicates, RepairDrawsWhatThePairwiseCheckDraws)
+{
+    for (const int32_t points : {1, 3, 40}) {
+        CityTable crowded;
+        for (int32_t k = 0; k < 300; ++k)
+            crowded.push_back({int16_t(k % points), int16_t((k / points) % 2)});
+        CityTable expected = crowded;
+        SeedRandom(77);
+        PairwiseRepair(expected);
+        const int32_t nextExpected = ProgramRandom().Int(1000000);
+        SeedRandom(77);
+        EXPECT_FALSE(CheckDuplicates(crowded, 300, true));
+        EXPECT_TRUE(SameTable(crowded, expected)) << points << " points";
+        EXPECT_EQ(ProgramRandom().Int(1000000), nextExpected);
+    }
+}
+
 TEST(Duplicates, CheckWithoutRepairFindsEqualLinesAndChangesNothing)
 {
     const CityTable original = {{1, 2}, {5, 6}, {3, 4}, {5, 6}};

@@ -114,6 +114,14 @@ TEST(TableReports, CitiesAndDistancesOfThreeCities)
               QStringList({"Matrix of Distances :", "   5.00000    ", "   8.00000    5.00000    "}));
 }
 
+TEST(TableReports, DistancesWithoutATableAreComputedFromTheCities)
+{
+    FixedRun fixed = SmallRun();
+    const QStringList fromTable = DistancesReport(fixed.run);
+    fixed.run.Odleglosci.clear();
+    EXPECT_EQ(DistancesReport(fixed.run), fromTable);
+}
+
 TEST(TableReports, MissingTables)
 {
     tessera::NullHost host;
