@@ -138,13 +138,15 @@ TEST(GoldenRun, ThreeThousandCitiesKeepTheirRecordedClosestNeighbourTours)
     run.Dane.Ileosobnikow = 3;
     run.Dane.Inittrasy = InitialTours::ClosestNeighbour;
     const PresetCities cities{fixture::FixedCities(3000), Metric::Plane, {}};
-    FixedSeed seed(4321);
+    // Preset cities and closest-neighbour tours never seed from the clock: seed here, so the
+    // tours do not hang on what earlier tests drew.
+    SeedRandom(4321);
     ASSERT_TRUE(BuildRun(run, &cities));
     const PopulacjaRec& p = *run.Populacja;
     std::vector<int16_t> genes;
     for (int32_t i = 0; i < p.Ileosobnikow; ++i)
         genes.insert(genes.end(), p.Trasy[i], p.Trasy[i] + p.Ilemiast);
-    EXPECT_EQ(TourHash(genes), 0xb41a1fa9d31ae81full);
+    EXPECT_EQ(TourHash(genes), 0x75d233728da0f1c1ull);
 }
 
 }  // namespace
