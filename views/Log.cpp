@@ -137,15 +137,16 @@ void TLogForm::ShowCitiesCoordinates() { AddLines(CitiesReport(run_)); }
 
 void TLogForm::ShowDistances()
 {
-    if (run_.Odleglosci.rows() > MaxDistanceReportCities) {
+    const qsizetype cities = qsizetype(run_.Miasta.size());
+    if (cities > MaxDistanceReportCities) {
         Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
                           QStringLiteral("The matrix of distances is shown for up to %1 cities; this run has %2.")
                               .arg(MaxDistanceReportCities)
-                              .arg(run_.Odleglosci.rows()),
+                              .arg(cities),
                           QMessageBox::Ok);
         return;
     }
-    AddLines(DistancesReport(run_));
+    WriteDistancesReport(run_, [this](const QString& line) { AddLine(line); });
 }
 
 void TLogForm::ShowPopulation(bool force, bool genes, bool statistics, bool summary)

@@ -1,6 +1,7 @@
 #include "views/LogReports.h"
 
 #include <QLocale>
+#include <charconv>
 
 #include "engine/Population.h"
 #include "problem/Choices.h"
@@ -117,19 +118,42 @@ QStringList CitiesReport(const tessera::RunState& run)
     return lines;
 }
 
+namespace {
+
+// Row i of the matrix: three blanks, then each distance to the cities before it as "%-10.5f "
+// writes it (to_chars gives printf's digits without its locale or its cost per call).
+QString DistanceRow(const tessera::RunState& run, int32_t i)
+{
+    std::string line = "   ";
+    line.reserve(3 + size_t(i) * 11);
+    char number[64];
+    for (int32_t j = 0; j < i; ++j) {
+        const double distance = double(tessera::DistanceBetween(run, i, j));
+        const char* end = std::to_chars(number, number + sizeof number, distance, std::chars_format::fixed, 5).ptr;
+        const size_t width = size_t(end - number);
+        line.append(number, width);
+        line.append(width < 10 ? 11 - width : 1, ' ');
+    }
+    return QString::fromLatin1(line.data(), qsizetype(line.size()));
+}
+
+}  // namespace
+
+void WriteDistancesReport(const tessera::RunState& run, const std::function<void(const QString&)>& addLine)
+{
+    addLine(QStringLiteral("Matrix of Distances :"));
+    if (run.Miasta.empty()) {
+        addLine(QStringLiteral("   -brak"));
+        return;
+    }
+    for (int32_t i = 1; i < int32_t(run.Miasta.size()); ++i)
+        addLine(DistanceRow(run, i));
+}
+
 QStringList DistancesReport(const tessera::RunState& run)
 {
-    QStringList lines{QStringLiteral("Matrix of Distances :")};
-    if (run.Odleglosci.empty()) {
-        lines << QStringLiteral("   -brak");
-        return lines;
-    }
-    for (int32_t i = 1; i < run.Odleglosci.rows(); ++i) {
-        std::string line = "   ";
-        for (int32_t j = 0; j < i; ++j)
-            line += Format("%-10.5f ", double(run.Odleglosci.at(i, j)));
-        lines << Q(line);
-    }
+    QStringList lines;
+    WriteDistancesReport(run, [&lines](const QString& line) { lines << line; });
     return lines;
 }
 

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 #include "views/ViewOptions.h"
 
@@ -16,6 +17,9 @@ class PopulacjaRec;
 
 QStringList InputDataReport(const tessera::DaneRec& dane);
 QStringList CitiesReport(const tessera::RunState& run);
+// The matrix of distances, each row computed as it is handed on: from the distance table, or
+// from the co-ordinates where the run keeps none, in the same figures.
+void WriteDistancesReport(const tessera::RunState& run, const std::function<void(const QString&)>& addLine);
 QStringList DistancesReport(const tessera::RunState& run);
 // The matrix grows with the square of the cities: 2,000 cities already make about two million
 // numbers, some 22 MB of text in the log. Past that it can be neither read nor held.

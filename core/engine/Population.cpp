@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/AllocationFaults.h"
+#include "engine/ClosestCity.h"
 #include "random/Random.h"
 #include "engine/Ranks.h"
 
@@ -22,7 +23,7 @@ PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunContext ru
 {
     run_.host->PopulationConstructed();
     valid_ = Allocate();
-    distancesFromCities_ = Ilemiast > DistanceTableCacheLimit;
+    distancesFromCities_ = !KeepsDistanceTable(Ilemiast);
 }
 
 
@@ -114,6 +115,17 @@ void PopulacjaRec::InitRandomTours()
 
 void PopulacjaRec::InitClosestNeighbour()
 {
+    if (run_.metric == Metric::Plane && ClosestCitySearch::Suits(run_.Miasta))
+        ClosestNeighbourToursBySearch();
+    else
+        ClosestNeighbourToursByScan();
+    EncodeAll();
+}
+
+// Each tour starts at a random city and goes on to the closest city left; of equal distances
+// the one with the lowest number.
+void PopulacjaRec::ClosestNeighbourToursByScan()
+{
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         std::vector<int16_t> left = CityNumbers(Ilemiast);
         int16_t* row = Trasy[i];
@@ -133,7 +145,26 @@ void PopulacjaRec::InitClosestNeighbour()
             row[j] = current;
         }
     }
-    EncodeAll();
+}
+
+// The same tours as the scan, found in a tree of the co-ordinates instead of a pass over every
+// city left, so that large problems take no quadratic time.
+void PopulacjaRec::ClosestNeighbourToursBySearch()
+{
+    ClosestCitySearch search(run_.Miasta);
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        if (i > 0)
+            search.Fill();
+        int16_t* row = Trasy[i];
+        int32_t current = Random().Int(Ilemiast) + 1;
+        search.Remove(current);
+        row[0] = int16_t(current);
+        for (int32_t j = 1; j < Ilemiast; ++j) {
+            current = search.ClosestTo(current);
+            search.Remove(current);
+            row[j] = int16_t(current);
+        }
+    }
 }
 
 }  // namespace tessera

@@ -54,9 +54,6 @@ struct RunContext {
 // The population of one run: genotypes, per-individual measures, statistics, best so far and
 // the two flags the main window reads and writes. It reads its parameters, distances and host
 // from the context of the run it belongs to.
-// Above this many cities the distance table outgrows the caches and distances are computed
-// from the co-ordinates instead, in the same floating-point steps.
-constexpr int32_t DistanceTableCacheLimit = 2500;
 
 class PopulacjaRec {
 public:
@@ -154,6 +151,8 @@ private:
     void ForgetMeasures();
 
     RandomSource& Random() const { return *run_.random; }
+    void ClosestNeighbourToursByScan();
+    void ClosestNeighbourToursBySearch();
 
     RunContext run_;
     bool valid_ = false;

@@ -1,7 +1,9 @@
 #include "problem/Cities.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "random/Random.h"
 #include "engine/UiHost.h"
@@ -40,7 +42,7 @@ bool AllocateTables(CityTable& miasta, DistanceTable& odleglosci, int32_t n, UiH
             return false;
         }
     }
-    if (odleglosci.empty()) {
+    if (odleglosci.empty() && KeepsDistanceTable(n)) {
         try {
             odleglosci.allocate(n);
         } catch (const std::exception&) {
@@ -69,30 +71,98 @@ void RandomCities(CityTable& miasta, int32_t n, RandomSource& random)
 
 namespace {
 
-bool Coincide(City a, City b) { return a.x == b.x && a.y == b.y; }
+int32_t PointKey(City city) { return int32_t(city.x) * 65536 + int32_t(uint16_t(city.y)); }
 
-bool CoincidesWithEarlier(const CityTable& miasta, int32_t k)
+// The cities of a table by position: for each occupied point a chain of the cities on it.
+class CitiesByPoint {
+public:
+    explicit CitiesByPoint(const CityTable& miasta, int32_t n) : next_(size_t(n), None)
+    {
+        first_.reserve(size_t(n));
+        for (int32_t k = n - 1; k >= 0; --k)
+            Add(k, miasta[size_t(k)]);
+    }
+
+    void Add(int32_t k, City at)
+    {
+        auto [slot, added] = first_.try_emplace(PointKey(at), k);
+        next_[size_t(k)] = added ? None : slot->second;
+        slot->second = k;
+    }
+
+    void Remove(int32_t k, City at)
+    {
+        const auto slot = first_.find(PointKey(at));
+        if (slot->second == k) {
+            if (next_[size_t(k)] == None)
+                first_.erase(slot);
+            else
+                slot->second = next_[size_t(k)];
+            return;
+        }
+        int32_t before = slot->second;
+        while (next_[size_t(before)] != k)
+            before = next_[size_t(before)];
+        next_[size_t(before)] = next_[size_t(k)];
+    }
+
+    // The cities on the point, in no particular order.
+    template <typename Visit> void ForEachAt(City at, Visit visit) const
+    {
+        const auto slot = first_.find(PointKey(at));
+        if (slot == first_.end())
+            return;
+        for (int32_t k = slot->second; k != None; k = next_[size_t(k)])
+            visit(k);
+    }
+
+    bool AnyBelow(City at, int32_t limit) const
+    {
+        bool found = false;
+        ForEachAt(at, [&](int32_t k) { found = found || k < limit; });
+        return found;
+    }
+
+private:
+    static constexpr int32_t None = -1;
+    std::unordered_map<int32_t, int32_t> first_;
+    std::vector<int32_t> next_;
+};
+
+bool AnyTwoCoincide(const CityTable& miasta, int32_t n)
 {
-    for (int32_t j = 0; j < k; ++j)
-        if (Coincide(miasta[j], miasta[k]))
-            return true;
-    return false;
+    std::vector<int32_t> keys(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k)
+        keys[size_t(k)] = PointKey(miasta[size_t(k)]);
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
 }
 
 }  // namespace
 
 bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair, RandomSource& random)
 {
+    if (!repair)
+        return AnyTwoCoincide(miasta, n);
+    CitiesByPoint byPoint(miasta, n);
+    std::vector<int32_t> later;
     for (int32_t i = 0; i < n - 1; ++i) {
-        for (int32_t k = i + 1; k < n; ++k) {
-            if (!Coincide(miasta[k], miasta[i]))
-                continue;
-            if (!repair)
-                return true;
+        // Only the cities after i that stand on city i now can meet it in this pass: a city
+        // drawn again differs from every city before it, city i included.
+        later.clear();
+        byPoint.ForEachAt(miasta[size_t(i)], [&](int32_t k) {
+            if (k > i)
+                later.push_back(k);
+        });
+        std::sort(later.begin(), later.end());
+        for (const int32_t k : later) {
+            City& city = miasta[size_t(k)];
+            byPoint.Remove(k, city);
             do {
-                miasta[k].x = int16_t(random.Int(CoordRange));
-                miasta[k].y = int16_t(random.Int(CoordRange));
-            } while (CoincidesWithEarlier(miasta, k));
+                city.x = int16_t(random.Int(CoordRange));
+                city.y = int16_t(random.Int(CoordRange));
+            } while (byPoint.AnyBelow(city, k));
+            byPoint.Add(k, city);
         }
     }
     return false;
@@ -100,6 +170,8 @@ bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair, RandomSource& ra
 
 void ComputeDistances(const CityTable& miasta, DistanceTable& odleglosci, int32_t n)
 {
+    if (odleglosci.empty())
+        return;
     for (int32_t i = 1; i < n; ++i)
         for (int32_t j = 0; j < i; ++j)
             odleglosci.at(i, j) = CityDistance(miasta[i], miasta[j]);

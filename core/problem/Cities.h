@@ -21,8 +21,14 @@ constexpr int32_t CoordRange = 1000;
 // Miasta: row i is city number i + 1. Empty means not allocated.
 using CityTable = std::vector<City>;
 
+// Above this many cities the distance table would outgrow the caches (and at the largest sizes
+// the memory: 2 GB at 32,767 cities); distances are then computed from the co-ordinates, in
+// the same floating-point steps, and no table is made.
+constexpr int32_t DistanceTableCacheLimit = 2500;
+constexpr bool KeepsDistanceTable(int32_t cities) { return cities <= DistanceTableCacheLimit; }
+
 // Odleglosci: lower-triangular table, row i holding the i distances to rows 0..i-1, kept
-// contiguously. Empty means not allocated.
+// contiguously. Empty means not allocated, and always so above DistanceTableCacheLimit.
 class DistanceTable {
 public:
     bool empty() const { return rows_ == 0; }
@@ -49,15 +55,20 @@ private:
     std::vector<size_t> rowStart_;  // Offset of every row, looked up rather than multiplied out
 };
 
-// Allocates both tables for n cities when they are empty. On failure shows the fatal error
-// through the host and returns false; no partial table stays.
+// Allocates both tables for n cities when they are empty, the distance table only up to
+// DistanceTableCacheLimit cities. On failure shows the fatal error through the host and
+// returns false; no partial table stays.
 bool AllocateTables(CityTable& miasta, DistanceTable& odleglosci, int32_t n, UiHost& host);
 void FreeTables(CityTable& miasta, DistanceTable& odleglosci);
 
 // Seeds the random source from the clock, then draws x and y of every city.
 void RandomCities(CityTable& miasta, int32_t n, RandomSource& random = ProgramRandom());
 // With repair: makes all cities distinct and returns false. Without: true when two coincide.
+// The cities are looked up by position, so the largest tables take no quadratic time; the
+// repairs are drawn in the order of the plain pairwise check (each pair i < k in turn, a city
+// k that meets city i drawn again until it meets none of the cities before it).
 bool CheckDuplicates(CityTable& miasta, int32_t n, bool repair, RandomSource& random = ProgramRandom());
+// Fills the table when there is one; above DistanceTableCacheLimit there is none to fill.
 void ComputeDistances(const CityTable& miasta, DistanceTable& odleglosci, int32_t n);
 // The distance formula shared by the table and by anything that measures from co-ordinates:
 // the square root of the integer sum of squares in double precision, rounded to single. The

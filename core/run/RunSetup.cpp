@@ -116,8 +116,11 @@ bool MakeCities(RunState& run, const PresetCities* preset)
     return true;
 }
 
+// Above DistanceTableCacheLimit cities there is no table: distances come from the co-ordinates.
 void MakeDistances(RunState& run)
 {
+    if (run.Odleglosci.empty())
+        return;
     if (run.metric == Metric::Plane) {
         ComputeDistances(run.Miasta, run.Odleglosci, run.Dane.Ilemiast);
         return;

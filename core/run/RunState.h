@@ -42,4 +42,15 @@ struct RunState {
     RandomSource* random = &ProgramRandom();
 };
 
+// The distance between rows a and b (a != b) of the run's cities as the engine measures it: from
+// the distance table where the run has one, else from the co-ordinates in the same steps.
+inline float DistanceBetween(const RunState& run, int32_t a, int32_t b)
+{
+    if (!run.Odleglosci.empty())
+        return run.Odleglosci.between(a, b);
+    if (run.metric != Metric::Plane)
+        return float(TsplibDistance(run.metric, run.points[size_t(a)], run.points[size_t(b)]));
+    return CityDistance(run.Miasta[size_t(a)], run.Miasta[size_t(b)]);
+}
+
 }  // namespace tessera

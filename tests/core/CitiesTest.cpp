@@ -81,6 +81,46 @@ TEST(Duplicates, RepairedRandomTableHasNoCoincidingPair)
     EXPECT_FALSE(CheckDuplicates(table, 300, false));
 }
 
+// The pairwise check as written out plainly: each pair i < k in turn; a city k on city i is
+// drawn again until it meets none of the cities before it.
+void PairwiseRepair(CityTable& table)
+{
+    const int32_t n = int32_t(table.size());
+    const auto coincide = [](City a, City b) { return a.x == b.x && a.y == b.y; };
+    for (int32_t i = 0; i < n - 1; ++i)
+        for (int32_t k = i + 1; k < n; ++k) {
+            if (!coincide(table[size_t(k)], table[size_t(i)]))
+                continue;
+            bool again = true;
+            while (again) {
+                table[size_t(k)].x = int16_t(ProgramRandom().Int(CoordRange));
+                table[size_t(k)].y = int16_t(ProgramRandom().Int(CoordRange));
+                again = false;
+                for (int32_t j = 0; j < k; ++j)
+                    again = again || coincide(table[size_t(j)], table[size_t(k)]);
+            }
+        }
+}
+
+// Crowded tables, where repairs meet earlier cities and later ones: the same draws, the same
+// cities, and the stream left at the same place as the pairwise check.
+TEST(Duplicates, RepairDrawsWhatThePairwiseCheckDraws)
+{
+    for (const int32_t points : {1, 3, 40}) {
+        CityTable crowded;
+        for (int32_t k = 0; k < 300; ++k)
+            crowded.push_back({int16_t(k % points), int16_t((k / points) % 2)});
+        CityTable expected = crowded;
+        SeedRandom(77);
+        PairwiseRepair(expected);
+        const int32_t nextExpected = ProgramRandom().Int(1000000);
+        SeedRandom(77);
+        EXPECT_FALSE(CheckDuplicates(crowded, 300, true));
+        EXPECT_TRUE(SameTable(crowded, expected)) << points << " points";
+        EXPECT_EQ(ProgramRandom().Int(1000000), nextExpected);
+    }
+}
+
 TEST(Duplicates, CheckWithoutRepairFindsEqualLinesAndChangesNothing)
 {
     const CityTable original = {{1, 2}, {5, 6}, {3, 4}, {5, 6}};
@@ -102,6 +142,25 @@ TEST(Duplicates, SameSeedGivesTheSameRepairedTable)
     CheckDuplicates(second, 40, true);
     EXPECT_TRUE(SameTable(first, second));
     EXPECT_FALSE(AnyTwoCoincide(first));
+}
+
+// The largest table a run can have, drawn and repaired from a fixed seed, keeps the cities and
+// the number of draws recorded for it: FNV-1a over the co-ordinates, and the value drawn next.
+TEST(Duplicates, RepairOfTheLargestTableKeepsItsRecordedCities)
+{
+    const int32_t n = 32767;
+    FixedSeed seed(4321);
+    CityTable table(static_cast<size_t>(n));
+    RandomCities(table, n);
+    EXPECT_FALSE(CheckDuplicates(table, n, true));
+    uint64_t hash = 14695981039346656037ull;
+    for (const City city : table)
+        for (const int16_t value : {city.x, city.y}) {
+            hash ^= uint16_t(value);
+            hash *= 1099511628211ull;
+        }
+    EXPECT_EQ(hash, 0x98e9f8564f6dbebeull);
+    EXPECT_EQ(ProgramRandom().Int(1000000), 522297);
 }
 
 TEST(RandomCities, DrawXThenYOfEveryCityInRange)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CoreTestSupport.h"
+#include "FixedCities.h"
 #include "run/RunSetup.h"
 
 namespace tessera {
@@ -106,6 +107,47 @@ const GoldenCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Settings, GoldenRun, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A large problem, where the engine measures tours from the co-ordinates: the set-up and a few
+// generations reach the best tour recorded for these cities and this seed.
+TEST(GoldenRun, ThreeThousandCitiesReachTheRecordedBestTour)
+{
+    RecordingHost host;
+    RunState run(host);
+    run.Dane.Ilemiast = 3000;
+    run.Dane.Ileosobnikow = 20;
+    run.Dane.Warwstrzymania = StopCondition::Generations;
+    run.Dane.Ilepokolen = 8;
+    const PresetCities cities{fixture::FixedCities(3000), Metric::Plane, {}};
+    FixedSeed seed(4321);
+    ASSERT_TRUE(BuildRun(run, &cities));
+    run.Populacja->Run(0);
+    const PopulacjaRec& p = *run.Populacja;
+    EXPECT_EQ(p.Bestlength, 1524900.125);
+    EXPECT_EQ(TourHash(p.Bestsofar), 0x1c8d733b78f01eb9ull);
+    EXPECT_EQ(p.Pokolenie, 8);
+}
+
+// Closest-neighbour first tours of a large problem keep the rows recorded for them (FNV-1a over
+// every row, in order); the fixed cities include a few that coincide.
+TEST(GoldenRun, ThreeThousandCitiesKeepTheirRecordedClosestNeighbourTours)
+{
+    RecordingHost host;
+    RunState run(host);
+    run.Dane.Ilemiast = 3000;
+    run.Dane.Ileosobnikow = 3;
+    run.Dane.Inittrasy = InitialTours::ClosestNeighbour;
+    const PresetCities cities{fixture::FixedCities(3000), Metric::Plane, {}};
+    // Preset cities and closest-neighbour tours never seed from the clock: seed here, so the
+    // tours do not hang on what earlier tests drew.
+    SeedRandom(4321);
+    ASSERT_TRUE(BuildRun(run, &cities));
+    const PopulacjaRec& p = *run.Populacja;
+    std::vector<int16_t> genes;
+    for (int32_t i = 0; i < p.Ileosobnikow; ++i)
+        genes.insert(genes.end(), p.Trasy[i], p.Trasy[i] + p.Ilemiast);
+    EXPECT_EQ(TourHash(genes), 0x75d233728da0f1c1ull);
+}
 
 }  // namespace
 }  // namespace tessera

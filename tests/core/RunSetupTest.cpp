@@ -38,6 +38,22 @@ struct RandomSetUpCase {
 
 class BuildRunFromRandomCities : public ::testing::TestWithParam<RandomSetUpCase> {};
 
+// Up to the size where the engine reads the distance table the set-up makes one; above it
+// only the co-ordinates are kept, and the distances the engine measures are the same.
+TEST(BuildRun, KeepsADistanceTableOnlyWhereTheEngineReadsIt)
+{
+    for (const int32_t n : {DistanceTableCacheLimit, DistanceTableCacheLimit + 1}) {
+        RecordingHost host;
+        RunState run(host);
+        run.Dane.Ilemiast = n;
+        run.Dane.Ileosobnikow = 2;
+        ASSERT_TRUE(BuildRun(run));
+        EXPECT_EQ(run.Odleglosci.rows(), KeepsDistanceTable(n) ? n : 0) << n;
+        EXPECT_EQ(DistanceBetween(run, n - 1, 3), CityDistance(run.Miasta[size_t(n - 1)], run.Miasta[3])) << n;
+        EXPECT_EQ(run.Populacja->Dist(n, 4), DistanceBetween(run, n - 1, 3)) << n;
+    }
+}
+
 TEST_P(BuildRunFromRandomCities, BuildsAnEvaluatedGenerationZero)
 {
     RecordingHost host;

@@ -1,7 +1,10 @@
+#include <QCryptographicHash>
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "FixedCities.h"
 #include "problem/Dane.h"
+#include "run/RunSetup.h"
 #include "views/LogReports.h"
 #include "tests/views/GraphLogTestSupport.h"
 
@@ -111,6 +114,14 @@ TEST(TableReports, CitiesAndDistancesOfThreeCities)
               QStringList({"Matrix of Distances :", "   5.00000    ", "   8.00000    5.00000    "}));
 }
 
+TEST(TableReports, DistancesWithoutATableAreComputedFromTheCities)
+{
+    FixedRun fixed = SmallRun();
+    const QStringList fromTable = DistancesReport(fixed.run);
+    fixed.run.Odleglosci.clear();
+    EXPECT_EQ(DistancesReport(fixed.run), fromTable);
+}
+
 TEST(TableReports, MissingTables)
 {
     tessera::NullHost host;
@@ -119,6 +130,35 @@ TEST(TableReports, MissingTables)
     EXPECT_EQ(DistancesReport(run), QStringList({"Matrix of Distances :", "   -brak"}));
     EXPECT_EQ(PopulationReport(nullptr, {true, true, true}), QStringList({"no population !"}));
     EXPECT_EQ(BestSoFarReport(nullptr), QStringList({"no population !"}));
+}
+
+// The matrix of a large set-up, recorded as the SHA-256 of its lines (each followed by a line
+// feed), their total size and a few of them, so that a change in how the distances are kept
+// cannot change a character of the report.
+TEST(TableReports, DistancesOfThreeThousandCitiesKeepTheirRecordedText)
+{
+    tessera::NullHost host;
+    tessera::RunState run(host);
+    run.Dane.Ilemiast = 3000;
+    run.Dane.Ileosobnikow = 2;
+    const tessera::PresetCities cities{fixture::FixedCities(3000), tessera::Metric::Plane, {}};
+    ASSERT_TRUE(tessera::BuildRun(run, &cities));
+    const QStringList lines = DistancesReport(run);
+    ASSERT_EQ(lines.size(), 3000);
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    qsizetype characters = 0;
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toLatin1();
+        sha.addData(bytes);
+        sha.addData(QByteArrayView("\n"));
+        characters += bytes.size() + 1;
+    }
+    EXPECT_EQ(lines[0], "Matrix of Distances :");
+    EXPECT_EQ(lines[1], "   183.91846  ");
+    EXPECT_EQ(lines[2], "   555.51868  489.87448  ");
+    EXPECT_EQ(lines[2999].left(36), "   544.01471  570.91681  275.46506  ");
+    EXPECT_EQ(characters, 49495518);
+    EXPECT_EQ(sha.result().toHex(), "3305587f00b961b5fc4114d4d9cf7a0274eb074c942e8756f98b3b11f2556be2");
 }
 
 namespace {

@@ -98,8 +98,8 @@ TEST_F(LogWindowTest, MenuPopulationListsGenesWhateverTheOptions)
 // gigabytes, so it is refused in words and the log stays as it was.
 TEST_F(LogWindowTest, MatrixOfDistancesOfTooManyCitiesIsRefused)
 {
+    fixed.run.Miasta.assign(MaxDistanceReportCities + 1, tessera::City{});
     fixed.run.Odleglosci.clear();
-    fixed.run.Odleglosci.allocate(MaxDistanceReportCities + 1);
     TLogForm log(fixed.run, options, slot);
     log.PopItemPiszOdleglosci->trigger();
     EXPECT_EQ(log.Text(), QString());
