@@ -26,6 +26,7 @@
 #include "services/FormHelp.h"
 #include "forms/Formularz.h"
 #include "problem/CityFile.h"
+#include "problem/Tsplib.h"
 #include "run/RunSetup.h"
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
@@ -482,7 +483,7 @@ void TMainForm::SetUpRun(const tessera::DaneRec& dane)
     const tessera::DaneRec next = dane;  // dane may be Dane itself
     tessera::FreeRun(*run_);
     run_->Dane = next;
-    if (!BuildRunSafely(*run_, this)) {
+    if (!BuildSeededRun()) {
         SetUpFailed();
         return;
     }
@@ -491,6 +492,18 @@ void TMainForm::SetUpRun(const tessera::DaneRec& dane)
     NotifyViewsAfterSetUp(next);
     ResetStatusBar();
     SetUpSucceeded();
+}
+
+// The set-up starts the run's draws from one seed (trial k of a series from the fixed seed + k)
+// and finds the length the views measure the gap to.
+bool TMainForm::BuildSeededRun()
+{
+    const int trial = state_ == CommandState::TestSeries ? TrialIndex : 0;
+    tessera::SetUpSeed seed(*run_, trial);
+    if (!BuildRunSafely(*run_, this))
+        return false;
+    tessera::FindOptimum(*run_);
+    return true;
 }
 
 FormContext TMainForm::DataFormContext()
@@ -812,12 +825,31 @@ void TMainForm::SaveTourAs(TTrasaForm& tour)
                               QStringLiteral("There are no cities to save: no run is set up."), QMessageBox::Ok);
             return;
         }
+        const std::optional<tessera::CityTable> cities = CitiesForCityFile();
+        if (!cities)
+            return;
         if (ConfirmOverwrite(this, target, OverwriteQuestion(target)))
-            SaveBytes(this, target, QByteArray::fromStdString(tessera::TourCityFileText(run_->Miasta)));
+            SaveBytes(this, target, QByteArray::fromStdString(tessera::TourCityFileText(*cities)));
         return;
     }
     if (ConfirmOverwrite(this, answer.path, OverwriteQuestion(answer.path)))
         SaveImage(this, answer.path, tour.ClientImage());
+}
+
+// The cities exactly as the run has them. The tour window draws a TSPLIB instance scaled onto
+// the plane; a city file gets the instance's own co-ordinates, or nothing when it cannot hold them.
+std::optional<tessera::CityTable> TMainForm::CitiesForCityFile()
+{
+    if (run_->metric == tessera::Metric::Plane)
+        return run_->Miasta;
+    std::optional<tessera::CityTable> exact = tessera::CityFileCities(run_->points);
+    if (!exact)
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("The cities of %1 cannot be saved as a city file: it holds whole co-ordinates "
+                                         "from 0 to 999 only, and this instance's lie beyond them.")
+                              .arg(QString::fromStdString(run_->Dane.Plikmiast)),
+                          QMessageBox::Ok);
+    return exact;
 }
 
 void TMainForm::SaveGraphAs(TWykresForm& graph)

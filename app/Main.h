@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "services/Dialogs.h"
 #include "forms/Formularz.h"
@@ -157,6 +158,8 @@ private:
     void SaveLogAs(TLogForm& log);
     void SaveTourAs(TTrasaForm& tour);
     void SaveGraphAs(TWykresForm& graph);
+    std::optional<tessera::CityTable> CitiesForCityFile();
+    bool BuildSeededRun();
 
     std::unique_ptr<QtHost> host_;
     std::unique_ptr<tessera::RunState> run_;

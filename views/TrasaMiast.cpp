@@ -97,7 +97,14 @@ void TTrasaForm::CreateStatusBar(QWidget* client)
         if (i < 2)
             panels_[i]->setFixedWidth(kPanelWidths[i]);
         // The last panel takes the rest of the bar so a long length is not cut off.
-        StatusBar->addWidget(panels_[i], i == 2 ? 1 : 0);
+        StatusBar->addWidget(panels_[i], i == 2 && run_.optimum <= 0.0 ? 1 : 0);
+    }
+    if (run_.optimum > 0.0) {
+        panels_[3] = new QLabel(StatusBar);
+        panels_[3]->setMinimumWidth(1);  // in a narrow window the gap gives way, not the length
+        panels_[3]->setToolTip(QStringLiteral("Gap of the length shown to the best known length %1")
+                                   .arg(QString::fromStdString(tessera::Format("%.15g", run_.optimum))));
+        StatusBar->addWidget(panels_[3], 1);
     }
 }
 
@@ -127,7 +134,7 @@ QSize TTrasaForm::PlaneSize() const
 
 QString TTrasaForm::PanelText(int panel) const
 {
-    return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString();
+    return panel >= 0 && panel < 4 && panels_[panel] != nullptr ? panels_[panel]->text() : QString();
 }
 
 void TTrasaForm::ComputeScales()
@@ -233,6 +240,12 @@ void TTrasaForm::SetStatusPanels()
     panels_[1]->setText(populacja ? QString::fromStdString(tessera::Format("%.2f%%", populacja->Improvement))
                                   : QString());
     panels_[2]->setText(QStringLiteral("length: ") + QString::fromStdString(tessera::Format("%.3f", shownLength_)));
+    if (panels_[3] != nullptr) {
+        panels_[2]->setMinimumWidth(std::max(kPanelWidths[2], panels_[2]->sizeHint().width()));
+        panels_[3]->setText(shownLength_ > 0.0 ? QString::fromStdString(tessera::Format(
+                                                     "gap: %.2f%%", tessera::GapPercent(shownLength_, run_.optimum)))
+                                               : QString());
+    }
 }
 
 void TTrasaForm::DrawGrid(QPainter& painter)

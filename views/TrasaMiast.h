@@ -38,6 +38,7 @@ public:
     QSize PlaneSize() const;
     const std::vector<int16_t>& TourBuffer() const { return tour_; }
     double ShownLength() const { return shownLength_; }
+    // Panels 0 to 2, and 3 (the gap in percent) when the run knows its optimum.
     QString PanelText(int panel) const;
     // Frames painted so far and the last one copied to the screen.
     int FramesPainted() const { return framesPainted_; }
@@ -78,7 +79,8 @@ private:
     ViewOptions& options_;
     ViewSlot& slot_;
     Plane* plane_ = nullptr;
-    QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+    // Panel 3, the gap to the optimum, exists only when the run knows its optimum.
+    QLabel* panels_[4] = {nullptr, nullptr, nullptr, nullptr};
     double scaleX_ = 0.0;
     double scaleY_ = 0.0;
     std::vector<int16_t> tour_;

@@ -73,10 +73,12 @@ TWykresForm::TWykresForm(int kind, const QString& mask, tessera::RunState& run, 
     const int32_t cities = run_.Populacja ? run_.Populacja->Ilemiast : run_.Dane.Ilemiast;
     amountFactor_ = cities * 500 / 5;
     SetUpChart();
-    if (kind_ == LineGraph)
+    if (kind_ == LineGraph) {
         CreateLineSeries();
-    else
+        CreateGapNote();
+    } else {
         CreateBarSeries();
+    }
     setWindowTitle(kind_ == LineGraph ? QStringLiteral("LineGraph") : QStringLiteral("BarGraph"));
     Chart->xAxis->setLabel(kind_ == LineGraph ? QStringLiteral("Population no.") : QStringLiteral("individual"));
     Chart->legend->setVisible(true);
@@ -257,6 +259,36 @@ void TWykresForm::CreateLineSeries()
     }
 }
 
+// A note in the plot's top right corner: the gap of the best length to the optimum. It is
+// rewritten only when the best length changes.
+void TWykresForm::CreateGapNote()
+{
+    if (run_.optimum <= 0.0 || series_[4] == nullptr)
+        return;
+    gapNote_ = new QCPItemText(Chart);
+    gapNote_->setClipToAxisRect(true);
+    gapNote_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    gapNote_->position->setCoords(0.99, 0.03);
+    gapNote_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    gapNote_->setColor(QColor(0, 0, 255));
+    gapNote_->setBrush(QBrush(QColor(255, 255, 255, 210)));
+    gapNote_->setPadding(QMargins(3, 1, 3, 1));
+}
+
+void TWykresForm::ShowGap(double bestLength)
+{
+    if (gapNote_ == nullptr || bestLength == gapLength_)
+        return;
+    gapLength_ = bestLength;
+    gapNote_->setText(QString::fromStdString(tessera::Format(
+        "Best length gap: %.2f%%", tessera::GapPercent(bestLength, run_.optimum))));
+}
+
+QString TWykresForm::GapNote() const
+{
+    return gapNote_ != nullptr ? gapNote_->text() : QString();
+}
+
 void TWykresForm::CreateBarSeries()
 {
     const QList<SeriesDefinition> definitions{
@@ -331,6 +363,7 @@ void TWykresForm::AppendLinePoints()
     if (hasBest) {
         append(3, p.Fitness[size_t(p.thebest)]);
         append(4, p.Length[size_t(p.thebest)]);
+        ShowGap(p.Length[size_t(p.thebest)]);
     }
     append(5, p.Meanlength);
     lastKey_ = std::max(lastKey_, x);

@@ -16,6 +16,7 @@ class QCPAbstractPlottable;
 class QCPAxis;
 class QCPRange;
 class QCPBarsGroup;
+class QCPItemText;
 class QCustomPlot;
 class QMenu;
 class QTimer;
@@ -53,6 +54,8 @@ public:
     // Undoes any zoom: the axes follow the data again.
     void UndoZoom();
     bool IsZoomed() const { return zoomed_; }
+    // The line graph's note of the best length's gap to the optimum; empty when the run knows none.
+    QString GapNote() const;
 
     QCustomPlot* Chart = nullptr;
     QMenu* PopupMenu = nullptr;
@@ -82,6 +85,8 @@ private:
                    bool shown);
     bool ItemChecked(int slot) const;
     void AppendLinePoints();
+    void CreateGapNote();
+    void ShowGap(double bestLength);
     void FillBars();
     double FillLengthBars();
     void ApplyBarAxisRule(double lmax);
@@ -97,6 +102,8 @@ private:
 
     tessera::RunState& run_;
     ViewSlot& slot_;
+    QCPItemText* gapNote_ = nullptr;  // only on a line graph whose run knows its optimum
+    double gapLength_ = 0.0;          // the length the note was written for
     int kind_;
     QString mask_;
     double storedAxisMax_ = 1000.0;
