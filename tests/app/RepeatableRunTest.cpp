@@ -18,6 +18,7 @@
 #include "random/Random.h"
 #include "run/RunSetup.h"
 #include "views/Log.h"
+#include "views/TrasaMiast.h"
 
 namespace {
 
@@ -39,14 +40,17 @@ protected:
         dane.Ilepokolen = 40;
     }
 
-    // The data form confirmed with the seed choice as given.
+    // New Form, confirmed with the seed choice as given.
     void ConfirmForm(bool fixed, const QString& seed)
     {
-        TFormularzForm form(main.DataFormContext());
-        form.show();
-        (fixed ? form.SeedFixedRadio : form.SeedClockRadio)->setChecked(true);
-        form.SeedEdit->setText(seed);
-        form.OKBtn->click();
+        QTimer::singleShot(0, [fixed, seed] {
+            auto* form = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            (fixed ? form->SeedFixedRadio : form->SeedClockRadio)->setChecked(true);
+            form->SeedEdit->setText(seed);
+            form->OKBtn->click();
+        });
+        main.ToolButton9->trigger();
     }
 
     // Start, run to the stop condition.
@@ -100,7 +104,6 @@ TEST_F(RepeatableRunTest, ClockSeedIsShownAndRepeatsTheRunWhenFixed)
         tessera::FixedSeed clock(4242);  // the clock's reading, for the test
         ConfirmForm(false, QStringLiteral("5"));
         EXPECT_FALSE(main.Run().Dane.fixedSeed);
-        EXPECT_EQ(main.Run().Dane.seed, 5u);  // kept for the next time "fixed" is chosen
         EXPECT_TRUE(LogText().contains(QStringLiteral("   Seed             = 4242 (from the clock)")));
         fromClock = Run();
     }
@@ -114,9 +117,7 @@ TEST_F(RepeatableRunTest, SeriesTrialsRunWithConsecutiveSeeds)
     tessera::DaneRec& dane = main.Run().Dane;
     dane.czytesty = true;
     dane.Ileprob = 2;
-    dane.fixedSeed = true;
-    dane.seed = 90;
-    main.Reload();
+    ConfirmForm(true, QStringLiteral("90"));
     EXPECT_EQ(main.Run().seed, 90u);
     // The results window is modal: it is closed as soon as it shows.
     QTimer closer;

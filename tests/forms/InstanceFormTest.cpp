@@ -66,9 +66,9 @@ TEST_F(InstanceFormTest, InstanceWithItsOptimalTourShowsTheGapInTheViews)
     EXPECT_EQ(run.metric, tessera::Metric::Euc2d);
     EXPECT_EQ(run.optimum, 7542.0);
 
-    main.Step();
     TTrasaForm* tour = main.TourWindow();
     ASSERT_NE(tour, nullptr);
+    tour->ClientImage();  // paints a frame, and with it the status texts
     EXPECT_TRUE(tour->PanelText(2).startsWith(QStringLiteral("length: ")));
     EXPECT_EQ(tour->PanelText(3), ExpectedGap(tour->ShownLength(), 7542.0));
 
@@ -95,6 +95,8 @@ TEST_F(InstanceFormTest, InstanceIsKnownByItsContentAndTakesAnEnteredOptimum)
     EXPECT_EQ(main.Run().Dane.Ilemiast, 48);
     EXPECT_EQ(main.Run().metric, tessera::Metric::Att);
     EXPECT_EQ(main.Run().optimum, 0.0);
+    main.TourWindow()->ClientImage();
+    EXPECT_TRUE(main.TourWindow()->PanelText(2).startsWith(QStringLiteral("length: ")));
     EXPECT_EQ(main.TourWindow()->PanelText(3), QString());
     EXPECT_FALSE(LogText().contains(QStringLiteral("Best known length")));
     EXPECT_EQ(main.LineGraph()->GapNote(), QString());
@@ -102,6 +104,7 @@ TEST_F(InstanceFormTest, InstanceIsKnownByItsContentAndTakesAnEnteredOptimum)
     SetUpThroughTheForm(renamed, [](TFormularzForm& form) { form.BestKnownEdit->setText(QStringLiteral("10628")); });
     EXPECT_EQ(main.Run().optimum, 10628.0);
     TTrasaForm* tour = main.TourWindow();
+    tour->ClientImage();
     EXPECT_EQ(tour->PanelText(3), ExpectedGap(tour->ShownLength(), 10628.0));
     EXPECT_TRUE(LogText().contains(QStringLiteral("   Best known length= 10628 (entered)")));
 }

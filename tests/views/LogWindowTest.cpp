@@ -58,9 +58,11 @@ TEST_F(LogWindowTest, SetUpReportWithDefaultOptionsHoldsOnlyTheParameters)
     log.ShowInputData(fixed.run.Dane);
     log.ShowPopulation(false, false, false, false);
     const QStringList lines = Lines(log);
-    ASSERT_EQ(lines.size(), 18);
+    // The eighteen parameter lines, then the seed the set-up started from.
+    ASSERT_EQ(lines.size(), 19);
     EXPECT_EQ(lines[0], QStringLiteral("Input Data:"));
     EXPECT_EQ(lines[5], QStringLiteral("   Cities num.      = 3"));
+    EXPECT_TRUE(lines[18].startsWith(QStringLiteral("   Seed             = "))) << lines[18].toStdString();
 }
 
 TEST_F(LogWindowTest, AutomaticSummaryHasABlueHeader)
@@ -113,7 +115,7 @@ TEST_F(LogWindowTest, MenuReportsAndOptions)
 {
     TLogForm log(fixed.run, options, slot);
     log.PopItemPiszDaneWej->trigger();
-    EXPECT_EQ(Lines(log).size(), 18);
+    EXPECT_EQ(Lines(log).size(), 19);
     log.PopItemClearAll1->trigger();
     EXPECT_EQ(log.Text(), QString());
     log.PopItemPiszOdleglosci->trigger();
