@@ -24,6 +24,7 @@ public:
     ~TMainForm() override;
 
     RunController& Controller() { return *controller_; }
+    const RunController& Controller() const { return *controller_; }
 
     QString VersionText = QStringLiteral("    2.10");
 

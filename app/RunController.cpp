@@ -11,6 +11,7 @@
 #include "app/QtHost.h"
 #include "app/UnitTest.h"
 #include "services/Dialogs.h"
+#include "problem/Tsplib.h"
 #include "run/RunSetup.h"
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
@@ -210,7 +211,7 @@ void RunController::SetUpRun(const tessera::DaneRec& dane)
     const tessera::DaneRec next = dane;  // dane may be Dane itself
     tessera::FreeRun(*run_);
     run_->Dane = next;
-    if (!BuildRunSafely(*run_, frame_.FrameWidget())) {
+    if (!BuildSeededRun()) {
         SetUpFailed();
         return;
     }
@@ -220,6 +221,18 @@ void RunController::SetUpRun(const tessera::DaneRec& dane)
         view->ShowSetUp(next);
     ResetStatusBar();
     SetUpSucceeded();
+}
+
+// The set-up starts the run's draws from one seed (trial k of a series from the fixed seed + k)
+// and finds the length the views measure the gap to.
+bool RunController::BuildSeededRun()
+{
+    const int trial = state_ == CommandState::TestSeries ? TrialIndex : 0;
+    tessera::SetUpSeed seed(*run_, trial);
+    if (!BuildRunSafely(*run_, frame_.FrameWidget()))
+        return false;
+    tessera::FindOptimum(*run_);
+    return true;
 }
 
 FormContext RunController::DataFormContext()

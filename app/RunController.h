@@ -92,6 +92,7 @@ public:
     bool RunLost() const;
 
 private:
+    bool BuildSeededRun();
     void Enter(CommandEvent event);
     static CommandState NextState(CommandState from, CommandEvent event, bool czytesty);
 

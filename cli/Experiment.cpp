@@ -324,13 +324,6 @@ ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& se
     return result;
 }
 
-double GapPercent(double length, double optimum)
-{
-    if (!(optimum > 0.0))
-        return std::numeric_limits<double>::quiet_NaN();
-    return (length - optimum) / optimum * 100.0;
-}
-
 std::string TraceCsvHeader()
 {
     return "trial,generation,best length (generation),average length,worst length,diversity,mutation probability\n";

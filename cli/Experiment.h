@@ -47,8 +47,7 @@ struct ExperimentResult {
 
 ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& settings);
 
-// Gap of a length to the optimum in percent; NaN when the optimum is not known.
-double GapPercent(double length, double optimum);
+using tessera::GapPercent;
 
 // One row per trial, then the summary rows; header with names and units.
 std::string TrialsCsv(const std::vector<TrialResult>& trials, double optimum);

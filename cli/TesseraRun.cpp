@@ -171,15 +171,12 @@ std::string ResolveOptimum(Options& o)
         o.optimumSource = "--optimum";
         return {};
     }
+    const tessera::TsplibRead<double> optimal =
+        tessera::OptimalTourLength(o.dane.Plikmiast, o.instance->metric, o.instance->points);
+    if (!optimal.ok() || optimal.value == 0.0)
+        return optimal.error;
+    o.optimum = optimal.value;
     const std::string tourPath = tessera::OptimalTourPath(o.dane.Plikmiast);
-    if (::access(tourPath.c_str(), F_OK) != 0)
-        return {};
-    const tessera::TsplibRead<tessera::TsplibTour> tour = tessera::ReadTsplibTourFile(tourPath);
-    if (!tour.ok())
-        return tour.error;
-    if (tour.value.cities.size() != o.instance->points.size())
-        return tourPath + ": the tour does not visit the instance's cities";
-    o.optimum = double(tessera::TsplibTourLength(o.instance->metric, o.instance->points, tour.value.cities));
     o.optimumSource = tourPath;
     return {};
 }

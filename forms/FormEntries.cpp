@@ -34,6 +34,15 @@ double ToReal(const QString& text, FormField field)
     return value;
 }
 
+uint32_t ToSeed(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok, 10);
+    if (!ok)
+        throw ConversionFailed{QStringLiteral("'%1' is not a valid integer value").arg(text), FormField::Seed};
+    return uint32_t(value);
+}
+
 // The reading order of the form; a conversion that fails leaves the later fields as they were.
 void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
 {
@@ -66,6 +75,10 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.czykrzyz = e.czykrzyz;
     copy.czymutacja = e.czymutacja;
     copy.czyzmiennamutacja = e.czyzmiennamutacja;
+    copy.bestKnownLength = e.bestKnownLength.trimmed().isEmpty() ? 0.0 : ToReal(e.bestKnownLength, FormField::BestKnownLength);
+    copy.fixedSeed = e.fixedSeed;
+    if (e.fixedSeed)
+        copy.seed = ToSeed(e.seed);
 }
 
 // The form's entry that holds a field of the record.
@@ -80,6 +93,7 @@ FormField EntryOf(tessera::DaneField field)
     case tessera::DaneField::Ilepokolen: return FormField::Generations;
     case tessera::DaneField::Ilepokolenbezpopr: return FormField::GenerationsWithoutImprovement;
     case tessera::DaneField::Ileprob: return FormField::TrialsNumber;
+    case tessera::DaneField::BestKnownLength: return FormField::BestKnownLength;
     case tessera::DaneField::Typkrzyz:
     case tessera::DaneField::Typmutacji:
     case tessera::DaneField::None: break;

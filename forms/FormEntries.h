@@ -36,6 +36,9 @@ struct FormEntries {
     bool czykrzyz = false;
     bool czymutacja = false;
     bool czyzmiennamutacja = false;
+    QString bestKnownLength;  // empty: not known
+    bool fixedSeed = false;
+    QString seed;             // read only with a fixed seed
     int pageIndex = 0;
 };
 
@@ -50,6 +53,8 @@ enum class FormField {
     CitiesNumber,
     Generations,
     GenerationsWithoutImprovement,
+    BestKnownLength,
+    Seed,
 };
 
 struct FormVerdict {

@@ -26,13 +26,17 @@
 #include "forms/RadioGroup.h"
 #include "problem/Choices.h"
 #include "problem/CityFile.h"
+#include "problem/Tsplib.h"
 
 namespace {
 
 const QColor kWindowColour(255, 255, 255);
 const QColor kInactiveBorderColour(212, 208, 200);
 const QColor kMenuColour(212, 208, 200);
-const QString kCityFilter = QStringLiteral("cities (*.mst)|*.mst");
+// Files are told apart by content, so the last entry lets a renamed one be chosen too.
+const QString kCityFilter = QStringLiteral(
+    "cities and TSPLIB instances (*.mst *.tsp)|*.mst *.tsp|cities (*.mst)|*.mst|TSPLIB instances (*.tsp)|*.tsp|"
+    "all files (*)|*");
 
 void SetBackground(QLineEdit* edit, const QColor& colour)
 {
@@ -215,11 +219,11 @@ QWidget* TFormularzForm::CreateDataPage()
 {
     auto* page = new QWidget;
     SourceGroup = Described(new RadioGroup(QStringLiteral("Data Source"), page), QStringLiteral("Data Source"),
-                            QStringLiteral("Where the cities come from: Random (default) or From file (.mst)"));
+                            QStringLiteral("Where the cities come from: Random (default) or From file (.mst or TSPLIB .tsp)"));
 
     auto* filePanel = new QWidget(page);
     OpenFileBtn = Described(new QToolButton(filePanel), QStringLiteral("Open File"),
-                            QStringLiteral("Choose a city file (.mst); its cities are counted"));
+                            QStringLiteral("Choose a city file (.mst) or TSPLIB instance (.tsp) and count its cities"));
     OpenFileBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     OpenFileLabel = new QLabel(QStringLiteral("Open File"), filePanel);
     FileNameEdit = Described(new QLineEdit(filePanel), QStringLiteral("City file name"),
@@ -248,12 +252,18 @@ QWidget* TFormularzForm::CreateDataPage()
     InitGroup = Described(new RadioGroup(QStringLiteral("Initial tours"), page), QStringLiteral("Initial tours"),
                           QStringLiteral("First tours: Random (default) or the closest neighbour algorithm"));
 
+    BestKnownEdit = Described(new QLineEdit(page), QStringLiteral("Best known length"),
+                              QStringLiteral("Optimal tour length: the views show the gap to it in percent (default empty: "
+                                             "NAME.opt.tour next to a .tsp, else none)"));
+    BestKnownEdit->setPlaceholderText(QStringLiteral("from .opt.tour"));
+
     auto* layout = new QGridLayout(page);
     layout->addWidget(SourceGroup, 0, 0);
     layout->addWidget(filePanel, 0, 1, Qt::AlignTop);
     layout->addWidget(LabelledRow(QStringLiteral("Cities number"), CitiesEdit, page), 1, 0);
     layout->addWidget(LabelledRow(QStringLiteral("Individuals number"), IndividualsEdit, page), 2, 0);
-    layout->addWidget(InitGroup, 1, 1, 2, 1);
+    layout->addWidget(LabelledRow(QStringLiteral("Best known length"), BestKnownEdit, page), 3, 0);
+    layout->addWidget(InitGroup, 1, 1, 3, 1);
     return page;
 }
 
@@ -303,8 +313,23 @@ QWidget* TFormularzForm::CreateStopPage()
     layout->addWidget(StopEdit2, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("generations without improvement"), group), 1, 3);
     layout->setColumnStretch(4, 1);
+
+    auto* seed = new QGroupBox(QStringLiteral("Seed"), page);
+    SeedClockRadio = Described(new QRadioButton(QStringLiteral("from the clock"), seed), QStringLiteral("Seed from the clock"),
+                               QStringLiteral("Each set-up takes a new seed from the clock; the log shows it (default)"));
+    SeedFixedRadio = Described(new QRadioButton(QStringLiteral("fixed:"), seed), QStringLiteral("Fixed seed"),
+                               QStringLiteral("Every set-up and Reload repeats the same run; trial k of a test series uses seed + k"));
+    SeedEdit = Described(new QLineEdit(seed), QStringLiteral("Seed"),
+                         QStringLiteral("The fixed seed, 0 to 4294967295; tessera-run --seed with it repeats the run"));
+    auto* seedLayout = new QHBoxLayout(seed);
+    seedLayout->addWidget(SeedClockRadio);
+    seedLayout->addWidget(SeedFixedRadio);
+    seedLayout->addWidget(SeedEdit);
+    seedLayout->addStretch(1);
+
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->addWidget(group);
+    pageLayout->addWidget(seed);
     pageLayout->addStretch(1);
     return page;
 }
@@ -318,6 +343,7 @@ void TFormularzForm::ConnectReactions()
         connect(box, &QCheckBox::toggled, this, &TFormularzForm::WindowChoiceChanged);
     for (QRadioButton* button : {StopRadio1, StopRadio2})
         connect(button, &QRadioButton::toggled, this, &TFormularzForm::StopChoiceChanged);
+    connect(SeedFixedRadio, &QRadioButton::toggled, this, &TFormularzForm::SeedChoiceChanged);
     connect(OKBtn, &QPushButton::clicked, this, &TFormularzForm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, &TFormularzForm::HelpBtnClick);
@@ -400,6 +426,7 @@ void TFormularzForm::ShowDataPage(const tessera::DaneRec& dane)
     SetText(FileNameEdit, QString::fromStdString(dane.Plikmiast));
     CitiesEdit->setText(IntegerText(dane.Ilemiast));
     IndividualsEdit->setText(IntegerText(dane.Ileosobnikow));
+    BestKnownEdit->setText(dane.bestKnownLength > 0.0 ? RealText(dane.bestKnownLength) : QString());
 }
 
 void TFormularzForm::ShowWindowsPage(const tessera::DaneRec& dane)
@@ -422,6 +449,9 @@ void TFormularzForm::ShowStopPage(const tessera::DaneRec& dane)
         StopRadio2->setChecked(true);
         StopEdit1->setEnabled(false);
     }
+    SeedEdit->setText(QString::number(dane.seed));
+    (dane.fixedSeed ? SeedFixedRadio : SeedClockRadio)->setChecked(true);
+    SeedChoiceChanged();
 }
 
 // The operator resets are written into Dane at once, so they stay even when the form is cancelled.
@@ -490,6 +520,11 @@ void TFormularzForm::StopChoiceChanged()
     }
 }
 
+void TFormularzForm::SeedChoiceChanged()
+{
+    SeedEdit->setEnabled(SeedFixedRadio->isChecked());
+}
+
 void TFormularzForm::OpenFileClick()
 {
     tessera::DaneRec& dane = context_.dane;
@@ -503,7 +538,7 @@ void TFormularzForm::OpenFileClick()
     if (chosen.isEmpty())
         return;
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    const tessera::CityFileResult file = tessera::ReadCityFile(path.toStdString(), nullptr);
+    const tessera::CityFileResult file = tessera::CountFileCities(path.toStdString());
     if (!file.conversionError.empty()) {
         Dialogs().message(this, QMessageBox::Critical, QStringLiteral("Error"),
                           QString::fromStdString(file.conversionError), QMessageBox::Ok);
@@ -567,6 +602,9 @@ FormEntries TFormularzForm::Entries() const
     e.czykrzyz = CrossCheck->isChecked();
     e.czymutacja = MutCheck->isChecked();
     e.czyzmiennamutacja = VariableCheck->isChecked();
+    e.bestKnownLength = BestKnownEdit->text();
+    e.fixedSeed = SeedFixedRadio->isChecked();
+    e.seed = SeedEdit->text();
     e.pageIndex = PageControl->currentIndex();
     return e;
 }
@@ -600,6 +638,8 @@ QLineEdit* TFormularzForm::FieldControl(FormField field) const
     case FormField::CitiesNumber: return CitiesEdit;
     case FormField::Generations: return StopEdit1;
     case FormField::GenerationsWithoutImprovement: return StopEdit2;
+    case FormField::BestKnownLength: return BestKnownEdit;
+    case FormField::Seed: return SeedEdit;
     case FormField::None: break;
     }
     return nullptr;

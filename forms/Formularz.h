@@ -72,6 +72,7 @@ public:
     QLineEdit* CitiesEdit = nullptr;
     QLineEdit* IndividualsEdit = nullptr;
     RadioGroup* InitGroup = nullptr;
+    QLineEdit* BestKnownEdit = nullptr;  // "Best known length"; empty: not known
     // "Windows"
     QCheckBox* LogCheck = nullptr;
     QCheckBox* TourCheck = nullptr;
@@ -83,6 +84,9 @@ public:
     QLineEdit* StopEdit1 = nullptr;
     QRadioButton* StopRadio2 = nullptr;
     QLineEdit* StopEdit2 = nullptr;
+    QRadioButton* SeedClockRadio = nullptr;  // "Seed": "from the clock"
+    QRadioButton* SeedFixedRadio = nullptr;  // "fixed:"
+    QLineEdit* SeedEdit = nullptr;
     // Bottom row
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
@@ -123,6 +127,7 @@ private:
     void TestsChanged(bool checked);
     void WindowChoiceChanged();
     void StopChoiceChanged();
+    void SeedChoiceChanged();
     // After a message about an entry: its page, the focus on it, its text selected.
     void PointAtField(FormField field);
 

@@ -131,7 +131,11 @@ bool TLogForm::AskClearAll()
         == QMessageBox::Yes;
 }
 
-void TLogForm::ShowInputData(const tessera::DaneRec& dane) { AddLines(InputDataReport(dane)); }
+void TLogForm::ShowInputData(const tessera::DaneRec& dane)
+{
+    AddLines(InputDataReport(dane));
+    AddLines(RunSourceReport(run_));
+}
 
 void TLogForm::ShowCitiesCoordinates() { AddLines(CitiesReport(run_)); }
 
@@ -152,7 +156,7 @@ void TLogForm::ShowDistances()
 void TLogForm::ShowPopulation(bool force, bool genes, bool statistics, bool summary)
 {
     const PopulationChoices choices = ResolveChoices(force, genes, statistics, summary, options_);
-    const QStringList lines = PopulationReport(run_.Populacja.get(), choices);
+    const QStringList lines = PopulationReport(run_.Populacja.get(), choices, run_.optimum);
     if (!run_.Populacja || lines.isEmpty()) {
         AddLines(lines);
         return;
@@ -161,7 +165,7 @@ void TLogForm::ShowPopulation(bool force, bool genes, bool statistics, bool summ
     AddLines(lines.mid(1));
 }
 
-void TLogForm::ShowBestSoFar() { AddLines(BestSoFarReport(run_.Populacja.get())); }
+void TLogForm::ShowBestSoFar() { AddLines(BestSoFarReport(run_.Populacja.get(), run_.optimum)); }
 
 void TLogForm::AddLines(const QStringList& lines)
 {

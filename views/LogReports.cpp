@@ -105,6 +105,22 @@ QStringList InputDataReport(const tessera::DaneRec& dane)
     };
 }
 
+QStringList RunSourceReport(const tessera::RunState& run)
+{
+    QStringList lines{QStringLiteral("   Seed             = %1 %2")
+                          .arg(run.seed)
+                          .arg(run.seedFixed ? QStringLiteral("(fixed)") : QStringLiteral("(from the clock)"))};
+    if (run.metric != tessera::Metric::Plane)
+        lines << QStringLiteral("   Metric           = ") + QString::fromLatin1(tessera::MetricName(run.metric));
+    if (run.optimum > 0.0)
+        lines << QStringLiteral("   Best known length= ") + GeneralNumber(run.optimum) + QStringLiteral(" (")
+                     + Q(run.optimumSource) + QLatin1Char(')');
+    else if (!run.optimumSource.empty())
+        lines << QStringLiteral("   Best known length= not known: ") + Q(run.optimumSource);
+    return lines;
+}
+
+// A TSPLIB instance is listed with its own co-ordinates, not the plane's drawing of them.
 QStringList CitiesReport(const tessera::RunState& run)
 {
     QStringList lines{QStringLiteral("Cities co-ordinates :")};
@@ -112,8 +128,13 @@ QStringList CitiesReport(const tessera::RunState& run)
         lines << QStringLiteral("  -brak!");
         return lines;
     }
-    for (size_t i = 0; i < run.Miasta.size(); ++i)
-        lines << Q(Format(" %4d:  %4d , %4d", int(i + 1), int(run.Miasta[i].x), int(run.Miasta[i].y)));
+    const bool exact = run.metric != tessera::Metric::Plane && run.points.size() == run.Miasta.size();
+    for (size_t i = 0; i < run.Miasta.size(); ++i) {
+        if (exact)
+            lines << Q(Format(" %4d:  %4.15g , %4.15g", int(i + 1), run.points[i].x, run.points[i].y));
+        else
+            lines << Q(Format(" %4d:  %4d , %4d", int(i + 1), int(run.Miasta[i].x), int(run.Miasta[i].y)));
+    }
     lines << QString();  // the block ends with a line feed of its own
     return lines;
 }
@@ -167,7 +188,17 @@ PopulationChoices ResolveChoices(bool force, bool genes, bool statistics, bool s
     return {};
 }
 
-QStringList PopulationReport(const tessera::PopulacjaRec* population, const PopulationChoices& choices)
+namespace {
+
+// The gap of a length to the optimum, as the log writes it.
+QString GapText(double length, double optimum)
+{
+    return Q(Format("%.4f %%", tessera::GapPercent(length, optimum)));
+}
+
+}  // namespace
+
+QStringList PopulationReport(const tessera::PopulacjaRec* population, const PopulationChoices& choices, double optimum)
 {
     if (!population)
         return {QStringLiteral("no population !")};
@@ -178,8 +209,11 @@ QStringList PopulationReport(const tessera::PopulacjaRec* population, const Popu
     if (choices.genes || choices.statistics)
         for (int32_t i = 0; i < p.Ileosobnikow; ++i)
             lines << IndividualLine(p, i, choices);
-    if (choices.summary)
+    if (choices.summary) {
         lines << SummaryLines(p);
+        if (optimum > 0.0 && p.thebest >= 0 && p.thebest < p.Ileosobnikow)
+            lines << QStringLiteral("gap of best: ") + GapText(p.Length[size_t(p.thebest)], optimum);
+    }
     return lines;
 }
 
@@ -193,13 +227,16 @@ QString VectorLine(const QString& prefix, const int16_t* values, int count)
     return line;
 }
 
-QStringList BestSoFarReport(const tessera::PopulacjaRec* population)
+QStringList BestSoFarReport(const tessera::PopulacjaRec* population, double optimum)
 {
     if (!population)
         return {QStringLiteral("no population !")};
     const tessera::PopulacjaRec& p = *population;
     const bool hasVector = int32_t(p.Bestsofar.size()) >= p.Ilemiast && p.Ilemiast > 0;
-    return {QStringLiteral("Best individual so far:"),
-            VectorLine(QStringLiteral("  "), hasVector ? p.Bestsofar.data() : nullptr, p.Ilemiast),
-            QStringLiteral("  Length : ") + GeneralNumber(p.Bestlength)};
+    QStringList lines{QStringLiteral("Best individual so far:"),
+                      VectorLine(QStringLiteral("  "), hasVector ? p.Bestsofar.data() : nullptr, p.Ilemiast),
+                      QStringLiteral("  Length : ") + GeneralNumber(p.Bestlength)};
+    if (optimum > 0.0)
+        lines << QStringLiteral("  Gap    : ") + GapText(p.Bestlength, optimum);
+    return lines;
 }

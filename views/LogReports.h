@@ -16,6 +16,9 @@ class PopulacjaRec;
 // The texts of the log's reports, one entry per log line, built without a window.
 
 QStringList InputDataReport(const tessera::DaneRec& dane);
+// What makes the run repeatable and what its gap is measured to: the seed the set-up used,
+// the metric of a TSPLIB instance and the best known length with its source.
+QStringList RunSourceReport(const tessera::RunState& run);
 QStringList CitiesReport(const tessera::RunState& run);
 // The matrix of distances, each row computed as it is handed on: from the distance table, or
 // from the co-ordinates where the run keeps none, in the same figures.
@@ -35,8 +38,10 @@ struct PopulationChoices {
 PopulationChoices ResolveChoices(bool force, bool genes, bool statistics, bool summary,
                                  const ViewOptions& options);
 // With a header its first line is the "POPULATION " line, which the log shows in blue.
-QStringList PopulationReport(const tessera::PopulacjaRec* population, const PopulationChoices& choices);
-QStringList BestSoFarReport(const tessera::PopulacjaRec* population);
+// With an optimum (above 0) the summary and the best so far add the gap to it.
+QStringList PopulationReport(const tessera::PopulacjaRec* population, const PopulationChoices& choices,
+                             double optimum = 0.0);
+QStringList BestSoFarReport(const tessera::PopulacjaRec* population, double optimum = 0.0);
 
 // The prefix, a blank, then every value followed by a blank; "brak wektora" without values.
 QString VectorLine(const QString& prefix, const int16_t* values, int count);

@@ -11,6 +11,7 @@
 
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
+#include "problem/Tsplib.h"
 #include "services/StatusPanel.h"
 #include "services/FormHelp.h"
 #include "services/SafeSave.h"
@@ -102,7 +103,14 @@ void TTrasaForm::CreateStatusBar(QWidget* client)
         if (i < 2)
             panels_[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         // The last panel takes the rest of the bar so a long length is not cut off.
-        StatusBar->addWidget(panels_[i], i == 2 ? 1 : 0);
+        StatusBar->addWidget(panels_[i], i == 2 && run_.optimum <= 0.0 ? 1 : 0);
+    }
+    if (run_.optimum > 0.0) {
+        panels_[3] = new QLabel(StatusBar);
+        panels_[3]->setMinimumWidth(1);  // in a narrow window the gap gives way, not the length
+        panels_[3]->setToolTip(QStringLiteral("Gap of the length shown to the best known length %1")
+                                   .arg(QString::fromStdString(tessera::Format("%.15g", run_.optimum))));
+        StatusBar->addWidget(panels_[3], 1);
     }
 }
 
@@ -132,7 +140,7 @@ QSize TTrasaForm::PlaneSize() const
 
 QString TTrasaForm::PanelText(int panel) const
 {
-    return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString();
+    return panel >= 0 && panel < 4 && panels_[panel] != nullptr ? panels_[panel]->text() : QString();
 }
 
 void TTrasaForm::ComputeScales()
@@ -231,6 +239,11 @@ void TTrasaForm::SetStatusPanels()
     SetPanelText(panels_[1], populacja ? QString::fromStdString(tessera::Format("%.2f%%", populacja->Improvement))
                                        : QString());
     SetPanelText(panels_[2], QStringLiteral("length: ") + QString::fromStdString(tessera::Format("%.3f", shownLength_)));
+    if (panels_[3] != nullptr) {
+        panels_[3]->setText(shownLength_ > 0.0 ? QString::fromStdString(tessera::Format(
+                                                     "gap: %.2f%%", tessera::GapPercent(shownLength_, run_.optimum)))
+                                               : QString());
+    }
 }
 
 void TTrasaForm::DrawGrid(QPainter& painter)
@@ -319,6 +332,22 @@ void TTrasaForm::Refresh()
     UpdateTour();
 }
 
+// The cities exactly as the run has them. The window draws a TSPLIB instance scaled onto the
+// plane; a city file gets the instance's own co-ordinates, or nothing when it cannot hold them.
+std::optional<tessera::CityTable> TTrasaForm::CitiesForCityFile(QWidget* parent) const
+{
+    if (run_.metric == tessera::Metric::Plane)
+        return run_.Miasta;
+    std::optional<tessera::CityTable> exact = tessera::CityFileCities(run_.points);
+    if (!exact)
+        Dialogs().message(parent, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("The cities of %1 cannot be saved as a city file: it holds whole co-ordinates "
+                                         "from 0 to 999 only, and this instance's lie beyond them.")
+                              .arg(QString::fromStdString(run_.Dane.Plikmiast)),
+                          QMessageBox::Ok);
+    return exact;
+}
+
 void TTrasaForm::SaveAs(SaveNamePrompt& prompt)
 {
     DialogService::SaveAnswer answer;
@@ -333,8 +362,11 @@ void TTrasaForm::SaveAs(SaveNamePrompt& prompt)
                               QStringLiteral("There are no cities to save: no run is set up."), QMessageBox::Ok);
             return;
         }
+        const std::optional<tessera::CityTable> cities = CitiesForCityFile(parent);
+        if (!cities)
+            return;
         if (ConfirmOverwrite(parent, target, OverwriteQuestion(target)))
-            SaveBytes(parent, target, QByteArray::fromStdString(tessera::TourCityFileText(run_.Miasta)));
+            SaveBytes(parent, target, QByteArray::fromStdString(tessera::TourCityFileText(*cities)));
         return;
     }
     if (ConfirmOverwrite(parent, answer.path, OverwriteQuestion(answer.path)))

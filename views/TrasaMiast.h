@@ -3,6 +3,7 @@
 #include <QPen>
 #include <QPoint>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "run/RunState.h"
@@ -40,6 +41,7 @@ public:
     QSize PlaneSize() const;
     const std::vector<int16_t>& TourBuffer() const { return tour_; }
     double ShownLength() const { return shownLength_; }
+    // Panels 0 to 2, and 3 (the gap in percent) when the run knows its optimum.
     QString PanelText(int panel) const;
     // Frames painted so far and the last one copied to the screen.
     int FramesPainted() const { return framesPainted_; }
@@ -58,6 +60,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::optional<tessera::CityTable> CitiesForCityFile(QWidget* parent) const;
     class Plane;
     friend class Plane;
 
@@ -77,7 +80,8 @@ private:
 
     ViewOptions& options_;
     Plane* plane_ = nullptr;
-    QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+    // Panel 3, the gap to the optimum, exists only when the run knows its optimum.
+    QLabel* panels_[4] = {nullptr, nullptr, nullptr, nullptr};
     double scaleX_ = 0.0;
     double scaleY_ = 0.0;
     std::vector<int16_t> tour_;

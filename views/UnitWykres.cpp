@@ -92,6 +92,7 @@ TLineGraphForm::TLineGraphForm(tessera::RunState& run, ViewSlot& slot, QWidget* 
     : TWykresForm(run, slot, parent)
 {
     CreateSeries();
+    CreateGapNote();
     Finish({QStringLiteral("LineGraph"), QStringLiteral("Population no."),
             QStringLiteral("Fitness and length per generation; drag to zoom, right-click for Legend, 2D/3D, Marks, Graph"),
             QStringLiteral("LineGraph: one point per generation; drag right and down to zoom, up or left to undo (F1: help)"),
@@ -271,6 +272,36 @@ void TLineGraphForm::CreateSeries()
     }
 }
 
+// A note in the plot's top right corner: the gap of the best length to the optimum. It is
+// rewritten only when the best length changes.
+void TLineGraphForm::CreateGapNote()
+{
+    if (run_.optimum <= 0.0)
+        return;
+    gapNote_ = new QCPItemText(Chart);
+    gapNote_->setClipToAxisRect(true);
+    gapNote_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    gapNote_->position->setCoords(0.99, 0.03);
+    gapNote_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    gapNote_->setColor(QColor(0, 0, 255));
+    gapNote_->setBrush(QBrush(QColor(255, 255, 255, 210)));
+    gapNote_->setPadding(QMargins(3, 1, 3, 1));
+}
+
+void TLineGraphForm::ShowGap(double bestLength)
+{
+    if (gapNote_ == nullptr || bestLength == gapLength_)
+        return;
+    gapLength_ = bestLength;
+    gapNote_->setText(QString::fromStdString(tessera::Format(
+        "Best length gap: %.2f%%", tessera::GapPercent(bestLength, run_.optimum))));
+}
+
+QString TLineGraphForm::GapNote() const
+{
+    return gapNote_ != nullptr ? gapNote_->text() : QString();
+}
+
 void TBarGraphForm::CreateSeries()
 {
     const QList<SeriesDefinition> definitions{
@@ -345,6 +376,7 @@ void TLineGraphForm::UpdateData()
     if (hasBest) {
         append(3, p.Fitness[size_t(p.thebest)]);
         append(4, p.Length[size_t(p.thebest)]);
+        ShowGap(p.Length[size_t(p.thebest)]);
     }
     append(5, p.Meanlength);
     lastKey_ = std::max(lastKey_, x);

@@ -15,6 +15,7 @@ class QCPAbstractPlottable;
 class QCPAxis;
 class QCPRange;
 class QCPBarsGroup;
+class QCPItemText;
 class QCustomPlot;
 class QMenu;
 class QTimer;
@@ -48,7 +49,6 @@ public:
     // Undoes any zoom: the axes follow the data again.
     void UndoZoom();
     bool IsZoomed() const { return zoomed_; }
-
     QCustomPlot* Chart = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* Menu2D3D = nullptr;
@@ -124,6 +124,9 @@ public:
     TLineGraphForm(tessera::RunState& run, ViewSlot& slot, QWidget* parent = nullptr);
 
     QString GraphText() const override;
+    // The gap of the best length to the run's optimum, as the note on the plot shows it; empty
+    // when the optimum is not known.
+    QString GapNote() const;
 
 protected:
     void UpdateData() override;
@@ -132,7 +135,11 @@ protected:
 
 private:
     void CreateSeries();
+    void CreateGapNote();
+    void ShowGap(double bestLength);
 
+    QCPItemText* gapNote_ = nullptr;  // only when the run knows its optimum
+    double gapLength_ = 0.0;          // the length the note was written for
     struct Bounds {
         double lo = 0, hi = 0;
         bool any = false;

@@ -1,9 +1,11 @@
 #include "problem/Choices.h"
 
 #include <array>
+#include <cmath>
 
 #include "problem/CityFile.h"
 #include "problem/Format.h"
+#include "problem/Tsplib.h"
 
 namespace tessera {
 namespace {
@@ -70,7 +72,7 @@ DaneProblem CheckDane(DaneRec& dane)
 {
     DaneProblem file;
     if (dane.Zrdanych == DataSource::File) {
-        const CityFileResult read = ReadCityFile(dane.Plikmiast, nullptr);
+        const CityFileResult read = CountFileCities(dane.Plikmiast);
         if (!read.conversionError.empty())
             return {DaneField::Plikmiast, read.conversionError, true};
         if (!read.readError.empty() && !dane.Plikmiast.empty())  // no name at all: a wrong format
@@ -80,6 +82,9 @@ DaneProblem CheckDane(DaneRec& dane)
         else
             dane.Ilemiast = read.count;
     }
+    // 0 stands for "not known"; a negative length or no number at all is no optimum.
+    if (!(dane.bestKnownLength >= 0.0) || !std::isfinite(dane.bestKnownLength))
+        return {DaneField::BestKnownLength, "Best known length >= 0"};
     if (!CrossoverOf(dane))
         return {DaneField::Typkrzyz, "Crossover type does not go with the representation"};
     if (!MutationOf(dane))

@@ -63,6 +63,7 @@ enum class DaneField {
     Ileprob,
     Typkrzyz,
     Typmutacji,
+    BestKnownLength,
 };
 
 struct DaneProblem {
@@ -78,7 +79,7 @@ struct DaneProblem {
 // rules are those of the data form, and of several broken rules the one the form has always
 // reported wins: the last in the order file, individuals, cities, mutation probability,
 // crossover probability, generations, generations without improvement, trials (at least one,
-// at most MaxTrials), operators.
+// at most MaxTrials), operators, best known length.
 DaneProblem CheckDane(DaneRec& dane);
 
 }  // namespace tessera

@@ -50,6 +50,13 @@ struct DaneRec {
     bool czypodmiana = true;        // elitism
     bool czyscalefitness = true;
     bool czyzmiennamutacja = false; // variable mutation
+    // The length the gap in percent is measured to; 0: the optimal tour next to a TSPLIB
+    // instance gives it, or it is not known.
+    double bestKnownLength = 0.0;
+    // A fixed seed repeats a run (trial k of a test series uses seed + k); otherwise each
+    // set-up takes its seed from the clock.
+    bool fixedSeed = false;
+    uint32_t seed = 0;
 };
 
 // Size limits that the 16-bit genotype rows and counts impose.

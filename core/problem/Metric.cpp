@@ -1,6 +1,7 @@
 #include "problem/Metric.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tessera {
 namespace {
@@ -72,6 +73,13 @@ int64_t TsplibTourLength(Metric metric, const std::vector<Point>& points, const 
         length += TsplibDistance(metric, points[size_t(from - 1)], points[size_t(to - 1)]);
     }
     return length;
+}
+
+double GapPercent(double length, double optimum)
+{
+    if (!(optimum > 0.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    return (length - optimum) / optimum * 100.0;
 }
 
 }  // namespace tessera

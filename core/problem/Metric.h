@@ -24,6 +24,10 @@ const char* MetricName(Metric metric);
 // which the reader guarantees.
 int64_t TsplibDistance(Metric metric, Point a, Point b);
 
+// How far a length lies above the optimum, in percent of the optimum; NaN when the optimum
+// is not known (not above 0).
+double GapPercent(double length, double optimum);
+
 // Closed length of a tour of city numbers 1..points.size() under a TSPLIB metric.
 int64_t TsplibTourLength(Metric metric, const std::vector<Point>& points, const std::vector<int32_t>& tour);
 

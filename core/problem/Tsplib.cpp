@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -472,6 +473,50 @@ std::string OptimalTourPath(const std::string& instancePath)
     const size_t dot = instancePath.find_last_of('.');
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasExtension ? instancePath.substr(0, dot) : instancePath) + ".opt.tour";
+}
+
+TsplibRead<double> OptimalTourLength(const std::string& instancePath, Metric metric, const std::vector<Point>& points)
+{
+    const std::string tourPath = OptimalTourPath(instancePath);
+    std::error_code error;
+    if (!std::filesystem::exists(tourPath, error))
+        return {0.0, {}};
+    const TsplibRead<TsplibTour> tour = ReadTsplibTourFile(tourPath);
+    if (!tour.ok())
+        return {0.0, tour.error};
+    if (tour.value.cities.size() != points.size())
+        return {0.0, tourPath + ": the tour does not visit the instance's cities"};
+    return {double(TsplibTourLength(metric, points, tour.value.cities)), {}};
+}
+
+CityFileResult CountFileCities(const std::string& path)
+{
+    const TsplibRead<std::string> content = ReadRegularFile(path);
+    if (!content.ok())
+        return ReadCityFile(path, nullptr);  // says in its own words why the file cannot be read
+    if (!LooksLikeTsplib(content.value))
+        return ReadCityText(content.value, nullptr);
+    const TsplibRead<TsplibInstance> read = ReadTsplibText(content.value, path);
+    CityFileResult result;
+    if (read.ok())
+        result.count = int32_t(read.value.points.size());
+    else
+        result.readError = read.error;
+    return result;
+}
+
+std::optional<CityTable> CityFileCities(const std::vector<Point>& points)
+{
+    CityTable cities;
+    cities.reserve(points.size());
+    for (const Point& p : points) {
+        const bool fits = p.x >= 0.0 && p.x <= 999.0 && p.y >= 0.0 && p.y <= 999.0 && p.x == std::floor(p.x)
+                          && p.y == std::floor(p.y);
+        if (!fits)
+            return std::nullopt;
+        cities.push_back(City{int16_t(p.x), int16_t(p.y)});
+    }
+    return cities;
 }
 
 }  // namespace tessera

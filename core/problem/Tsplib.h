@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "problem/Cities.h"
+#include "problem/CityFile.h"
 #include "problem/Metric.h"
 
 namespace tessera {
@@ -60,5 +62,18 @@ CityTable PlaneCities(const std::vector<Point>& points);
 
 // The optimal-tour file that belongs to an instance: "NAME.opt.tour" next to "NAME.tsp".
 std::string OptimalTourPath(const std::string& instancePath);
+
+// The length of the optimal tour next to an instance, measured under the instance's metric;
+// 0 when there is no such file. A tour file that does not read, or that does not visit the
+// instance's cities, gives its error naming the file.
+TsplibRead<double> OptimalTourLength(const std::string& instancePath, Metric metric, const std::vector<Point>& points);
+
+// Counts the cities of a city file or of a TSPLIB instance, told apart by content, not by
+// the name. An instance that does not read gives its error as readError.
+CityFileResult CountFileCities(const std::string& path);
+
+// The instance's cities as a city file holds them, when every co-ordinate is a whole number
+// from 0 to 999; otherwise none, since a city file cannot hold them exactly.
+std::optional<CityTable> CityFileCities(const std::vector<Point>& points);
 
 }  // namespace tessera

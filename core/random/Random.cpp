@@ -36,10 +36,13 @@ void RandomSource::Seed(uint32_t seed)
 
 void RandomSource::SeedFromClock()
 {
-    if (fixedClockSeed_) {
-        Seed(*fixedClockSeed_);
-        return;
-    }
+    Seed(ClockSeedNow());
+}
+
+uint32_t RandomSource::ClockSeedNow() const
+{
+    if (fixedClockSeed_)
+        return *fixedClockSeed_;
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
@@ -47,7 +50,7 @@ void RandomSource::SeedFromClock()
     const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
     const int hundredths =
         int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10) % 100;
-    Seed(ClockSeed(hundredths, local.tm_sec % 60, local.tm_min));
+    return ClockSeed(hundredths, local.tm_sec % 60, local.tm_min);
 }
 
 void RandomSource::SetScript(std::vector<uint32_t> values)

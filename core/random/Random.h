@@ -23,6 +23,8 @@ public:
     // Seeds the generator from the local time of day: hundredths * seconds * minutes, or with
     // the fixed clock seed when one is set.
     void SeedFromClock();
+    // The seed SeedFromClock would use now (nothing is drawn or seeded).
+    uint32_t ClockSeedNow() const;
     // Seeding leaves a script alone.
     void Seed(uint32_t seed);
 

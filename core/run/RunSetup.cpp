@@ -20,6 +20,8 @@ void FreeRun(RunState& run)
     run.Populacja.reset();
     run.metric = Metric::Plane;
     run.points.clear();
+    run.optimum = 0.0;
+    run.optimumSource.clear();
 }
 
 namespace {
@@ -152,6 +154,43 @@ bool BuildRun(RunState& run, const PresetCities* preset)
         run.Populacja->InitRandomTours();
     run.Populacja->Evaluate();
     return true;
+}
+
+void FindOptimum(RunState& run)
+{
+    run.optimum = 0.0;
+    run.optimumSource.clear();
+    if (run.Dane.bestKnownLength > 0.0) {
+        run.optimum = run.Dane.bestKnownLength;
+        run.optimumSource = "entered";
+        return;
+    }
+    if (run.metric == Metric::Plane || run.Dane.Zrdanych != DataSource::File)
+        return;
+    const TsplibRead<double> optimal = OptimalTourLength(run.Dane.Plikmiast, run.metric, run.points);
+    if (!optimal.ok()) {
+        run.optimumSource = optimal.error;
+        return;
+    }
+    if (optimal.value > 0.0) {
+        run.optimum = optimal.value;
+        run.optimumSource = OptimalTourPath(run.Dane.Plikmiast);
+    }
+}
+
+SetUpSeed::SetUpSeed(RunState& run, int32_t trial) : source_(*run.random), before_(source_.FixedClockSeed())
+{
+    const DaneRec& dane = run.Dane;
+    const uint32_t seed = dane.fixedSeed ? dane.seed + uint32_t(trial) : source_.ClockSeedNow();
+    source_.FixClockSeed(seed);
+    source_.Seed(seed);
+    run.seed = seed;
+    run.seedFixed = dane.fixedSeed;
+}
+
+SetUpSeed::~SetUpSeed()
+{
+    source_.FixClockSeed(before_);
 }
 
 }  // namespace tessera

@@ -27,4 +27,26 @@ void FreeRun(RunState& run);
 // error, which ends the program.
 bool BuildRun(RunState& run, const PresetCities* preset = nullptr);
 
+// Finds the optimum of a run that is set up: the record's best known length when one is given,
+// otherwise the optimal tour next to a TSPLIB instance. A tour file that cannot be used leaves
+// the optimum unknown and its error in optimumSource.
+void FindOptimum(RunState& run);
+
+// Starts the draws of a set-up from one seed: the record's fixed seed plus the trial (trial k
+// of a test series runs with seed + k, as tessera-run's trials do), or one reading of the
+// clock. While alive, every clock seeding of the run's source gives that seed too, so the
+// seed alone repeats the set-up and the run that follows: with "fixed" in the windows, or
+// with tessera-run --seed. The run records the seed.
+class SetUpSeed {
+public:
+    SetUpSeed(RunState& run, int32_t trial);
+    ~SetUpSeed();
+    SetUpSeed(const SetUpSeed&) = delete;
+    SetUpSeed& operator=(const SetUpSeed&) = delete;
+
+private:
+    RandomSource& source_;
+    std::optional<uint32_t> before_;
+};
+
 }  // namespace tessera

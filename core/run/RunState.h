@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/Population.h"
 #include "random/Random.h"
@@ -37,6 +39,13 @@ struct RunState {
     // then holds the same cities drawn on the program's plane, for the views.
     Metric metric = Metric::Plane;
     std::vector<Point> points;
+    // The length the gap is measured to (0: not known), and where it came from: "entered",
+    // the optimal tour file, or why that file could not be used.
+    double optimum = 0.0;
+    std::string optimumSource;
+    // The seed the last set-up started its draws from, and whether it was fixed or read from the clock.
+    uint32_t seed = 0;
+    bool seedFixed = false;
     UiHost* host;
     std::unique_ptr<RandomSource> ownRandom;
     RandomSource* random = &ProgramRandom();

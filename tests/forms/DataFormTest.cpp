@@ -133,6 +133,9 @@ TEST_F(DataFormTest, RejectedEntriesShowTheFormErrorAndKeepTheRun)
          "Form Error : Cities number <= 32767"},
         {"more individuals than a row count holds", {{&TFormularzForm::IndividualsEdit, "40000"}},
          "Form Error : Amount of individual <= 32767"},
+        {"negative best known length", {{&TFormularzForm::BestKnownEdit, "-5"}}, "Form Error : Best known length >= 0"},
+        {"best known length not a number", {{&TFormularzForm::BestKnownEdit, "x"}},
+         "Form Error : 'x' is not a valid floating point value"},
     };
     for (const MessageCase& c : cases) {
         dialogs.messages.clear();
@@ -214,7 +217,9 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     form->OpenFileBtn->click();
 
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
-    EXPECT_EQ(dialogs.openRequests[0].filter, QStringLiteral("cities (*.mst)|*.mst"));
+    EXPECT_EQ(dialogs.openRequests[0].filter,
+              QStringLiteral("cities and TSPLIB instances (*.mst *.tsp)|*.mst *.tsp|cities (*.mst)|*.mst|"
+                             "TSPLIB instances (*.tsp)|*.tsp|all files (*)|*"));
     // With no file chosen before, the dialog starts beside the program.
     EXPECT_EQ(QString::fromStdString(main.Controller().Run().Dane.Plikmiast), QCoreApplication::applicationFilePath());
     EXPECT_EQ(QDir(dialogs.openRequests[0].folder), QDir(QCoreApplication::applicationDirPath()));

@@ -122,6 +122,30 @@ TEST(TableReports, DistancesWithoutATableAreComputedFromTheCities)
     EXPECT_EQ(DistancesReport(fixed.run), fromTable);
 }
 
+// A TSPLIB instance is drawn scaled onto the plane; the report gives its own co-ordinates.
+TEST(TableReports, InstanceCitiesAreListedAsTheFileGivesThem)
+{
+    FixedRun fixed = SmallRun();
+    fixed.run.metric = tessera::Metric::Euc2d;
+    fixed.run.points = {{0, 0}, {1500.5, 2000}, {0, 4000}};
+    EXPECT_EQ(CitiesReport(fixed.run), QStringList({"Cities co-ordinates :", "    1:     0 ,    0", "    2:  1500.5 , 2000",
+                                                    "    3:     0 , 4000", ""}));
+}
+
+// The seed of the set-up, and what the gap is measured to when it is known.
+TEST(TableReports, RunSourceNamesSeedMetricAndOptimum)
+{
+    FixedRun fixed = SmallRun();
+    fixed.run.seed = 12;
+    EXPECT_EQ(RunSourceReport(fixed.run), QStringList({"   Seed             = 12 (from the clock)"}));
+    fixed.run.seedFixed = true;
+    fixed.run.metric = tessera::Metric::Att;
+    fixed.run.optimum = 10628;
+    fixed.run.optimumSource = "att48.opt.tour";
+    EXPECT_EQ(RunSourceReport(fixed.run), QStringList({"   Seed             = 12 (fixed)", "   Metric           = ATT",
+                                                       "   Best known length= 10628 (att48.opt.tour)"}));
+}
+
 TEST(TableReports, MissingTables)
 {
     tessera::NullHost host;

@@ -58,9 +58,11 @@ TEST_F(LogWindowTest, SetUpReportWithDefaultOptionsHoldsOnlyTheParameters)
     log.ShowInputData(fixed.run.Dane);
     log.ShowPopulation(false, false, false, false);
     const QStringList lines = Lines(log);
-    ASSERT_EQ(lines.size(), 18);
+    // The eighteen parameter lines, then the seed the set-up started from.
+    ASSERT_EQ(lines.size(), 19);
     EXPECT_EQ(lines[0], QStringLiteral("Input Data:"));
     EXPECT_EQ(lines[5], QStringLiteral("   Cities num.      = 3"));
+    EXPECT_TRUE(lines[18].startsWith(QStringLiteral("   Seed             = "))) << lines[18].toStdString();
 }
 
 TEST_F(LogWindowTest, AutomaticSummaryHasABlueHeader)
@@ -113,7 +115,7 @@ TEST_F(LogWindowTest, MenuReportsAndOptions)
 {
     TLogForm log(fixed.run, options, slot);
     log.PopItemPiszDaneWej->trigger();
-    EXPECT_EQ(Lines(log).size(), 18);
+    EXPECT_EQ(Lines(log).size(), 19);
     dialogs.answer = QMessageBox::Yes;
     log.PopItemClearAll1->trigger();
     EXPECT_EQ(log.Text(), QString());
@@ -138,11 +140,12 @@ TEST_F(LogWindowTest, ClearAllAsksAndKeepsTheTextOnNo)
     EXPECT_TRUE(dialogs.messages.empty()) << "an empty log has nothing to lose";
 
     log.PopItemPiszDaneWej->trigger();
+    const QStringList before = Lines(log);
     dialogs.answer = QMessageBox::No;
     log.PopItemClearAll1->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(Lines(log).size(), 18);
+    EXPECT_EQ(Lines(log), before);
 }
 
 TEST_F(LogWindowTest, LineOperations)
