@@ -122,6 +122,13 @@ void TMainForm::CreateActions()
                            &TMainForm::TileVertically);
     WindowMinimizeItem = make(QStringLiteral("&Minimize All"), QStringLiteral("Minimize All"), &TMainForm::MinimizeAll);
     WindowArrangeItem = make(QStringLiteral("&Arrange All"), QStringLiteral("Arrange All"), &TMainForm::ArrangeIcons);
+    const QString showTexts[] = {QStringLiteral("Show &Log Window"), QStringLiteral("Show Li&ne Graph"),
+                                 QStringLiteral("Show &Bar Graph"), QStringLiteral("Show &Tour Window")};
+    for (int i = 0; i < 4; ++i) {
+        const auto kind = RunController::ViewKind(i);
+        const QString hint = QString(showTexts[i]).remove(QLatin1Char('&')) + QStringLiteral(" of the current run");
+        WindowShowItems[i] = make(showTexts[i], hint, [this, kind] { controller_->Reopen(kind); });
+    }
 
     HelpTEHelpItem = new QAction(QStringLiteral("TE Help"), this);
     // F1 itself is read by each window's help key, which opens the help on that window's own
@@ -224,6 +231,11 @@ void TMainForm::UpdateWindowMenu()
     WindowMenu->addAction(WindowTileItem2);
     WindowMenu->addAction(WindowMinimizeItem);
     WindowMenu->addAction(WindowArrangeItem);
+    WindowMenu->addSeparator();
+    for (int i = 0; i < 4; ++i) {
+        WindowShowItems[i]->setEnabled(controller_->CanReopen(RunController::ViewKind(i)));
+        WindowMenu->addAction(WindowShowItems[i]);
+    }
     const QList<QMdiSubWindow*> children = mdiArea_->subWindowList();
     if (children.isEmpty())
         return;
@@ -271,7 +283,7 @@ QString TMainForm::ApplicationTitle()
 
 void TMainForm::SetApplicationTitle(const QString& title)
 {
-    QGuiApplication::setApplicationDisplayName(title);
+    ::SetApplicationTitle(title);
 }
 
 // ---- Command states -------------------------------------------------------------------------
@@ -301,11 +313,11 @@ void TMainForm::ApplyCommandState()
     const Look& look = looks[int(controller_->State())];
     ToolButton9->setEnabled(look.newOn);
     FileFormItem->setEnabled(look.newOn);
-    const bool runLost = controller_->RunLost();
-    ToolButton1->setEnabled(look.stepOn && !runLost);
-    ToolButton2->setEnabled(look.reloadOn);
+    const bool noRun = controller_->RunLost() || controller_->NoRunYet();
+    ToolButton1->setEnabled(look.stepOn && !noRun);
+    ToolButton2->setEnabled(look.reloadOn && !controller_->NoRunYet());
     if (look.startImage != 0) {
-        ToolButton4->setEnabled(look.startOn && !runLost);
+        ToolButton4->setEnabled(look.startOn && !noRun);
         SetStartImage(look.startImage);
     }
 }
@@ -408,6 +420,7 @@ void TMainForm::ShowHelp(int context)
 
 void TMainForm::ShowAbout()
 {
+    RunController::DialogWait wait(*controller_);
     TAboutBox box(VersionText, this);
     box.exec();
 }
@@ -437,6 +450,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::SaveActiveWindowAs()
 {
-    if (auto* view = qobject_cast<TRunView*>(mdiArea_->currentSubWindow()))
+    if (auto* view = qobject_cast<TRunView*>(mdiArea_->currentSubWindow())) {
+        RunController::DialogWait wait(*controller_);
         view->SaveAs(*savePrompt_);
+    }
 }

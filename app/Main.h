@@ -29,7 +29,7 @@ public:
     QString VersionText = QStringLiteral("    2.10");
 
     void SetStatusText(int panel, const QString& text) override;
-    QString StatusText(int panel) const;
+    QString StatusText(int panel) const override;
     QMdiArea* MdiArea() const override { return mdiArea_; }
 
     // The text of the task bar button; the windows show it after their own captions.
@@ -67,6 +67,8 @@ public:
     QAction* WindowTileItem2 = nullptr;
     QAction* WindowMinimizeItem = nullptr;
     QAction* WindowArrangeItem = nullptr;
+    // Bring a closed view back on the current run: log, line graph, bar graph, tour window.
+    QAction* WindowShowItems[4] = {};
     QMenu* HelpMenu = nullptr;
     QAction* HelpTEHelpItem = nullptr;
     QAction* HelpAboutItem = nullptr;

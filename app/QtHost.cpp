@@ -46,6 +46,7 @@ QtHost::QtHost(RunController& controller, RunFrame& frame)
 void QtHost::ShowMessage(tessera::MessageKind kind, const std::string& text)
 {
     const MessageLook look = LookOf(kind);
+    RunController::DialogWait wait(controller_);
     Dialogs().message(frame_.FrameWidget(), look.icon, QString::fromLatin1(look.caption), QString::fromStdString(text),
                       QMessageBox::Ok);
 }

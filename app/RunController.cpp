@@ -7,10 +7,12 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QWindow>
 
 #include "app/QtHost.h"
 #include "app/UnitTest.h"
 #include "services/Dialogs.h"
+#include "services/NumberText.h"
 #include "problem/Tsplib.h"
 #include "run/RunSetup.h"
 #include "views/Log.h"
@@ -21,12 +23,6 @@ namespace {
 
 const QString WorkingText = QStringLiteral("  Working...");
 const QString TrialZeroText = QStringLiteral("Trial : 0");
-
-// The text of the task bar button, which the windows show after their own captions.
-void SetApplicationTitle(const QString& title)
-{
-    QGuiApplication::setApplicationDisplayName(title);
-}
 
 void AppendWorkingToTitle()
 {
@@ -56,7 +52,24 @@ bool BuildRunSafely(tessera::RunState& run, QWidget* parent)
     return false;
 }
 
+const QString DialogWaitText = QStringLiteral("  Run waits while the dialog is open");
+
+QString Grouped(int64_t number)
+{
+    return ChartValueText(double(number), 0);
+}
+
 }  // namespace
+
+void SetApplicationTitle(const QString& title)
+{
+    QGuiApplication::setApplicationDisplayName(title);
+    // A window's caption takes the title in only when it is set, so each open window sets its
+    // caption again.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (QWindow* window = widget->windowHandle())
+            window->setTitle(widget->windowTitle());
+}
 
 RunController::RunController(RunFrame& frame) : frame_(frame)
 {
@@ -104,6 +117,11 @@ bool RunController::RunLost() const
     return runLost_ && state_ != CommandState::ReadyTest && state_ != CommandState::TestSeries;
 }
 
+bool RunController::NoRunYet() const
+{
+    return !run_->Populacja && !runLost_ && state_ != CommandState::ReadyTest && state_ != CommandState::TestSeries;
+}
+
 // ---- Run commands ---------------------------------------------------------------------------
 
 // While the driver is inside a generation it hands control to the event loop, and a click
@@ -131,7 +149,7 @@ void RunController::StartClick()
 {
     switch (state_) {
     case CommandState::ReadySingle:
-        if (!DriverBusy())
+        if (!DriverBusy() && run_->Populacja)
             StartRun();
         return;
     case CommandState::Running:
@@ -156,11 +174,30 @@ void RunController::StartRun()
     frame_.SetStatusText(0, WorkingText);
     HideLineGraphSeriesWhenOffline();
     frame_.FrameWidget()->repaint();
-    if (tessera::PopulacjaRec* populacja = UsablePopulation())
+    if (tessera::PopulacjaRec* populacja = UsablePopulation()) {
         DriveRun(*populacja, 0);
+        ShowRunEnd(*populacja);
+    }
     ShowLineGraphSeriesWhenOffline();
     SetApplicationTitle(QStringLiteral("Te"));
     Enter(CommandEvent::RunEnded);
+}
+
+// Panel 0 tells why the run stopped: a pause, which the next Start continues from, or the stop
+// condition.
+void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
+{
+    const QString at = Grouped(populacja.Pokolenie);
+    if (populacja.czystop) {
+        frame_.SetStatusText(0, QStringLiteral("  Paused at generation ") + at);
+        return;
+    }
+    const tessera::DaneRec& dane = run_->Dane;
+    if (dane.Warwstrzymania == tessera::StopCondition::Generations)
+        frame_.SetStatusText(0, QStringLiteral("Finished: %1 generations done").arg(Grouped(dane.Ilepokolen)));
+    else
+        frame_.SetStatusText(0, QStringLiteral("Finished: no improvement for %1 generations at generation %2")
+                                    .arg(Grouped(dane.Ilepokolenbezpopr), at));
 }
 
 // The operators' work rows are taken before they change any tour, so a generation that cannot
@@ -290,8 +327,10 @@ void RunController::RunTestSeries()
     frame_.FrameWidget()->repaint();
     if (RunTrials(*results)) {
         SetApplicationTitle(QStringLiteral("Te"));
+        frame_.SetStatusText(0, QStringLiteral("Finished: %1 trials done").arg(Grouped(run_->Dane.Ileprob)));
         results->exec();
     } else if (!host_->Ending()) {
+        frame_.SetStatusText(0, QStringLiteral("  Tests stopped"));
         Dialogs().message(frame_.FrameWidget(), QMessageBox::Information, QStringLiteral("Information"),
                           QStringLiteral("Testing has been canceled.\n None results shown"), QMessageBox::Ok);
     }
@@ -337,27 +376,55 @@ void RunController::CloseViews()
     views_.clear();
 }
 
+ViewSlot& RunController::SlotOf(ViewKind kind)
+{
+    switch (kind) {
+    case ViewKind::Log:
+        return LogSlot;
+    case ViewKind::LineGraph:
+        return LineGraphSlot;
+    case ViewKind::BarGraph:
+        return BarGraphSlot;
+    case ViewKind::Tour:
+        break;
+    }
+    return TourSlot;
+}
+
+TRunView* RunController::AddView(ViewKind kind)
+{
+    TRunView* view = nullptr;
+    switch (kind) {
+    case ViewKind::Log:
+        view = new TLogForm(*run_, Options, LogSlot);
+        break;
+    case ViewKind::LineGraph:
+        view = new TLineGraphForm(*run_, LineGraphSlot);
+        break;
+    case ViewKind::BarGraph:
+        view = new TBarGraphForm(*run_, BarGraphSlot);
+        break;
+    case ViewKind::Tour:
+        view = new TTrasaForm(*run_, Options, TourSlot);
+        break;
+    }
+    views_.emplace_back(view);
+    frame_.MdiArea()->addSubWindow(view);
+    view->show();
+    return view;
+}
+
 void RunController::OpenViews(const tessera::DaneRec& dane)
 {
-    struct Choice {
-        bool chosen;
-        ViewSlot& slot;
-        std::function<TRunView*()> make;
+    const std::pair<bool, ViewKind> choices[] = {
+        {bool(dane.czylog), ViewKind::Log},
+        {bool(dane.czywykline), ViewKind::LineGraph},
+        {bool(dane.czywykbar), ViewKind::BarGraph},
+        {bool(dane.czytrasa), ViewKind::Tour},
     };
-    const Choice choices[] = {
-        {bool(dane.czylog), LogSlot, [this] { return new TLogForm(*run_, Options, LogSlot); }},
-        {bool(dane.czywykline), LineGraphSlot, [this] { return new TLineGraphForm(*run_, LineGraphSlot); }},
-        {bool(dane.czywykbar), BarGraphSlot, [this] { return new TBarGraphForm(*run_, BarGraphSlot); }},
-        {bool(dane.czytrasa), TourSlot, [this] { return new TTrasaForm(*run_, Options, TourSlot); }},
-    };
-    for (const Choice& choice : choices) {
-        if (!choice.chosen || choice.slot.open)
-            continue;
-        TRunView* view = choice.make();
-        views_.emplace_back(view);
-        frame_.MdiArea()->addSubWindow(view);
-        view->show();
-    }
+    for (const auto& [chosen, kind] : choices)
+        if (chosen && !SlotOf(kind).open)
+            AddView(kind);
     if (TileNextLayout) {
         frame_.TileVertically();
         TileNextLayout = false;
@@ -365,6 +432,56 @@ void RunController::OpenViews(const tessera::DaneRec& dane)
     }
     for (TRunView* view : Views())
         view->RestoreBounds();
+}
+
+bool RunController::CanReopen(ViewKind kind) const
+{
+    if (!run_->Populacja || runLost_ || host_->Ending())
+        return false;
+    switch (kind) {
+    case ViewKind::Log:
+        return LogWindow() == nullptr;
+    case ViewKind::LineGraph:
+        return LineGraph() == nullptr;
+    case ViewKind::BarGraph:
+        return BarGraph() == nullptr;
+    case ViewKind::Tour:
+        break;
+    }
+    return TourWindow() == nullptr;
+}
+
+// The view is set up as for the run's set-up and then shows the population as it stands; a
+// chart's history starts from here.
+void RunController::Reopen(ViewKind kind)
+{
+    if (!CanReopen(kind))
+        return;
+    // A closed view still holds its slot; the new one takes it over, so the old one goes.
+    for (QPointer<TRunView>& old : views_)
+        if (old && !old->IsOpen())
+            delete old.data();
+    std::erase_if(views_, [](const QPointer<TRunView>& view) { return view.isNull(); });
+    TRunView* view = AddView(kind);
+    view->RestoreBounds();
+    view->ShowSetUp(run_->Dane);
+    view->Refresh();
+    frame_.MdiArea()->setActiveSubWindow(view);
+}
+
+RunController::DialogWait::DialogWait(RunController& controller)
+    : controller_(controller), waiting_(controller.DriverBusy())
+{
+    if (!waiting_)
+        return;
+    before_ = controller_.frame_.StatusText(0);
+    controller_.frame_.SetStatusText(0, DialogWaitText);
+}
+
+RunController::DialogWait::~DialogWait()
+{
+    if (waiting_ && controller_.frame_.StatusText(0) == DialogWaitText)
+        controller_.frame_.SetStatusText(0, before_);
 }
 
 void RunController::ResetStatusBar()

@@ -28,6 +28,7 @@ public:
     // Where the views live.
     virtual QMdiArea* MdiArea() const = 0;
     virtual void SetStatusText(int panel, const QString& text) = 0;
+    virtual QString StatusText(int panel) const = 0;
     // The layout of the first set-up: the views side by side.
     virtual void TileVertically() = 0;
     // The run commands changed state: the window updates its buttons and menu items.
@@ -36,6 +37,10 @@ public:
 protected:
     ~RunFrame() = default;
 };
+
+// Sets the text of the task bar button, which the windows show after their own captions, and
+// has the open windows show it at once.
+void SetApplicationTitle(const QString& title);
 
 // Owns the one run of the program (parameters, tables, population), the Qt host the engine
 // speaks to, and the run's views, and carries out the run commands: set-up, Start, Pause,
@@ -46,6 +51,8 @@ public:
     // for a test series, run in progress, one-generation step in progress, series in progress.
     enum class CommandState { AfterStartUp, ReadySingle, ReadyTest, Running, Stepping, TestSeries };
     enum class CommandEvent { FormClosed, RunBegun, Paused, RunEnded, StepBegun, StepEnded, SeriesBegun, SeriesEnded };
+    // The four views, in the order they are opened and refreshed.
+    enum class ViewKind { Log, LineGraph, BarGraph, Tour };
 
     explicit RunController(RunFrame& frame);
     ~RunController();
@@ -87,9 +94,31 @@ public:
     TBarGraphForm* BarGraph() const;
     TTrasaForm* TourWindow() const;
 
+    // A view closed by the user comes back on the run as it stands.
+    bool CanReopen(ViewKind kind) const;
+    void Reopen(ViewKind kind);
+
     CommandState State() const { return state_; }
     // Start and Step are off: the last set-up failed and left no run.
     bool RunLost() const;
+    // Start, Step and Reload are off: no single run has been set up yet (the first data form
+    // was cancelled).
+    bool NoRunYet() const;
+
+    // While a modal dialog is open during a run, the run waits for it: panel 0 says so, and
+    // gets its text back when the dialog closes.
+    class DialogWait {
+    public:
+        explicit DialogWait(RunController& controller);
+        ~DialogWait();
+        DialogWait(const DialogWait&) = delete;
+        DialogWait& operator=(const DialogWait&) = delete;
+
+    private:
+        RunController& controller_;
+        bool waiting_;
+        QString before_;
+    };
 
 private:
     bool BuildSeededRun();
@@ -97,6 +126,9 @@ private:
     static CommandState NextState(CommandState from, CommandEvent event, bool czytesty);
 
     void CloseViews();
+    TRunView* AddView(ViewKind kind);
+    ViewSlot& SlotOf(ViewKind kind);
+    void ShowRunEnd(const tessera::PopulacjaRec& populacja);
     void OpenViews(const tessera::DaneRec& dane);
     void ResetStatusBar();
     void SetUpFailed();

@@ -62,7 +62,7 @@ TEST_F(FullDiskTest, SaveAsOfEveryViewKeepsTheOldFileAndNamesIt)
             form->reject();
     });
     main->ToolButton9->trigger();
-    main->ToolButton2->trigger();  // Reload: a run with its views
+    main->Controller().Reload();  // a run with its views
     ASSERT_NE(main->Controller().Run().Populacja, nullptr);
 
     struct Case {

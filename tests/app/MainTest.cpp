@@ -26,6 +26,7 @@
 #include "forms/Formularz.h"
 #include "forms/MiastaIn.h"
 #include "problem/CityFile.h"
+#include "services/NumberText.h"
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
 #include "views/UnitWykres.h"
@@ -104,7 +105,7 @@ protected:
     void ReadyWithRun()
     {
         CancelDataForm();
-        main->ToolButton2->trigger();
+        main->Controller().Reload();
         ASSERT_NE(Populacja(), nullptr);
     }
 
@@ -273,17 +274,19 @@ TEST_F(MainWindowTest, ClosingTheDataFormReadiesSingleRunOrTestMode)
     struct Case {
         bool czytesty;
         State state;
+        bool startOn;  // a single run needs a set-up first; a series sets up its own trials
         bool stepAndReloadOn;
         QString panel2;
     };
-    for (const Case& c : {Case{false, State::ReadySingle, true, ""}, Case{true, State::ReadyTest, false, "Trial : 0"}}) {
+    for (const Case& c : {Case{false, State::ReadySingle, false, false, ""},
+                          Case{true, State::ReadyTest, true, false, "Trial : 0"}}) {
         SCOPED_TRACE(c.czytesty);
         Dane().czytesty = c.czytesty;
         CancelDataForm();
         const Controls look = Look();
         EXPECT_EQ(look.state, c.state);
         EXPECT_TRUE(look.newOn);
-        EXPECT_TRUE(look.startOn);
+        EXPECT_EQ(look.startOn, c.startOn);
         EXPECT_EQ(look.startImage, 1);
         EXPECT_EQ(look.stepOn, c.stepAndReloadOn);
         EXPECT_EQ(look.reloadOn, c.stepAndReloadOn);
@@ -301,16 +304,29 @@ TEST_F(MainWindowTest, ConfirmedDataFormSetsUpTheRun)
     ASSERT_NE(Populacja(), nullptr);
     EXPECT_EQ(main->Controller().State(), State::ReadySingle);
     EXPECT_EQ(main->StatusText(1), "0");
+    const Controls look = Look();
+    EXPECT_TRUE(look.startOn && look.stepOn && look.reloadOn);
 }
 
-TEST_F(MainWindowTest, StartWithoutARunOnlyGoesThroughTheControls)
+TEST_F(MainWindowTest, CancelledFirstFormLeavesStartStepAndReloadOffUntilARunExists)
 {
     CancelDataForm();
-    main->ToolButton4->trigger();
+    for (QAction* command : {main->ToolButton4, main->ToolButton1, main->ToolButton2})
+        command->trigger();  // disabled: nothing happens
     EXPECT_EQ(Populacja(), nullptr);
-    EXPECT_EQ(main->Controller().State(), State::ReadySingle);
-    EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
-    EXPECT_EQ(main->StatusText(0), "  Working...");
+    const Controls look = Look();
+    EXPECT_EQ(look.state, State::ReadySingle);
+    EXPECT_FALSE(look.startOn || look.stepOn || look.reloadOn);
+    EXPECT_EQ(look.title, "TE");
+    EXPECT_EQ(look.panel0, "");
+
+    QTimer::singleShot(0, [] {
+        if (auto* form = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget()))
+            form->OKBtn->click();
+    });
+    main->ToolButton9->trigger();
+    const Controls ready = Look();
+    EXPECT_TRUE(ready.startOn && ready.stepOn && ready.reloadOn);
 }
 
 // ---- Reload and the views ---------------------------------------------------------------------
@@ -426,6 +442,48 @@ TEST_F(MainWindowTest, PauseFreesTheCommandsAtOnceAndStopsAfterTheGeneration)
     main->ToolButton4->trigger();
     EXPECT_EQ(Populacja(), populacja);
     EXPECT_EQ(Populacja()->Pokolenie, 51);
+}
+
+TEST_F(MainWindowTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
+{
+    struct Case {
+        const char* name;
+        tessera::StopCondition condition;
+        int32_t generations;  // Ilepokolen or Ilepokolenbezpopr
+        bool pause;           // Pause at the first pass
+        QString ending;       // %1: the last generation
+    };
+    const Case cases[] = {
+        {"generations", tessera::StopCondition::Generations, 1200, false, "Finished: 1,200 generations done"},
+        {"no improvement", tessera::StopCondition::NoImprovement, 1000, false,
+         "Finished: no improvement for 1,000 generations at generation %1"},
+        {"paused", tessera::StopCondition::Generations, 50, true, "  Paused at generation %1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm::SetApplicationTitle(QStringLiteral("TE"));
+        Dane().Warwstrzymania = c.condition;
+        Dane().Ilepokolen = Dane().Ilepokolenbezpopr = c.generations;
+        Dane().Ilemiast = 5;
+        ReadyWithRun();
+        std::vector<Controls> during;
+        EveryPass watch([&] {
+            if (main->Controller().State() != State::Running || !during.empty())
+                return;
+            during.push_back(Look());
+            if (c.pause)
+                main->ToolButton4->trigger();
+        });
+        main->ToolButton4->trigger();
+
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_EQ(during[0].title, "TE working...");
+        EXPECT_EQ(during[0].panel0, "  Working...");
+        const Controls after = Look();
+        EXPECT_EQ(after.title, "Te");
+        EXPECT_EQ(after.panel0, QString(c.ending).arg(ChartValueText(double(Populacja()->Pokolenie), 0)));
+        EXPECT_GT(Populacja()->Pokolenie, c.pause ? 0 : 999);
+    }
 }
 
 TEST_F(MainWindowTest, CommandsQueuedBehindPauseWaitForTheDriverToReturn)
@@ -633,6 +691,49 @@ TEST_F(MainWindowTest, BitmapAndTextEntriesOfTheViewsWriteTheirFiles)
 
 // ---- Window commands --------------------------------------------------------------------------
 
+TEST_F(MainWindowTest, WindowMenuReopensAClosedViewOnTheCurrentRun)
+{
+    using Kind = RunController::ViewKind;
+    Dane().czywykbar = true;
+    ReadyWithRun();
+    main->ToolButton1->trigger();
+    main->ToolButton1->trigger();
+    RunController& controller = main->Controller();
+    const std::pair<Kind, std::function<TRunView*()>> views[] = {
+        {Kind::Log, [&] { return controller.LogWindow(); }},
+        {Kind::LineGraph, [&] { return controller.LineGraph(); }},
+        {Kind::BarGraph, [&] { return controller.BarGraph(); }},
+        {Kind::Tour, [&] { return controller.TourWindow(); }},
+    };
+    for (const auto& [kind, view] : views) {
+        SCOPED_TRACE(int(kind));
+        QAction* item = main->WindowShowItems[int(kind)];
+        emit main->WindowMenu->aboutToShow();
+        EXPECT_FALSE(item->isEnabled());  // open already
+        EXPECT_TRUE(main->WindowMenu->actions().contains(item));
+        view()->close();
+        ASSERT_EQ(view(), nullptr);
+        emit main->WindowMenu->aboutToShow();
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        ASSERT_NE(view(), nullptr);
+        EXPECT_EQ(main->MdiArea()->subWindowList().size(), 4);
+    }
+    EXPECT_EQ(Populacja()->Pokolenie, 2);  // the run went on untouched
+    EXPECT_EQ(controller.TourWindow()->ShownLength(), Populacja()->Bestlength);
+    EXPECT_EQ(controller.Views().size(), 4u);
+
+    // Without a run there is nothing to show.
+    QTemporaryDir folder;
+    Dane().Zrdanych = tessera::DataSource::File;
+    Dane().Plikmiast = BadCityFile(folder).toStdString();
+    main->ToolButton2->trigger();
+    ASSERT_EQ(Populacja(), nullptr);
+    emit main->WindowMenu->aboutToShow();
+    for (QAction* item : main->WindowShowItems)
+        EXPECT_FALSE(item->isEnabled());
+}
+
 TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
 {
     ReadyWithRun();
@@ -651,9 +752,9 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
     // The Window menu lists the children; choosing one activates it.
     emit main->WindowMenu->aboutToShow();
     const QList<QAction*> items = main->WindowMenu->actions();
-    ASSERT_EQ(items.size(), 5 + 1 + 3);
-    EXPECT_TRUE(items[6]->text().endsWith(main->Controller().LogWindow()->windowTitle()));
-    items[6]->trigger();
+    ASSERT_EQ(items.size(), 5 + 1 + 4 + 1 + 3);
+    EXPECT_TRUE(items[11]->text().endsWith(main->Controller().LogWindow()->windowTitle()));
+    items[11]->trigger();
     EXPECT_EQ(main->MdiArea()->currentSubWindow(), main->Controller().LogWindow());
 
     main->WindowMinimizeItem->trigger();
@@ -662,7 +763,7 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
 
     // Choosing a minimized window from the menu brings it back.
     emit main->WindowMenu->aboutToShow();
-    main->WindowMenu->actions()[6]->trigger();
+    main->WindowMenu->actions()[11]->trigger();
     EXPECT_FALSE(main->Controller().LogWindow()->isMinimized());
     EXPECT_EQ(main->MdiArea()->currentSubWindow(), main->Controller().LogWindow());
 }
@@ -727,6 +828,36 @@ TEST_F(MainWindowTest, AboutShowsTheVersionModally)
     EXPECT_EQ(main->findChild<TAboutBox*>(), nullptr);  // a new box each time
 }
 
+TEST_F(MainWindowTest, ModalDialogDuringARunSaysTheRunWaits)
+{
+    Dane().Ilepokolen = 50;
+    ReadyWithRun();
+    QString whileOpen;
+    const auto readAndClose = [&] {
+        if (auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget())) {
+            whileOpen = main->StatusText(0);
+            box->close();
+        }
+    };
+    bool asked = false;
+    EveryPass pass([&] {
+        if (main->Controller().State() == State::Running && !asked) {
+            asked = true;
+            QTimer::singleShot(0, readAndClose);
+            main->HelpAboutItem->trigger();
+            EXPECT_EQ(main->StatusText(0), "  Working...");  // back once the box closed
+        }
+    });
+    main->ToolButton4->trigger();
+    EXPECT_EQ(whileOpen, "  Run waits while the dialog is open");
+
+    // Without a run going the panel is left alone.
+    main->SetStatusText(0, QStringLiteral("idle"));
+    QTimer::singleShot(0, readAndClose);
+    main->HelpAboutItem->trigger();
+    EXPECT_EQ(whileOpen, "idle");
+}
+
 TEST_F(MainWindowTest, HelpWithoutAHelpFileSaysSo)
 {
     qApp->setProperty("helpFile", QDir::temp().filePath("no-such-folder/Tehelp.hlp"));
@@ -762,6 +893,10 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_EQ(during.front().state, State::TestSeries);
     EXPECT_EQ(during.front().startImage, 6);
     EXPECT_FALSE(during.front().newOn || during.front().stepOn || during.front().reloadOn);
+    for (const Controls& look : during) {
+        EXPECT_EQ(look.title, "TE working...");
+        EXPECT_EQ(look.panel0, "  Working...");
+    }
     EXPECT_EQ(trials.front(), "Trial : 1");
     EXPECT_EQ(trials.back(), "Trial : 3");
     EXPECT_EQ(costs, (std::vector<int64_t>{2, 2, 2}));
@@ -773,6 +908,7 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_FALSE(after.stepOn || after.reloadOn);
     EXPECT_EQ(after.startImage, 1);
     EXPECT_EQ(after.title, "Te");
+    EXPECT_EQ(after.panel0, "Finished: 3 trials done");
     EXPECT_EQ(main->StatusText(1), "0");
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
     EXPECT_TRUE(dialogs.messages.empty());
@@ -808,6 +944,7 @@ TEST_F(MainWindowTest, SeriesStoppedDuringATrialShowsNoResults)
     EXPECT_EQ(dialogs.messages[0].text, "Testing has been canceled.\n None results shown");
     EXPECT_EQ(main->StatusText(1), "0");
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
+    EXPECT_EQ(main->StatusText(0), "  Tests stopped");
     EXPECT_EQ(main->Controller().State(), State::ReadyTest);
     EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
 }
