@@ -211,11 +211,13 @@ void TMainForm::CreateStatusBar()
         panels_[i] = new QLabel(this);
         panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
-    // The given widths are the least ones: a panel widens to its widest text (SetPanelText).
+    // The given widths are the least ones. Panel 0 (run status and hints) takes the width of its
+    // text while the window has room and gives way down to its least width in a narrow one, so a
+    // long hint never widens the window; the number panels widen to their widest text for good
+    // (SetPanelText), so a growing number is never cut.
     panels_[0]->setMinimumWidth(200);
     panels_[1]->setMinimumWidth(40);
-    for (QLabel* panel : {panels_[0], panels_[1]})
-        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    panels_[1]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     panels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     panels_[2]->setMinimumWidth(50);
     statusBar()->addWidget(panels_[0]);
@@ -259,7 +261,7 @@ bool TMainForm::event(QEvent* event)
 {
     // Hints go to panel 0 and leave the other panels in place.
     if (event->type() == QEvent::StatusTip) {
-        SetPanelText(panels_[0], static_cast<QStatusTipEvent*>(event)->tip());
+        panels_[0]->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
@@ -268,7 +270,7 @@ bool TMainForm::event(QEvent* event)
 void TMainForm::SetStatusText(int panel, const QString& text)
 {
     if (panel >= 0 && panel < 3)
-        SetPanelText(panels_[panel], text);
+        panel == 0 ? panels_[0]->setText(text) : SetPanelText(panels_[panel], text);
 }
 
 QString TMainForm::StatusText(int panel) const

@@ -213,24 +213,27 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     EXPECT_EQ(main->ToolBar->iconSize(), QSize(16, 16));
 }
 
-// The given widths are least widths: a seven-digit generation or a long hint is shown whole,
-// and the panel does not narrow again when the text gets shorter.
-TEST_F(MainWindowTest, PanelsWidenToTheirWidestTextAndNeverCutIt)
+// The given widths are least widths: a long hint or status text is shown whole while the window
+// has room, and a seven-digit generation is never cut nor does its panel narrow again.
+TEST_F(MainWindowTest, PanelsShowTheirWholeTextAndNumberPanelsNeverNarrow)
 {
     const QList<QLabel*> panels = main->statusBar()->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 3);
-    const QString texts[2] = {QStringLiteral("Save current file with different name, a long hint"),
+    const QString texts[2] = {QStringLiteral("Finished: no improvement for 1,000 generations at generation 1,234,567"),
                               QStringLiteral("1234567")};
     for (int panel : {0, 1}) {
         main->SetStatusText(panel, texts[panel]);
         QApplication::processEvents();
         const int needed = panels[panel]->fontMetrics().horizontalAdvance(texts[panel]);
         EXPECT_GE(panels[panel]->contentsRect().width(), needed) << panel;
-        const int wide = panels[panel]->width();
-        main->SetStatusText(panel, QStringLiteral("1"));
-        QApplication::processEvents();
-        EXPECT_EQ(panels[panel]->width(), wide) << panel;
     }
+    const int wide = panels[1]->width();
+    main->SetStatusText(1, QStringLiteral("1"));
+    main->SetStatusText(0, QStringLiteral("  Working..."));
+    QApplication::processEvents();
+    EXPECT_EQ(panels[1]->width(), wide);
+    EXPECT_EQ(panels[0]->width(), 200) << "a short status gives the room back";
+    EXPECT_LE(main->minimumSizeHint().width(), main->width());
 }
 
 TEST_F(MainWindowTest, LongHintGoesToPanelZeroOnlyAndAnEmptyOneClearsIt)
