@@ -40,6 +40,7 @@ QRect SeriesMarks::clipRect() const { return parentPlot()->viewport(); }
 
 void SeriesMarks::draw(QCPPainter* painter)
 {
+    drawn_.clear();
     if (!shown_)
         return;
     for (int i = 0; i < parentPlot()->plottableCount(); ++i) {
@@ -77,11 +78,14 @@ void SeriesMarks::DrawBarMarks(QCPPainter* painter, const QCPBars& bars, const Q
     const bool flat = !IsChart3D(parentPlot());
     const QPointF shift = Chart3DOffset(parentPlot(), &bars);
     auto* coloured = dynamic_cast<const ColouredBars*>(&bars);
+    double freeFrom = -1e9;  // a mark that would overlap the previous one is left out
     for (auto it = bars.data()->constBegin(); it != bars.data()->constEnd(); ++it) {
         QPointF anchor(bars.keyAxis()->coordToPixel(it->key), bars.valueAxis()->coordToPixel(it->value));
         if (flat && coloured)
             anchor.setX(coloured->BarRect(it->key, it->value).center().x());
-        DrawMark(painter, anchor + shift, it->value, colour);
+        if (LabelRect(painter, anchor + shift, ChartValueText(it->value, MarkDecimals)).left() < freeFrom)
+            continue;
+        freeFrom = DrawMark(painter, anchor + shift, it->value, colour).right() + 1;
     }
 }
 
@@ -103,5 +107,6 @@ QRectF SeriesMarks::DrawMark(QCPPainter* painter, QPointF anchor, double value, 
     painter->drawRect(label);
     painter->setPen(TextColourOn(colour));
     painter->drawText(label, Qt::AlignCenter, text);
+    drawn_ << label;
     return label;
 }

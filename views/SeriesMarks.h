@@ -13,6 +13,8 @@ public:
     void SetMarkColour(const QCPAbstractPlottable* series, const QColor& colour);
     void SetShown(bool shown) { shown_ = shown; }
     bool Shown() const { return shown_; }
+    // The labels the last drawing put on the chart.
+    const QList<QRectF>& DrawnLabels() const { return drawn_; }
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
@@ -28,4 +30,5 @@ private:
 
     QHash<const QCPAbstractPlottable*, QColor> colours_;
     bool shown_ = false;
+    mutable QList<QRectF> drawn_;
 };
