@@ -1,5 +1,7 @@
 #include "views/SeriesMarks.h"
 
+#include <algorithm>
+
 #include "views/Chart3D.h"
 #include "services/NumberText.h"
 #include "views/ColouredBars.h"
@@ -67,7 +69,7 @@ void SeriesMarks::DrawGraphMarks(QCPPainter* painter, const QCPGraph& graph, con
         if (anchor.x() + shift.x() < freeFrom)
             continue;  // cheap test first: long runs have many points per mark
         const QRectF label = LabelRect(painter, anchor + shift, ChartValueText(it->value, MarkDecimals));
-        if (label.left() < freeFrom)
+        if (label.left() < freeFrom || Overlaps(label))
             continue;
         freeFrom = DrawMark(painter, anchor + shift, it->value, colour).right() + 1;
     }
@@ -83,10 +85,17 @@ void SeriesMarks::DrawBarMarks(QCPPainter* painter, const QCPBars& bars, const Q
         QPointF anchor(bars.keyAxis()->coordToPixel(it->key), bars.valueAxis()->coordToPixel(it->value));
         if (flat && coloured)
             anchor.setX(coloured->BarRect(it->key, it->value).center().x());
-        if (LabelRect(painter, anchor + shift, ChartValueText(it->value, MarkDecimals)).left() < freeFrom)
+        const QRectF label = LabelRect(painter, anchor + shift, ChartValueText(it->value, MarkDecimals));
+        if (label.left() < freeFrom || Overlaps(label))
             continue;
         freeFrom = DrawMark(painter, anchor + shift, it->value, colour).right() + 1;
     }
+}
+
+// Whether a label would cover one already drawn, of this series or another.
+bool SeriesMarks::Overlaps(const QRectF& label) const
+{
+    return std::any_of(drawn_.cbegin(), drawn_.cend(), [&](const QRectF& other) { return other.intersects(label); });
 }
 
 QRectF SeriesMarks::LabelRect(QCPPainter* painter, QPointF anchor, const QString& text) const

@@ -26,6 +26,7 @@ private:
     void DrawBarMarks(QCPPainter* painter, const QCPBars& bars, const QColor& colour);
     // Draws one mark whose arrow starts at anchor; returns the label's rectangle.
     QRectF DrawMark(QCPPainter* painter, QPointF anchor, double value, const QColor& colour) const;
+    bool Overlaps(const QRectF& label) const;
     QRectF LabelRect(QCPPainter* painter, QPointF anchor, const QString& text) const;
 
     QHash<const QCPAbstractPlottable*, QColor> colours_;

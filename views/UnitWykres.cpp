@@ -79,6 +79,49 @@ private:
     int usedLength_ = 0;
 };
 
+// A legend entry whose title wraps onto further lines when the chart is narrower than it.
+class WrappingLegendItem : public QCPPlottableLegendItem {
+public:
+    WrappingLegendItem(QCPLegend* legend, QCPAbstractPlottable* series) : QCPPlottableLegendItem(legend, series) {}
+
+    // The widest the title may be; 0 keeps it on one line.
+    void SetTextWidth(int width) { textWidth_ = width; }
+
+    QSize minimumOuterSizeHint() const override
+    {
+        const QRect text = TextRect(QFontMetrics(getFont()));
+        const QSize icon = mParentLegend->iconSize();
+        return QSize(icon.width() + mParentLegend->iconTextPadding() + text.width() + mMargins.left() + mMargins.right(),
+                     std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom());
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        painter->setFont(getFont());
+        painter->setPen(QPen(getTextColor()));
+        const QSize icon = mParentLegend->iconSize();
+        const QRect text = TextRect(painter->fontMetrics());
+        painter->drawText(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y(), text.width(),
+                          std::max(text.height(), icon.height()), Flags(), mPlottable->name());
+        const QRect iconRect(mRect.topLeft(), icon);
+        // The icon as the library draws it; its one-line title is clipped away.
+        painter->save();
+        painter->setClipRect(iconRect, Qt::IntersectClip);
+        QCPPlottableLegendItem::draw(painter);
+        painter->restore();
+    }
+
+private:
+    int Flags() const { return textWidth_ > 0 ? Qt::TextWordWrap : Qt::TextDontClip; }
+    QRect TextRect(const QFontMetrics& metrics) const
+    {
+        return metrics.boundingRect(0, 0, textWidth_, mParentLegend->iconSize().height(), Flags(), mPlottable->name());
+    }
+
+    int textWidth_ = 0;
+};
+
 struct SeriesDefinition {
     int slot;
     QString title;
@@ -210,6 +253,7 @@ void TWykresForm::SetUpLegend()
     band->addElement(0, 1, Chart->legend);
     band->addElement(0, 2, new QCPLayoutElement(Chart));
     band->setColumnStretchFactors({1, 0.001, 1});
+    band->setColumnSpacing(0);  // the legend may take the chart's whole width
     Chart->legend->setFillOrder(QCPLegend::foColumnsFirst);
     Chart->legend->setBrush(LegendColour);
     Chart->legend->setBorderPen(Qt::NoPen);
@@ -637,7 +681,7 @@ void TWykresForm::SyncLegend()
     legend->clearItems();
     for (int i = 0; i < Chart->plottableCount(); ++i)
         if (QCPAbstractPlottable* series = Chart->plottable(i); series->visible())
-            series->addToLegend(legend);
+            legend->addItem(new WrappingLegendItem(legend, series));
     const bool shown = MenuLegend->isChecked() && legend->itemCount() > 0;
     legend->setVisible(shown);
     QCPLayoutGrid* layout = Chart->plotLayout();
@@ -658,6 +702,9 @@ void TWykresForm::FitLegend()
 {
     QCPLegend* legend = Chart->legend;
     const int count = legend->itemCount();
+    for (int i = 0; i < count; ++i)
+        if (auto* item = dynamic_cast<WrappingLegendItem*>(legend->item(i)))
+            item->SetTextWidth(0);
     int columns = std::max(count, 1);
     for (; columns > 1; --columns) {
         legend->setWrap(columns);
@@ -667,6 +714,14 @@ void TWykresForm::FitLegend()
     }
     legend->setWrap(columns);
     legend->setFillOrder(QCPLegend::foColumnsFirst, true);
+    // One entry a line and still too wide: the long titles wrap within the chart's width.
+    if (legend->minimumOuterSizeHint().width() <= Chart->width())
+        return;
+    const int room = Chart->width() - legend->margins().left() - legend->margins().right() -
+                     legend->iconSize().width() - legend->iconTextPadding() - 4;
+    for (int i = 0; i < count; ++i)
+        if (auto* item = dynamic_cast<WrappingLegendItem*>(legend->item(i)))
+            item->SetTextWidth(std::max(room, 40));
 }
 
 bool TWykresForm::eventFilter(QObject* watched, QEvent* event)

@@ -542,25 +542,27 @@ TEST(BarMarksTest, OverlappingMarksAreSkipped)
         int width;
         bool all;
     };
-    const QList<Case> table{{10, 800, true}, {100, 397, false}, {100, 1200, false}};
+    const QList<Case> table{{10, 1600, true}, {100, 397, false}, {100, 1200, false}};
     for (const Case& c : table) {
         SCOPED_TRACE(c.individuals * 10000 + c.width);
         FixedRun fixed(graphlog::TenCities(), graphlog::TenTours(c.individuals));
         ViewSlot slot;
         AnsweringDialogs dialogs;
         TBarGraphForm w(fixed.run, slot);
+        w.GraphItem(3)->trigger();  // the copies beside the lengths: their marks meet too
         w.UpdateGraph();
         w.Chart->resize(c.width, 300);
         w.MenuMarks->trigger();
         w.ChartImage();
         const QList<QRectF>& labels = w.Marks().DrawnLabels();
         if (c.all)
-            EXPECT_EQ(labels.size(), c.individuals);
+            EXPECT_EQ(labels.size(), 2 * c.individuals);
         else
             EXPECT_LT(labels.size(), c.individuals);
         EXPECT_GE(labels.size(), 5);
-        for (qsizetype i = 1; i < labels.size(); ++i)
-            EXPECT_FALSE(labels[i].intersects(labels[i - 1])) << i;
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            for (qsizetype j = 0; j < i; ++j)
+                EXPECT_FALSE(labels[i].intersects(labels[j])) << i << " " << j;
     }
 }
 
@@ -672,4 +674,25 @@ TEST_F(LineGraphTest, FitnessSeriesHaveTheRightAxis)
         << "the fitness axis fits the fitness values, not the lengths";
     EXPECT_TRUE(w.Chart->yAxis->range().contains(p.Meanlength));
     EXPECT_EQ(w.Chart->yAxis->range(), lengths) << "the length axis still fits the lengths alone";
+}
+
+// The long title of the copies series is never cut: the legend wraps onto more lines instead.
+TEST_F(BarGraphTest, LegendFitsTheLongestTitle)
+{
+    for (int width : {1200, 397, 220}) {
+        SCOPED_TRACE(width);
+        TBarGraphForm w(fixed.run, slot);
+        w.UpdateGraph();
+        w.Chart->resize(width, 300);
+        w.GraphItem(3)->trigger();
+        w.ChartImage();
+        QCPLegend* legend = w.Chart->legend;
+        ASSERT_EQ(LegendNames(w), QStringList({"Length", "Amount of ind. taken to the next popul. x 1000"}));
+        EXPECT_TRUE(w.Chart->rect().contains(legend->outerRect()));
+        for (int i = 0; i < legend->itemCount(); ++i) {
+            const QCPAbstractLegendItem* item = legend->item(i);
+            EXPECT_GE(item->outerRect().width(), item->minimumOuterSizeHint().width()) << i;
+            EXPECT_GE(item->outerRect().height(), item->minimumOuterSizeHint().height()) << i;
+        }
+    }
 }
