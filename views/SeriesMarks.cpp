@@ -103,7 +103,10 @@ QRectF SeriesMarks::LabelRect(QCPPainter* painter, QPointF anchor, const QString
     const QRectF bounds = painter->fontMetrics().boundingRect(text);
     const double width = bounds.width() + 6;
     const double height = bounds.height() + 2;
-    return QRectF(anchor.x() - width / 2, anchor.y() - ArrowLength - height, width, height);
+    // Centred over its point, but moved inwards where it would run off the chart's side.
+    const QRect chart = clipRect();
+    const double left = std::clamp(anchor.x() - width / 2, double(chart.left()), std::max(double(chart.left()), chart.right() - width));
+    return QRectF(left, anchor.y() - ArrowLength - height, width, height);
 }
 
 QRectF SeriesMarks::DrawMark(QCPPainter* painter, QPointF anchor, double value, const QColor& colour) const
