@@ -1,5 +1,7 @@
 #include "views/SeriesMarks.h"
 
+#include <algorithm>
+
 #include "views/Chart3D.h"
 #include "services/NumberText.h"
 #include "views/ColouredBars.h"
@@ -40,6 +42,7 @@ QRect SeriesMarks::clipRect() const { return parentPlot()->viewport(); }
 
 void SeriesMarks::draw(QCPPainter* painter)
 {
+    drawn_.clear();
     if (!shown_)
         return;
     for (int i = 0; i < parentPlot()->plottableCount(); ++i) {
@@ -66,7 +69,7 @@ void SeriesMarks::DrawGraphMarks(QCPPainter* painter, const QCPGraph& graph, con
         if (anchor.x() + shift.x() < freeFrom)
             continue;  // cheap test first: long runs have many points per mark
         const QRectF label = LabelRect(painter, anchor + shift, ChartValueText(it->value, MarkDecimals));
-        if (label.left() < freeFrom)
+        if (label.left() < freeFrom || Overlaps(label))
             continue;
         freeFrom = DrawMark(painter, anchor + shift, it->value, colour).right() + 1;
     }
@@ -77,12 +80,22 @@ void SeriesMarks::DrawBarMarks(QCPPainter* painter, const QCPBars& bars, const Q
     const bool flat = !IsChart3D(parentPlot());
     const QPointF shift = Chart3DOffset(parentPlot(), &bars);
     auto* coloured = dynamic_cast<const ColouredBars*>(&bars);
+    double freeFrom = -1e9;  // a mark that would overlap the previous one is left out
     for (auto it = bars.data()->constBegin(); it != bars.data()->constEnd(); ++it) {
         QPointF anchor(bars.keyAxis()->coordToPixel(it->key), bars.valueAxis()->coordToPixel(it->value));
         if (flat && coloured)
             anchor.setX(coloured->BarRect(it->key, it->value).center().x());
-        DrawMark(painter, anchor + shift, it->value, colour);
+        const QRectF label = LabelRect(painter, anchor + shift, ChartValueText(it->value, MarkDecimals));
+        if (label.left() < freeFrom || Overlaps(label))
+            continue;
+        freeFrom = DrawMark(painter, anchor + shift, it->value, colour).right() + 1;
     }
+}
+
+// Whether a label would cover one already drawn, of this series or another.
+bool SeriesMarks::Overlaps(const QRectF& label) const
+{
+    return std::any_of(drawn_.cbegin(), drawn_.cend(), [&](const QRectF& other) { return other.intersects(label); });
 }
 
 QRectF SeriesMarks::LabelRect(QCPPainter* painter, QPointF anchor, const QString& text) const
@@ -90,7 +103,10 @@ QRectF SeriesMarks::LabelRect(QCPPainter* painter, QPointF anchor, const QString
     const QRectF bounds = painter->fontMetrics().boundingRect(text);
     const double width = bounds.width() + 6;
     const double height = bounds.height() + 2;
-    return QRectF(anchor.x() - width / 2, anchor.y() - ArrowLength - height, width, height);
+    // Centred over its point, but moved inwards where it would run off the chart's side.
+    const QRect chart = clipRect();
+    const double left = std::clamp(anchor.x() - width / 2, double(chart.left()), std::max(double(chart.left()), chart.right() - width));
+    return QRectF(left, anchor.y() - ArrowLength - height, width, height);
 }
 
 QRectF SeriesMarks::DrawMark(QCPPainter* painter, QPointF anchor, double value, const QColor& colour) const
@@ -103,5 +119,6 @@ QRectF SeriesMarks::DrawMark(QCPPainter* painter, QPointF anchor, double value, 
     painter->drawRect(label);
     painter->setPen(TextColourOn(colour));
     painter->drawText(label, Qt::AlignCenter, text);
+    drawn_ << label;
     return label;
 }

@@ -42,10 +42,84 @@ protected:
     }
 };
 
-// Generations and individuals are whole numbers: no ticks between them.
+// Generations and individuals are whole numbers: no ticks between them. The step is the
+// smallest of 1, 2 and 5 times a power of ten that leaves room for every label along the axis.
 class WholeNumberTicker : public QCPAxisTicker {
+public:
+    explicit WholeNumberTicker(const QCPAxis* axis) : axis_(axis) {}
+
 protected:
-    double getTickStep(const QCPRange& range) override { return std::max(1.0, QCPAxisTicker::getTickStep(range)); }
+    double getTickStep(const QCPRange& range) override
+    {
+        const QFontMetrics metrics(axis_->tickLabelFont());
+        const double widest = std::max(std::fabs(range.lower), std::fabs(range.upper));
+        const int labelWidth = metrics.horizontalAdvance(QString::number(std::ceil(widest), 'f', 0)) + LabelGap;
+        // Ticks are placed before the layout settles, so the axis length is taken from the
+        // chart's present width less the margins beside the plot.
+        const QCPAxisRect* rect = axis_->axisRect();
+        const int length =
+            std::max(axis_->parentPlot()->viewport().width() - rect->margins().left() - rect->margins().right(), 1);
+        usedLength_ = length;
+        // The step whose labels are one label's width (and a gap) apart.
+        const double exact = std::max(1.0, range.size() * labelWidth / length);
+        const double magnitude = std::pow(10.0, std::floor(std::log10(exact)));
+        for (double mantissa : {1.0, 2.0, 5.0, 10.0})
+            if (mantissa * magnitude >= exact * (1 - 1e-9))
+                return mantissa * magnitude;
+        return 10 * magnitude;
+    }
+
+public:
+    // The axis length the last ticks were spaced for.
+    int UsedLength() const { return usedLength_; }
+
+private:
+    static constexpr int LabelGap = 12;
+    const QCPAxis* axis_;
+    int usedLength_ = 0;
+};
+
+// A legend entry whose title wraps onto further lines when the chart is narrower than it.
+class WrappingLegendItem : public QCPPlottableLegendItem {
+public:
+    WrappingLegendItem(QCPLegend* legend, QCPAbstractPlottable* series) : QCPPlottableLegendItem(legend, series) {}
+
+    // The widest the title may be; 0 keeps it on one line.
+    void SetTextWidth(int width) { textWidth_ = width; }
+
+    QSize minimumOuterSizeHint() const override
+    {
+        const QRect text = TextRect(QFontMetrics(getFont()));
+        const QSize icon = mParentLegend->iconSize();
+        return QSize(icon.width() + mParentLegend->iconTextPadding() + text.width() + mMargins.left() + mMargins.right(),
+                     std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom());
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        painter->setFont(getFont());
+        painter->setPen(QPen(getTextColor()));
+        const QSize icon = mParentLegend->iconSize();
+        const QRect text = TextRect(painter->fontMetrics());
+        painter->drawText(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y(), text.width(),
+                          std::max(text.height(), icon.height()), Flags(), mPlottable->name());
+        const QRect iconRect(mRect.topLeft(), icon);
+        // The icon as the library draws it; its one-line title is clipped away.
+        painter->save();
+        painter->setClipRect(iconRect, Qt::IntersectClip);
+        QCPPlottableLegendItem::draw(painter);
+        painter->restore();
+    }
+
+private:
+    int Flags() const { return textWidth_ > 0 ? Qt::TextWordWrap : Qt::TextDontClip; }
+    QRect TextRect(const QFontMetrics& metrics) const
+    {
+        return metrics.boundingRect(0, 0, textWidth_, mParentLegend->iconSize().height(), Flags(), mPlottable->name());
+    }
+
+    int textWidth_ = 0;
 };
 
 struct SeriesDefinition {
@@ -76,7 +150,7 @@ void TWykresForm::Finish(const Look& look, QWidget* parent)
 {
     setWindowTitle(look.caption);
     Chart->xAxis->setLabel(look.axisLabel);
-    Chart->legend->setVisible(true);
+    SyncLegend();
     FitAxes();
     Chart->setToolTip(look.toolTip);
     Chart->setStatusTip(look.statusTip);
@@ -113,7 +187,15 @@ TBarGraphForm::TBarGraphForm(tessera::RunState& run, ViewSlot& slot, QWidget* pa
            parent);
 }
 
-TWykresForm::~TWykresForm() = default;
+TWykresForm::~TWykresForm()
+{
+    // The band goes back into the layout, which owns it and the legend, so the chart frees it.
+    QCPLayoutGrid* layout = Chart->plotLayout();
+    if (!(layout->hasElement(0, 0) && layout->element(0, 0) == legendBand_)) {
+        layout->insertRow(0);
+        layout->addElement(0, 0, legendBand_);
+    }
+}
 
 void TWykresForm::SetUpChart()
 {
@@ -132,6 +214,14 @@ void TWykresForm::SetUpChart()
     connect(replotTimer_, &QTimer::timeout, this, [this] {
         sinceReplot_.start();
         Chart->replot(QCustomPlot::rpQueuedReplot);
+    });
+
+    // A drawing whose layout moved the plot's sides spaced the bottom ticks for the old width:
+    // draw once more with the settled one.
+    connect(Chart, &QCustomPlot::afterReplot, this, [this] {
+        auto ticker = Chart->xAxis->ticker().dynamicCast<WholeNumberTicker>();
+        if (ticker && ticker->UsedLength() != Chart->axisRect()->width())
+            Chart->replot(QCustomPlot::rpQueuedReplot);
     });
 
     PopupMenu = new QMenu(this);
@@ -154,6 +244,7 @@ void TWykresForm::SetUpChart()
 void TWykresForm::SetUpLegend()
 {
     auto* band = new QCPLayoutGrid;
+    legendBand_ = band;
     Chart->plotLayout()->insertRow(0);
     Chart->plotLayout()->addElement(0, 0, band);
     Chart->plotLayout()->setRowStretchFactor(0, 0.001);
@@ -162,6 +253,7 @@ void TWykresForm::SetUpLegend()
     band->addElement(0, 1, Chart->legend);
     band->addElement(0, 2, new QCPLayoutElement(Chart));
     band->setColumnStretchFactors({1, 0.001, 1});
+    band->setColumnSpacing(0);  // the legend may take the chart's whole width
     Chart->legend->setFillOrder(QCPLegend::foColumnsFirst);
     Chart->legend->setBrush(LegendColour);
     Chart->legend->setBorderPen(Qt::NoPen);
@@ -181,14 +273,17 @@ void TWykresForm::SetUpAxes()
         axis->grid()->setPen(QPen(GridColour, 1, Qt::SolidLine));
     }
     left->setTicker(QSharedPointer<QCPAxisTicker>(new GroupedTicker));
-    bottom->setTicker(QSharedPointer<QCPAxisTicker>(new WholeNumberTicker));
-    // The top and right axes only frame the plot.
+    bottom->setTicker(QSharedPointer<QCPAxisTicker>(new WholeNumberTicker(bottom)));
+    // The top axis only frames the plot; the right one frames it too, and carries the scale of
+    // the series drawn against it (the line graph's fitness series) while one is shown.
     for (QCPAxis* frame : {Chart->xAxis2, Chart->yAxis2}) {
         frame->setVisible(true);
         frame->setBasePen(QPen(Qt::black, 1));
         frame->setTicks(false);
         frame->setTickLabels(false);
+        frame->setSubTicks(false);
     }
+    Chart->yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new GroupedTicker));
     Chart->axisRect()->setMinimumMargins(QMargins(0, 0, 0, 0));
 }
 
@@ -259,7 +354,9 @@ void TLineGraphForm::CreateSeries()
     };
     for (const SeriesDefinition& definition : definitions) {
         try {
-            QCPGraph* graph = Chart->addGraph(Chart->xAxis, Chart->yAxis);
+            // Fitness values are far smaller than lengths: they get the right-hand axis.
+            QCPAxis* valueAxis = definition.slot <= 3 ? Chart->yAxis2 : Chart->yAxis;
+            QCPGraph* graph = Chart->addGraph(Chart->xAxis, valueAxis);
             graph->setLineStyle(QCPGraph::lsLine);
             graph->setScatterStyle(QCPScatterStyle::ssNone);
             graph->setAdaptiveSampling(true);
@@ -361,11 +458,16 @@ void TLineGraphForm::UpdateData()
     const tessera::PopulacjaRec& p = *run_.Populacja;
     const double x = p.Pokolenie;
     const bool hasBest = p.thebest >= 0 && p.thebest < p.Ileosobnikow;
+    // One point per generation: updates that find the generation unchanged (paints, refreshes,
+    // the set-up's update before the first generation) rewrite its point instead of adding one.
     auto append = [&](int slot, double y) {
         auto* graph = static_cast<QCPGraph*>(series_[slot]);
         if (!graph)
             return;
-        graph->addData(x, y);
+        if (!graph->data()->isEmpty() && (graph->data()->end() - 1)->key == x)
+            (graph->data()->end() - 1)->value = y;
+        else
+            graph->addData(x, y);
         Bounds& b = lineBounds_[slot];
         b.lo = b.any ? std::min(b.lo, y) : y;
         b.hi = b.any ? std::max(b.hi, y) : y;
@@ -460,21 +562,29 @@ void TWykresForm::FitAxes()
 void TLineGraphForm::FitDataAxes()
 {
     Chart->xAxis->setRange(Padded(0, lastKey_));
-    Bounds all;
-    for (int slot = 0; slot < SlotCount; ++slot) {
-        const Bounds& b = lineBounds_[slot];
-        if (!series_[slot] || !series_[slot]->visible() || !b.any)
-            continue;
-        all.lo = all.any ? std::min(all.lo, b.lo) : b.lo;
-        all.hi = all.any ? std::max(all.hi, b.hi) : b.hi;
-        all.any = true;
+    bool rightInUse = false;
+    for (QCPAxis* axis : {Chart->yAxis, Chart->yAxis2}) {
+        Bounds all;
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            const Bounds& b = lineBounds_[slot];
+            if (!series_[slot] || !series_[slot]->visible() || series_[slot]->valueAxis() != axis)
+                continue;
+            rightInUse = rightInUse || axis == Chart->yAxis2;
+            if (!b.any)
+                continue;
+            all.lo = all.any ? std::min(all.lo, b.lo) : b.lo;
+            all.hi = all.any ? std::max(all.hi, b.hi) : b.hi;
+            all.any = true;
+        }
+        // The values span 1 % to 99 % of the plot's height, so the extreme lines stay off the frame.
+        if (all.any) {
+            const QCPRange range = Padded(all.lo, all.hi);
+            const double margin = range.size() / 98;
+            axis->setRange(range.lower - margin, range.upper + margin);
+        }
     }
-    // The values span 1 % to 99 % of the plot's height, so the extreme lines stay off the frame.
-    if (all.any) {
-        const QCPRange range = Padded(all.lo, all.hi);
-        const double margin = range.size() / 98;
-        Chart->yAxis->setRange(range.lower - margin, range.upper + margin);
-    }
+    Chart->yAxis2->setTicks(rightInUse);
+    Chart->yAxis2->setTickLabels(rightInUse);
 }
 
 void TBarGraphForm::FitDataAxes()
@@ -510,6 +620,7 @@ void TWykresForm::HideAllSeries()
         if (series)
             series->setVisible(false);
     RegroupBars();
+    SyncLegend();
     FitAxes();
     Replot();
 }
@@ -520,6 +631,7 @@ void TWykresForm::ShowCheckedSeries()
         if (series_[slot])
             series_[slot]->setVisible(ItemChecked(slot));
     RegroupBars();
+    SyncLegend();
     FitAxes();
     Replot();
 }
@@ -530,7 +642,7 @@ void TWykresForm::PopMenuClick(QAction* sender)
         SetChart3D(Chart, !IsChart3D(Chart));
         Menu2D3D->setChecked(IsChart3D(Chart));
     } else if (sender == MenuLegend) {
-        Chart->legend->setVisible(MenuLegend->isChecked());
+        SyncLegend();
     } else if (sender == MenuMarks) {
         marks_->SetShown(MenuMarks->isChecked());
     } else {
@@ -539,6 +651,7 @@ void TWykresForm::PopMenuClick(QAction* sender)
             return;
         series_[slot]->setVisible(sender->isChecked());
         RegroupBars();
+        SyncLegend();
         UndoZoom();
     }
     Replot();
@@ -554,9 +667,34 @@ void TWykresForm::paintEvent(QPaintEvent* event)
 QImage TWykresForm::ChartImage() const
 {
     Chart->setBackground(Qt::white);
+    Chart->toPixmap(Chart->width(), Chart->height());  // settles the layout the ticks depend on
     const QImage image = Chart->toPixmap(Chart->width(), Chart->height()).toImage();
     Chart->setBackground(background_);
     return image;
+}
+
+// The legend lists the series shown, in the order they were made; hidden, or with nothing to
+// list, it gives its band back to the plot.
+void TWykresForm::SyncLegend()
+{
+    QCPLegend* legend = Chart->legend;
+    legend->clearItems();
+    for (int i = 0; i < Chart->plottableCount(); ++i)
+        if (QCPAbstractPlottable* series = Chart->plottable(i); series->visible())
+            legend->addItem(new WrappingLegendItem(legend, series));
+    const bool shown = MenuLegend->isChecked() && legend->itemCount() > 0;
+    legend->setVisible(shown);
+    QCPLayoutGrid* layout = Chart->plotLayout();
+    const bool inLayout = layout->hasElement(0, 0) && layout->element(0, 0) == legendBand_;
+    if (shown && !inLayout) {
+        layout->insertRow(0);
+        layout->addElement(0, 0, legendBand_);
+        layout->setRowStretchFactor(0, 0.001);
+    } else if (!shown && inLayout) {
+        layout->take(legendBand_);
+        layout->simplify();
+    }
+    FitLegend();
 }
 
 // As many legend entries side by side as the chart's width takes; the rest wrap below.
@@ -564,6 +702,9 @@ void TWykresForm::FitLegend()
 {
     QCPLegend* legend = Chart->legend;
     const int count = legend->itemCount();
+    for (int i = 0; i < count; ++i)
+        if (auto* item = dynamic_cast<WrappingLegendItem*>(legend->item(i)))
+            item->SetTextWidth(0);
     int columns = std::max(count, 1);
     for (; columns > 1; --columns) {
         legend->setWrap(columns);
@@ -573,6 +714,14 @@ void TWykresForm::FitLegend()
     }
     legend->setWrap(columns);
     legend->setFillOrder(QCPLegend::foColumnsFirst, true);
+    // One entry a line and still too wide: the long titles wrap within the chart's width.
+    if (legend->minimumOuterSizeHint().width() <= Chart->width())
+        return;
+    const int room = Chart->width() - legend->margins().left() - legend->margins().right() -
+                     legend->iconSize().width() - legend->iconTextPadding() - 4;
+    for (int i = 0; i < count; ++i)
+        if (auto* item = dynamic_cast<WrappingLegendItem*>(legend->item(i)))
+            item->SetTextWidth(std::max(room, 40));
 }
 
 bool TWykresForm::eventFilter(QObject* watched, QEvent* event)
@@ -630,12 +779,26 @@ QString TWykresForm::Rows(int64_t rowCount, int positionOffset) const
     return text;
 }
 
+// Row i holds each series' point for generation i; a generation a series has no point for
+// leaves its place in the row empty.
 QString TLineGraphForm::GraphText() const
 {
     const tessera::PopulacjaRec* p = run_.Populacja.get();
-    // The set-up and the first paint each add a point for generation 0, so generation i sits
-    // at position i + 1.
-    return HeaderLine(QStringLiteral("Generation")) + Rows(p ? p->Pokolenie + 1 : 0, 1);
+    const int64_t rowCount = p ? p->Pokolenie + 1 : 0;
+    QString text = HeaderLine(QStringLiteral("Generation"));
+    for (int64_t i = 0; i < rowCount; ++i) {
+        std::string row = tessera::Format("%lld ", static_cast<long long>(i));
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            auto* graph = qobject_cast<const QCPGraph*>(series_[slot]);
+            if (!graph || !ItemChecked(slot))
+                continue;
+            const auto point = graph->data()->findBegin(double(i), false);
+            const bool found = point != graph->data()->constEnd() && point->key == double(i);
+            row += found ? tessera::Format("%f ", point->value) : std::string(" ");
+        }
+        text += QString::fromStdString(row) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 QString TBarGraphForm::GraphText() const

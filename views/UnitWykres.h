@@ -16,6 +16,7 @@ class QCPAxis;
 class QCPRange;
 class QCPBarsGroup;
 class QCPItemText;
+class QCPLayoutGrid;
 class QCustomPlot;
 class QMenu;
 class QTimer;
@@ -49,6 +50,7 @@ public:
     // Undoes any zoom: the axes follow the data again.
     void UndoZoom();
     bool IsZoomed() const { return zoomed_; }
+    const SeriesMarks& Marks() const { return *marks_; }
     QCustomPlot* Chart = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* Menu2D3D = nullptr;
@@ -100,6 +102,7 @@ private:
     void SetUpChart();
     void SetUpLegend();
     void FitLegend();
+    void SyncLegend();
     void SetUpAxes();
     void SetUpZoom();
     void FitAxes();
@@ -109,6 +112,7 @@ private:
 
     std::array<QAction*, SlotCount> items_{};
     SeriesMarks* marks_ = nullptr;
+    QCPLayoutGrid* legendBand_ = nullptr;  // taken out of the layout while the legend is hidden
     QBrush background_ = palette().window();
     // Redrawing costs what the points in view cost, so it is done at a screen's pace rather
     // than once per generation; the last change is always drawn.

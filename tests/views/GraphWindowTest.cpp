@@ -1,10 +1,13 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "problem/Format.h"
 #include "views/Chart3D.h"
 #include "views/ColouredBars.h"
+#include "views/SeriesMarks.h"
 #include "views/UnitWykres.h"
 #include "tests/views/GraphLogTestSupport.h"
 
@@ -38,6 +42,15 @@ QStringList Lines(const QString& text)
     EXPECT_EQ(lines.back(), QString()) << "the text ends with a line feed";
     lines.removeLast();
     return lines;
+}
+
+// The names the legend lists, in its order.
+QStringList LegendNames(const TWykresForm& w)
+{
+    QStringList names;
+    for (int i = 0; i < w.Chart->legend->itemCount(); ++i)
+        names << static_cast<QCPPlottableLegendItem*>(w.Chart->legend->item(i))->plottable()->name();
+    return names;
 }
 
 QString F(double value) { return QString::fromStdString(tessera::Format("%f ", value)); }
@@ -95,8 +108,7 @@ TEST_F(LineGraphTest, CreatesTheFiveSeriesWithTitlesColoursAndStartingVisibility
     for (QAction* item : w.MenuWykresy->actions())
         menu << item->text();
     EXPECT_EQ(menu, QStringList({"Variation", "Average fitness", "Best fitness", "Average length", "Best length"}));
-    EXPECT_EQ(w.Chart->legend->itemCount(), 5);
-    EXPECT_EQ(static_cast<QCPPlottableLegendItem*>(w.Chart->legend->item(3))->plottable()->name(), "Average length");
+    EXPECT_EQ(LegendNames(w), QStringList({"Average length", "Best length"}));
     QStringList popup;
     for (QAction* item : w.PopupMenu->actions())
         popup << (item->isSeparator() ? QStringLiteral("-") : item->text());
@@ -252,7 +264,7 @@ TEST_F(LineGraphTest, RubberBandDraggedBackUndoesTheZoom)
     EXPECT_FALSE(w.IsZoomed());
 }
 
-TEST_F(LineGraphTest, EveryPaintAddsOnePointAndPaintsDoNotFeedThemselves)
+TEST_F(LineGraphTest, PaintsAndRefreshesAddNoPoints)
 {
     QMdiArea area;
     area.resize(800, 600);
@@ -261,15 +273,67 @@ TEST_F(LineGraphTest, EveryPaintAddsOnePointAndPaintsDoNotFeedThemselves)
     w->UpdateGraph();  // the set-up's point
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     QTest::qWait(50);
-    const int afterShow = PointCount(*w, 4);
-    EXPECT_GE(afterShow, 2) << "the first paint adds a point at generation 0";
-    QTest::qWait(100);
-    EXPECT_EQ(PointCount(*w, 4), afterShow) << "redrawing the chart must not paint the window again";
+    EXPECT_EQ(PointCount(*w, 4), 1) << "generation 0 has one point however often it is painted";
     w->repaint();
-    EXPECT_EQ(PointCount(*w, 4), afterShow + 1);
+    w->Refresh();
+    EXPECT_EQ(PointCount(*w, 4), 1);
+    fixed.pop().Pokolenie = 1;
+    w->repaint();
+    EXPECT_EQ(PointCount(*w, 4), 2);
     w->close();
     EXPECT_FALSE(slot.open);
     EXPECT_FALSE(slot.rect.isNull());
+}
+
+// A long run, painted, refreshed, minimized and restored along the way as a user would:
+// the export holds every generation once, in order, with the values that generation had.
+TEST_F(LineGraphTest, ExportOfALongRunHasOneRowPerGeneration)
+{
+    struct Recorder : GraphHost {
+        void GenerationDone(int64_t generation) override
+        {
+            GraphHost::GenerationDone(generation);
+            const auto& p = *run->Populacja;
+            rows << QString::number(generation) + QLatin1Char(' ') + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
+            if (generation % 97 == 0)
+                graph->repaint();
+            if (generation % 31 == 0)
+                graph->Refresh();
+            if (generation == 1195) {
+                graph->showMinimized();
+                graph->UpdateGraph();
+            }
+            if (generation == 1300)
+                graph->showNormal();
+        }
+        void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+        tessera::RunState* run = nullptr;
+        QStringList rows;
+    } host;
+    host.run = &fixed.run;
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto* w = new TLineGraphForm(fixed.run, slot, &area);
+    host.graph = w;
+    w->UpdateGraph();  // the set-up's point
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QTest::qWait(20);
+    const auto& p = fixed.pop();
+    host.rows << QStringLiteral("0 ") + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
+    fixed.run.host = &host;
+    fixed.run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
+    fixed.run.Dane.Ilepokolen = 2000;
+    tessera::SeedRandom(2000);
+    fixed.pop().Run(0);
+    fixed.run.host = &fixed.host;
+    ASSERT_EQ(fixed.pop().Pokolenie, 2000);
+    const QStringList lines = Lines(w->GraphText());
+    ASSERT_EQ(lines.size(), 2002);
+    EXPECT_EQ(lines.front(), QStringLiteral("Generation, Best length, Average length"));
+    EXPECT_EQ(lines.mid(1), host.rows);
+    EXPECT_EQ(PointCount(*w, 4), 2001);
+    w->close();
 }
 
 TEST_F(BarGraphTest, CreatesTheThreeSeries)
@@ -393,7 +457,7 @@ TEST_F(BarGraphTest, MarksUseTheSeriesColourAndTheLegendToggles)
 {
     TBarGraphForm w(fixed.run, slot);
     w.UpdateGraph();
-    w.resize(400, 300);
+    w.Chart->resize(400, 300);
     const QImage plain = w.ChartImage();
     w.MenuMarks->trigger();
     EXPECT_TRUE(w.MenuMarks->isChecked());
@@ -467,5 +531,168 @@ TEST_F(GraphFixture, ThreeDViewDrawsWithDepthAndSwitchesBackExactly)
             EXPECT_EQ(w.Series(s)->layer(), layers[s - 1]);
         EXPECT_EQ(w.Chart->layer(QStringLiteral("main"))->children(), mainOrder);
         EXPECT_EQ(w.ChartImage(), flat);
+    }
+}
+
+// Marks that would overlap their neighbour are left out; those drawn never overlap.
+TEST(BarMarksTest, OverlappingMarksAreSkipped)
+{
+    struct Case {
+        int individuals;
+        int width;
+        bool all;
+    };
+    const QList<Case> table{{10, 1600, true}, {100, 397, false}, {100, 1200, false}};
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.individuals * 10000 + c.width);
+        FixedRun fixed(graphlog::TenCities(), graphlog::TenTours(c.individuals));
+        ViewSlot slot;
+        AnsweringDialogs dialogs;
+        TBarGraphForm w(fixed.run, slot);
+        w.GraphItem(3)->trigger();  // the copies beside the lengths: their marks meet too
+        w.UpdateGraph();
+        w.Chart->resize(c.width, 300);
+        w.MenuMarks->trigger();
+        w.ChartImage();
+        const QList<QRectF>& labels = w.Marks().DrawnLabels();
+        if (c.all)
+            EXPECT_EQ(labels.size(), 2 * c.individuals);
+        else
+            EXPECT_LT(labels.size(), c.individuals);
+        EXPECT_GE(labels.size(), 5);
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            for (qsizetype j = 0; j < i; ++j)
+                EXPECT_FALSE(labels[i].intersects(labels[j])) << i << " " << j;
+    }
+}
+
+// Bottom tick labels of a long run never run into each other, however narrow the window.
+TEST_F(LineGraphTest, BottomTickLabelsLeaveRoomForEachOther)
+{
+    for (int generations : {40, 4000, 120000}) {
+        for (int width : {160, 397, 1200}) {
+            SCOPED_TRACE(generations * 10000 + width);
+            TLineGraphForm w(fixed.run, slot);
+            fixed.pop().Pokolenie = 0;
+            w.UpdateGraph();
+            fixed.pop().Pokolenie = generations;
+            w.UpdateGraph();
+            w.Chart->resize(width, 271);
+            w.ChartImage();
+            const QCPAxis* axis = w.Chart->xAxis;
+            const QVector<double> ticks = axis->tickVector();
+            const QVector<QString> labels = axis->tickVectorLabels();
+            ASSERT_GE(ticks.size(), 2);
+            const QFontMetrics metrics(axis->tickLabelFont());
+            for (qsizetype i = 1; i < ticks.size(); ++i) {
+                const double spacing = axis->coordToPixel(ticks[i]) - axis->coordToPixel(ticks[i - 1]);
+                const double halfWidths =
+                    (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2.0;
+                EXPECT_GT(spacing, halfWidths) << labels[i - 1].toStdString() << " " << labels[i].toStdString();
+                EXPECT_EQ(ticks[i], std::round(ticks[i])) << "generations are whole numbers";
+            }
+        }
+    }
+}
+
+// The legend lists only the series shown, in the order they were made; hidden, or with
+// nothing to list, it leaves no band above the plot.
+TEST_F(LineGraphTest, LegendListsShownSeriesAndLeavesNoBandWhenHidden)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TLineGraphForm&)> act;
+        QStringList listed;
+        bool band;
+    };
+    const QList<Case> table{
+        {"at start", [](TLineGraphForm&) {}, {"Average length", "Best length"}, true},
+        {"best fitness shown",
+         [](TLineGraphForm& w) { w.GraphItem(3)->trigger(); },
+         {"Best fitness", "Average length", "Best length"},
+         true},
+        {"best length hidden", [](TLineGraphForm& w) { w.GraphItem(4)->trigger(); }, {"Average length"}, true},
+        {"legend hidden", [](TLineGraphForm& w) { w.MenuLegend->trigger(); }, {"Average length", "Best length"}, false},
+        {"legend hidden and shown again",
+         [](TLineGraphForm& w) {
+             w.MenuLegend->trigger();
+             w.MenuLegend->trigger();
+         },
+         {"Average length", "Best length"},
+         true},
+        {"all series hidden for an offline run", [](TLineGraphForm& w) { w.HideAllSeries(); }, {}, false},
+        {"shown again after it",
+         [](TLineGraphForm& w) {
+             w.HideAllSeries();
+             w.ShowCheckedSeries();
+         },
+         {"Average length", "Best length"},
+         true},
+    };
+    int plotTopWithBand = -1;
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        TLineGraphForm w(fixed.run, slot);
+        w.UpdateGraph();
+        w.Chart->resize(397, 271);
+        c.act(w);
+        w.ChartImage();
+        if (c.band) {
+            EXPECT_EQ(LegendNames(w), c.listed);
+            EXPECT_TRUE(w.Chart->legend->visible());
+        } else {
+            EXPECT_FALSE(w.Chart->legend->visible());
+        }
+        const int plotTop = w.Chart->axisRect()->outerRect().top();
+        if (c.band) {
+            EXPECT_GT(plotTop, 10) << "the legend's band is above the plot";
+            plotTopWithBand = plotTop;
+        } else {
+            EXPECT_LE(plotTop, 3) << "no empty band above the plot";
+        }
+    }
+    EXPECT_GT(plotTopWithBand, 0);
+}
+
+// Fitness values are drawn against a right-hand axis of their own, lengths against the left.
+TEST_F(LineGraphTest, FitnessSeriesHaveTheRightAxis)
+{
+    TLineGraphForm w(fixed.run, slot);
+    w.UpdateGraph();
+    for (int s = 1; s <= 5; ++s)
+        EXPECT_EQ(w.Series(s)->valueAxis(), s <= 3 ? w.Chart->yAxis2 : w.Chart->yAxis) << s;
+    EXPECT_FALSE(w.Chart->yAxis2->tickLabels()) << "no scale while no fitness series is shown";
+    const QCPRange lengths = w.Chart->yAxis->range();
+    w.GraphItem(3)->trigger();
+    w.GraphItem(2)->trigger();
+    const auto& p = fixed.pop();
+    const double best = p.Fitness[size_t(p.thebest)];
+    EXPECT_TRUE(w.Chart->yAxis2->tickLabels());
+    EXPECT_TRUE(w.Chart->yAxis2->range().contains(best));
+    EXPECT_TRUE(w.Chart->yAxis2->range().contains(p.Meanfitness));
+    EXPECT_LT(w.Chart->yAxis2->range().size(), 2 * std::max(best, p.Meanfitness) + 1e-9)
+        << "the fitness axis fits the fitness values, not the lengths";
+    EXPECT_TRUE(w.Chart->yAxis->range().contains(p.Meanlength));
+    EXPECT_EQ(w.Chart->yAxis->range(), lengths) << "the length axis still fits the lengths alone";
+}
+
+// The long title of the copies series is never cut: the legend wraps onto more lines instead.
+TEST_F(BarGraphTest, LegendFitsTheLongestTitle)
+{
+    for (int width : {1200, 397, 220}) {
+        SCOPED_TRACE(width);
+        TBarGraphForm w(fixed.run, slot);
+        w.UpdateGraph();
+        w.Chart->resize(width, 300);
+        w.GraphItem(3)->trigger();
+        w.ChartImage();
+        QCPLegend* legend = w.Chart->legend;
+        ASSERT_EQ(LegendNames(w), QStringList({"Length", "Amount of ind. taken to the next popul. x 1000"}));
+        EXPECT_TRUE(w.Chart->rect().contains(legend->outerRect()));
+        for (int i = 0; i < legend->itemCount(); ++i) {
+            const QCPAbstractLegendItem* item = legend->item(i);
+            EXPECT_GE(item->outerRect().width(), item->minimumOuterSizeHint().width()) << i;
+            EXPECT_GE(item->outerRect().height(), item->minimumOuterSizeHint().height()) << i;
+        }
     }
 }
