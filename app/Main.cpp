@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,7 +121,7 @@ void TMainForm::CreateActions()
     WindowTileItem = make(QStringLiteral("Tile &Horizontally"), QStringLiteral("Tile Horizontally"),
                           &TMainForm::TileHorizontally);
     WindowTileItem2 = make(QStringLiteral("Tile &Vertically"), QStringLiteral("Tile Vertically"),
-                           &TMainForm::TileVertically);
+                           [this] { Tile(TileDirection::Vertical, true); });
     WindowMinimizeItem = make(QStringLiteral("&Minimize All"), QStringLiteral("Minimize All"), &TMainForm::MinimizeAll);
     WindowArrangeItem = make(QStringLiteral("&Arrange All"), QStringLiteral("Arrange All"), &TMainForm::ArrangeIcons);
     const QString showTexts[] = {QStringLiteral("Show &Log Window"), QStringLiteral("Show Li&ne Graph"),
@@ -354,17 +356,20 @@ void TMainForm::Cascade()
 
 void TMainForm::TileHorizontally()
 {
-    Tile(TileDirection::Horizontal);
+    Tile(TileDirection::Horizontal, true);
 }
 
 void TMainForm::TileVertically()
 {
-    Tile(TileDirection::Vertical);
+    Tile(TileDirection::Vertical, false);
 }
 
 // Horizontal tiling stacks the windows one above the other, vertical tiling puts them side by
-// side; minimized windows keep their icons.
-void TMainForm::Tile(TileDirection direction)
+// side; minimized windows keep their icons. The Window commands keep the windows readable: when
+// the strips would be too thin (under 150 pixels high, or 200 wide), the windows go into a grid
+// instead, as many rows (or columns) as fit at that size, filled in the tiling direction. The
+// first layout after a set-up always puts them side by side.
+void TMainForm::Tile(TileDirection direction, bool readable)
 {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* child : mdiArea_->subWindowList())
@@ -372,17 +377,34 @@ void TMainForm::Tile(TileDirection direction)
             windows << child;
     if (windows.isEmpty())
         return;
+    constexpr int LeastWidth = 200;
+    constexpr int LeastHeight = 150;
     const QRect area = mdiArea_->viewport()->rect();
     const int count = int(windows.size());
     const bool stacked = direction == TileDirection::Horizontal;
-    const int step = (stacked ? area.height() : area.width()) / count;
+    // Lines run across the tiling direction: rows when stacked, columns side by side otherwise.
+    const int room = !readable ? count : stacked ? area.height() / LeastHeight : area.width() / LeastWidth;
+    const int lines = std::clamp(room, 1, count);
+    const int perLine = (count + lines - 1) / lines;
+    const int rows = stacked ? lines : perLine;
+    const int columns = stacked ? perLine : lines;
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* child = windows[i];
         if (child->isMaximized())
             child->showNormal();
-        const int start = i * step;
-        const int extent = i == count - 1 ? (stacked ? area.height() : area.width()) - start : step;
-        child->setGeometry(stacked ? QRect(0, start, area.width(), extent) : QRect(start, 0, extent, area.height()));
+        const int line = i / perLine;
+        const int place = i % perLine;
+        const int row = stacked ? line : place;
+        const int column = stacked ? place : line;
+        // The last of a line, and the last line, take what the division leaves over.
+        const int inLine = std::min(perLine, count - line * perLine);
+        const int across = stacked ? inLine : columns;
+        const int down = stacked ? rows : inLine;
+        const int left = column * (area.width() / across);
+        const int top = row * (area.height() / down);
+        const int right = column == across - 1 ? area.width() : left + area.width() / across;
+        const int bottom = row == down - 1 ? area.height() : top + area.height() / down;
+        child->setGeometry(QRect(left, top, right - left, bottom - top));
     }
 }
 

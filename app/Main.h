@@ -92,7 +92,7 @@ private:
     void ApplyCommandState();
     void SetStartImage(int image);
 
-    void Tile(TileDirection direction);
+    void Tile(TileDirection direction, bool readable);
 
     std::unique_ptr<RunController> controller_;
     QMdiArea* mdiArea_ = nullptr;

@@ -30,6 +30,11 @@ QString OverwriteQuestion(const QString& target)
     return QStringLiteral("File ") + target + QStringLiteral(" has already exist \n Replace it?");
 }
 
+QSize TRunView::sizeHint() const
+{
+    return QMdiSubWindow::sizeHint().expandedTo(QSize(400, 300));
+}
+
 TRunView::TRunView(tessera::RunState& run, ViewSlot& slot, QWidget* parent)
     : QMdiSubWindow(parent), run_(run), slot_(slot)
 {

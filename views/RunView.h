@@ -47,6 +47,8 @@ public:
     bool IsOpen() const { return slot_.open; }
     // Puts the window back where it stood when it last closed in the normal state.
     void RestoreBounds();
+    // The size Cascade gives a view: large enough to read, whatever its contents ask for.
+    QSize sizeHint() const override;
 
 protected:
     TRunView(tessera::RunState& run, ViewSlot& slot, QWidget* parent);

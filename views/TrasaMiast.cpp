@@ -167,6 +167,9 @@ void TTrasaForm::FormResize()
     picture_.fill(kBackground);
     ComputeScales();
     PaintNow();
+    // A paint asked for inside an arrangement of the windows can be lost: one more follows
+    // once the new size is in place, so the picture never stays squeezed.
+    plane_->update();
 }
 
 void TTrasaForm::PaintNow()

@@ -742,6 +742,8 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
     ReadyWithRun();
     const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
     ASSERT_EQ(views.size(), 3);
+    main->resize(775, 720);  // room for three readable strips
+    QApplication::processEvents();
     main->WindowTileItem->trigger();  // one above the other
     const int width = main->MdiArea()->viewport()->width();
     for (int i = 0; i < 3; ++i) {
@@ -786,6 +788,30 @@ TEST_F(MainWindowTest, ExitAsksAboutAnOpenEditorsUnsavedCities)
     dialogs.answer = QMessageBox::Discard;
     EXPECT_TRUE(main->close());
     EXPECT_FALSE(editor.isVisible());
+}
+
+// Every arrangement leaves each view large enough to read, and the tour window shows its
+// picture at the new size at once.
+TEST_F(MainWindowTest, CascadeAndTileLeaveReadableRedrawnViews)
+{
+    Dane().czywykbar = true;
+    ReadyWithRun();
+    TTrasaForm* tour = main->Controller().TourWindow();
+    ASSERT_NE(tour, nullptr);
+    QAction* const arrangements[] = {main->WindowCascadeItem, main->WindowTileItem, main->WindowTileItem2,
+                                     main->WindowCascadeItem};
+    for (QAction* arrangement : arrangements) {
+        SCOPED_TRACE(arrangement->text().toStdString());
+        arrangement->trigger();
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
+        ASSERT_EQ(views.size(), 4);
+        for (QMdiSubWindow* view : views) {
+            EXPECT_GE(view->width(), 200) << view->windowTitle().toStdString();
+            EXPECT_GE(view->height(), 150) << view->windowTitle().toStdString();
+        }
+        EXPECT_EQ(tour->LastFrame().size(), tour->PlaneSize());
+    }
 }
 
 TEST_F(MainWindowTest, MinimizedViewsLineUpAlongTheBottom)
