@@ -45,6 +45,8 @@ QtHost::QtHost(RunController& controller, RunFrame& frame)
 
 void QtHost::ShowMessage(tessera::MessageKind kind, const std::string& text)
 {
+    if (kind == tessera::MessageKind::Warning && seriesWarnings_ && !seriesWarnings_->insert(text).second)
+        return;
     const MessageLook look = LookOf(kind);
     RunController::DialogWait wait(controller_);
     Dialogs().message(frame_.FrameWidget(), look.icon, QString::fromLatin1(look.caption), QString::fromStdString(text),

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <set>
+#include <optional>
 #include <functional>
 
 #include "engine/UiHost.h"
@@ -23,6 +26,11 @@ public:
     // Refreshes the open views in order: log, line graph, bar graph, tour window.
     void RefreshViews();
 
+    // During a test series each warning is shown once: every trial sets the same problem up
+    // again, and the same warning on every trial would only hold the series up.
+    void BeginSeries() { seriesWarnings_.emplace(); }
+    void EndSeries() { seriesWarnings_.reset(); }
+
     // True once a fatal error was shown: the program is ending and the run must not be used.
     bool Ending() const { return ending_; }
 
@@ -33,4 +41,5 @@ private:
     RunController& controller_;
     RunFrame& frame_;
     bool ending_ = false;
+    std::optional<std::set<std::string>> seriesWarnings_;  // the warnings shown in this series
 };

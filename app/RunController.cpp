@@ -325,7 +325,10 @@ void RunController::RunTestSeries()
     HideLineGraphSeriesWhenOffline();
     auto results = std::make_unique<TFormTest>(run_->Dane.Ileprob, frame_.FrameWidget());
     frame_.FrameWidget()->repaint();
-    if (RunTrials(*results)) {
+    host_->BeginSeries();
+    const bool completed = RunTrials(*results);
+    host_->EndSeries();
+    if (completed) {
         SetApplicationTitle(QStringLiteral("Te"));
         frame_.SetStatusText(0, QStringLiteral("Finished: %1 trials done").arg(Grouped(run_->Dane.Ileprob)));
         results->exec();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -897,6 +899,39 @@ TEST_F(MainWindowTest, HelpWithoutAHelpFileSaysSo)
 }
 
 // ---- Test series ------------------------------------------------------------------------------
+
+// Every trial of a series reads the same city file again: its warning is shown once a series,
+// and again in the next one.
+TEST_F(MainWindowTest, DuplicateCitiesAreWarnedOnceASeries)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("doubled.mst");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("  10   20\n  10   20\n 500  600\n");
+    file.close();
+    Dane().czytesty = true;
+    Dane().Ileprob = 3;
+    Dane().Ilepokolen = 2;
+    Dane().Zrdanych = tessera::DataSource::File;
+    Dane().Plikmiast = path.toStdString();
+    Dane().Ilemiast = 3;
+    CancelDataForm();
+    EveryPass closeResults([] {
+        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget()))
+            results->close();
+    });
+    auto warnings = [&] {
+        return std::count_if(dialogs.messages.begin(), dialogs.messages.end(), [](const AnsweringDialogs::Message& m) {
+            return m.text == "Cities co-ordinates are doubled!";
+        });
+    };
+    for (int series = 1; series <= 2; ++series) {
+        main->ToolButton4->trigger();
+        EXPECT_EQ(main->Controller().TrialIndex, 3);
+        EXPECT_EQ(warnings(), series);
+    }
+}
 
 TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
 {
