@@ -41,6 +41,8 @@ constexpr int RunPanel = 2;
 QtHost::QtHost(RunController& controller, RunFrame& frame)
     : Quit([](int exitCode) { QCoreApplication::exit(exitCode); }), controller_(controller), frame_(frame)
 {
+    pacedShow_.setSingleShot(true);
+    QObject::connect(&pacedShow_, &QTimer::timeout, &pacedShow_, [this] { ShowPendingStatus(); });
 }
 
 void QtHost::ShowMessage(tessera::MessageKind kind, const std::string& text)
@@ -71,18 +73,41 @@ void QtHost::PopulationConstructed()
 void QtHost::GenerationDone(int64_t pokolenie)
 {
     RefreshViews();
-    frame_.SetStatusText(GenerationPanel, QString::number(qlonglong(pokolenie)));
+    SetPacedText(GenerationPanel, QString::number(qlonglong(pokolenie)));
 }
 
 void QtHost::RunTimeMeasured(double czas)
 {
+    paced_[RunPanel].pending = false;  // the run's time replaces the probability
     frame_.SetStatusText(RunPanel, QStringLiteral("time: ") + QString::fromStdString(tessera::RunTimeText(czas)));
 }
 
 void QtHost::MutationProbabilityChanged(double prawmutacji)
 {
-    frame_.SetStatusText(RunPanel, QStringLiteral("mutation prob. :")
-                                      + QString::fromStdString(tessera::Format("%.3f", prawmutacji)));
+    SetPacedText(RunPanel, QStringLiteral("mutation prob. :") + QString::fromStdString(tessera::Format("%.3f", prawmutacji)));
+}
+
+void QtHost::SetPacedText(int panel, const QString& text)
+{
+    paced_[size_t(panel)] = {text, true};
+    if (pacedShow_.isActive())
+        return;
+    const qint64 since = sincePacedShown_.isValid() ? sincePacedShown_.elapsed() : frameInterval_;
+    if (since < frameInterval_)
+        pacedShow_.start(int(frameInterval_ - since));
+    else
+        ShowPendingStatus();
+}
+
+void QtHost::ShowPendingStatus()
+{
+    pacedShow_.stop();
+    sincePacedShown_.start();
+    for (size_t panel = 0; panel < paced_.size(); ++panel) {
+        if (paced_[panel].pending)
+            frame_.SetStatusText(int(panel), paced_[panel].text);
+        paced_[panel].pending = false;
+    }
 }
 
 void QtHost::ProcessPendingEvents()

@@ -1,4 +1,8 @@
 #pragma once
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+#include <array>
 #include <string>
 #include <set>
 #include <optional>
@@ -26,6 +30,12 @@ public:
     // Refreshes the open views in order: log, line graph, bar graph, tour window.
     void RefreshViews();
 
+    // The generation and the mutation probability change every generation, far faster than a
+    // screen shows them: their panels take a new text at most once a frame, the newest one.
+    // A run that stops shows its last texts at once.
+    void ShowPendingStatus();
+    void SetFrameInterval(int milliseconds) { frameInterval_ = milliseconds; }
+
     // During a test series each warning is shown once: every trial sets the same problem up
     // again, and the same warning on every trial would only hold the series up.
     void BeginSeries() { seriesWarnings_.emplace(); }
@@ -38,8 +48,18 @@ public:
     std::function<void(int exitCode)> Quit;
 
 private:
+    void SetPacedText(int panel, const QString& text);
+
     RunController& controller_;
     RunFrame& frame_;
     bool ending_ = false;
     std::optional<std::set<std::string>> seriesWarnings_;  // the warnings shown in this series
+    struct PacedPanel {
+        QString text;
+        bool pending = false;
+    };
+    std::array<PacedPanel, 3> paced_;
+    int frameInterval_ = 16;  // about one frame at 60 Hz
+    QElapsedTimer sincePacedShown_;
+    QTimer pacedShow_;
 };

@@ -212,6 +212,7 @@ void RunController::DriveRun(tessera::PopulacjaRec& populacja, uint8_t step)
         Dialogs().message(frame_.FrameWidget(), QMessageBox::Critical, QStringLiteral("Error"),
                           QStringLiteral("Not enough memory to go on with this run."), QMessageBox::Ok);
     }
+    host_->ShowPendingStatus();
 }
 
 void RunController::Pause()

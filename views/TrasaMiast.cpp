@@ -87,6 +87,11 @@ TTrasaForm::TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& s
     slot_.open = true;
     resize(536, 328);
     ComputeScales();
+    improvementPaint_.setSingleShot(true);
+    connect(&improvementPaint_, &QTimer::timeout, this, [this] {
+        sinceImprovementPaint_.start();
+        PaintNow();
+    });
 }
 
 TTrasaForm::~TTrasaForm() = default;
@@ -207,9 +212,24 @@ void TTrasaForm::UpdateTour()
     const double length = populacja->Length[size_t(best)];
     if (length != shownLength_) {
         shownLength_ = length;
-        PaintNow();
+        PaintImprovement();
     }
 }
+
+void TTrasaForm::PaintImprovement()
+{
+    if (improvementPaint_.isActive())
+        return;  // the frame's paint will show this tour
+    const qint64 since = sinceImprovementPaint_.isValid() ? sinceImprovementPaint_.elapsed() : frameInterval_;
+    if (since < frameInterval_) {
+        improvementPaint_.start(int(frameInterval_ - since));
+        return;
+    }
+    sinceImprovementPaint_.start();
+    PaintNow();
+}
+
+bool TTrasaForm::PaintPending() const { return improvementPaint_.isActive(); }
 
 void TTrasaForm::FormPaint(QPainter& screen)
 {
@@ -287,13 +307,16 @@ void TTrasaForm::DrawTour(QPainter& painter)
         const tessera::City& c = run_.Miasta[size_t(city - 1)];
         return CityPoint(c.x, c.y);
     };
+    // One call for all segments: each is still drawn as a line of its own.
+    lines_.clear();
     QPoint from = point(tour_.front());
     for (size_t i = 1; i < tour_.size(); ++i) {
         const QPoint to = point(tour_[i]);
-        painter.drawLine(from, to);
+        lines_.emplace_back(from, to);
         from = to;
     }
-    painter.drawLine(from, point(tour_.front()));
+    lines_.emplace_back(from, point(tour_.front()));
+    painter.drawLines(lines_.data(), int(lines_.size()));
 }
 
 void TTrasaForm::DrawCities(QPainter& painter)

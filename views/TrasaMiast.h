@@ -1,5 +1,8 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLine>
+#include <QTimer>
 #include <QPen>
 #include <QPoint>
 #include <cstdint>
@@ -23,9 +26,14 @@ public:
     TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent = nullptr);
     ~TTrasaForm() override;
 
-    // Takes the best tour of the population (decoded to a path) and repaints at once when the
-    // best length changed.
+    // Takes the best tour of the population (decoded to a path) and repaints when the best
+    // length changed: at once, or, when the last such paint is less than a frame old, once that
+    // frame is over, so improvements faster than the screen cost one paint a frame and the
+    // newest always shows within one frame.
     void UpdateTour();
+    // The shortest time between two paints of improvements (about one frame at 60 Hz).
+    void SetFrameInterval(int milliseconds) { frameInterval_ = milliseconds; }
+    bool PaintPending() const;
     void Refresh() override;
     // A bitmap of the window or the cities as a city file.
     void SaveAs(SaveNamePrompt& prompt) override;
@@ -71,6 +79,7 @@ private:
     void FormResize();
     void FormPaint(QPainter& screen);
     void PaintNow();
+    void PaintImprovement();
     void SetStatusPanels();
     void DrawGrid(QPainter& painter);
     void DrawTour(QPainter& painter);
@@ -92,4 +101,8 @@ private:
     QPen lastPen_;
     QImage lastFrame_;
     int framesPainted_ = 0;
+    int frameInterval_ = 16;
+    QElapsedTimer sinceImprovementPaint_;
+    QTimer improvementPaint_;
+    std::vector<QLine> lines_;  // the tour's segments, kept between paints
 };

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 #include <memory>
@@ -486,7 +487,8 @@ TEST_F(MainWindowTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
         EXPECT_EQ(during[0].panel0, "  Working...");
         const Controls after = Look();
         EXPECT_EQ(after.title, "Te");
-        EXPECT_EQ(after.panel0, QString(c.ending).arg(ChartValueText(double(Populacja()->Pokolenie), 0)));
+        const QString at = ChartValueText(double(Populacja()->Pokolenie), 0);
+        EXPECT_EQ(after.panel0, c.ending.contains(QStringLiteral("%1")) ? c.ending.arg(at) : c.ending);
         EXPECT_GT(Populacja()->Pokolenie, c.pause ? 0 : 999);
     }
 }
@@ -1116,14 +1118,27 @@ TEST_F(MainWindowTest, HostShowsEachKindOfMessageWithItsIconAndCaption)
 TEST_F(MainWindowTest, HostWritesTheRunsEventsIntoTheStatusPanelsAndTheLog)
 {
     QtHost& host = main->Controller().Host();
+    host.SetFrameInterval(60'000);  // a frame no test outlasts
     host.GenerationDone(7);
     EXPECT_EQ(main->StatusText(1), "7");
+    // Within the frame the panels wait, then take the newest texts.
+    host.GenerationDone(8);
     host.GenerationDone(int64_t(INT32_MAX) + 1);
+    host.MutationProbabilityChanged(0.5);
+    EXPECT_EQ(main->StatusText(1), "7");
+    host.ShowPendingStatus();
     EXPECT_EQ(main->StatusText(1), "2147483648");
+    EXPECT_EQ(main->StatusText(2), "mutation prob. :0.500");
+    // The run's time is shown at once and is not overwritten by a probability still waiting.
+    host.MutationProbabilityChanged(0.6);
     host.RunTimeMeasured(3661.0 / 86400.0);
     EXPECT_EQ(main->StatusText(2), "time: 1:01:01");
+    host.ShowPendingStatus();
+    EXPECT_EQ(main->StatusText(2), "time: 1:01:01");
+    // At the end of its frame the waiting text shows by itself.
+    host.SetFrameInterval(20);
     host.MutationProbabilityChanged(0.7);
-    EXPECT_EQ(main->StatusText(2), "mutation prob. :0.700");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->StatusText(2) == QStringLiteral("mutation prob. :0.700"); }, 5000));
 
     host.PopulationConstructed();  // no log window: nothing to write to
     ReadyWithRun();

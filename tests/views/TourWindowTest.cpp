@@ -156,6 +156,35 @@ TEST_F(TourWindowTest, RepaintsAtOnceOnlyWhenTheBestLengthChanges)
     EXPECT_EQ(window->PanelText(1), QStringLiteral("12.35%"));
 }
 
+// Improvements faster than the screen: the first paints at once, the rest of the frame wait for
+// one paint at its end, which shows the newest tour.
+TEST_F(TourWindowTest, ImprovementsWithinAFrameArePaintedOnceWithTheNewestTour)
+{
+    window->SetFrameInterval(200);
+    MakePopulation({1, 2, 3, 4}, 300.0);
+    const int before = window->FramesPainted();
+    window->UpdateTour();
+    EXPECT_EQ(window->FramesPainted(), before + 1);
+    EXPECT_FALSE(window->PaintPending());
+
+    for (const double length : {250.0, 200.0, 150.0}) {
+        run.Populacja->Length[1] = length;
+        window->UpdateTour();
+    }
+    // A crossed tour, 1-3-2-4, is the newest: its diagonal through the centre shows it.
+    std::copy_n(std::vector<int16_t>{1, 3, 2, 4}.begin(), 4, run.Populacja->Trasy[1]);
+    run.Populacja->Length[1] = 100.0;
+    window->UpdateTour();
+    EXPECT_EQ(window->FramesPainted(), before + 1);
+    EXPECT_TRUE(window->PaintPending());
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->PaintPending(); }, 5000));
+    EXPECT_EQ(window->FramesPainted(), before + 2);
+    EXPECT_EQ(window->ShownLength(), 100.0);
+    EXPECT_EQ(window->PanelText(2), QStringLiteral("length: 100.000"));
+    EXPECT_EQ(window->LastFrame().pixel(250, 125), kBlue);
+}
+
 TEST_F(TourWindowTest, NegativeBestLeavesTheBufferAtOnesAndDrawsNoTour)
 {
     MakePopulation({1, 2, 3, 4}, 10.0);
