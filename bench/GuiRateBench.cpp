@@ -1,14 +1,19 @@
 // Generations per second of one run in the real main window, with the windows the data form opens
 // by default drawing on-line, beside the same run without windows (what tessera-run does).
 //
-//   tessera_gui_rate_bench [cities] [individuals] [generations]     (1000 100 5000 by default)
+//   tessera_gui_rate_bench [cities] [individuals] [generations] [views]
+// (1000 100 5000 and the data form's default views, log,line,tour; any of log, line, bar, tour,
+// or none, joined by commas, to see what each costs)
 //
 // Both runs start from the same fixed seed, so they do the same work generation by generation.
+// Rates are given on the wall clock and on this thread's processor time (everything both runs
+// do, windows included, runs on it): on a shared machine the second is the one to compare.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "app/Main.h"
 #include "app/RunController.h"
@@ -20,12 +25,32 @@
 
 namespace {
 
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 struct Rate {
-    double seconds = 0.0;
+    double seconds = 0.0;     // wall clock
+    double cpuSeconds = 0.0;  // this thread's processor time
     int64_t generations = 0;
     double bestLength = 0.0;
     double PerSecond() const { return seconds > 0.0 ? double(generations) / seconds : 0.0; }
+    double PerCpuSecond() const { return cpuSeconds > 0.0 ? double(generations) / cpuSeconds : 0.0; }
 };
+
+// Measures one call of a run to its stop.
+template <typename Drive>
+Rate Measure(Drive drive)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu = ThreadSeconds();
+    const tessera::PopulacjaRec& p = drive();
+    return {double(clock.nsecsElapsed()) / 1e9, ThreadSeconds() - cpu, p.Pokolenie, p.Bestlength};
+}
 
 tessera::DaneRec Problem(int cities, int individuals, int generations)
 {
@@ -49,10 +74,10 @@ Rate Headless(const tessera::DaneRec& dane)
         if (!tessera::BuildRun(run))
             std::exit(1);
     }
-    QElapsedTimer clock;
-    clock.start();
-    run.Populacja->Run(0);
-    return {double(clock.nsecsElapsed()) / 1e9, run.Populacja->Pokolenie, run.Populacja->Bestlength};
+    return Measure([&]() -> const tessera::PopulacjaRec& {
+        run.Populacja->Run(0);
+        return *run.Populacja;
+    });
 }
 
 Rate InWindows(const tessera::DaneRec& dane, int64_t& framesPainted)
@@ -66,13 +91,12 @@ Rate InWindows(const tessera::DaneRec& dane, int64_t& framesPainted)
     QCoreApplication::processEvents();
     TTrasaForm* tour = main.Controller().TourWindow();
     const int64_t framesBefore = tour ? tour->FramesPainted() : 0;
-    QElapsedTimer clock;
-    clock.start();
-    main.Controller().StartClick();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const Rate rate = Measure([&]() -> const tessera::PopulacjaRec& {
+        main.Controller().StartClick();
+        return *main.Controller().Run().Populacja;
+    });
     framesPainted = tour ? tour->FramesPainted() - framesBefore : 0;
-    const tessera::PopulacjaRec& p = *main.Controller().Run().Populacja;
-    return {seconds, p.Pokolenie, p.Bestlength};
+    return rate;
 }
 
 }  // namespace
@@ -88,7 +112,14 @@ int main(int argc, char** argv)
     const int cities = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int individuals = argc > 2 ? std::atoi(argv[2]) : 100;
     const int generations = argc > 3 ? std::atoi(argv[3]) : 5000;
-    const tessera::DaneRec dane = Problem(cities, individuals, generations);
+    tessera::DaneRec dane = Problem(cities, individuals, generations);
+    const QString viewNames = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("log,line,tour");
+    const QStringList views = viewNames.split(QLatin1Char(','));
+    dane.czylog = views.contains(QStringLiteral("log"));
+    dane.czywykline = views.contains(QStringLiteral("line"));
+    dane.czywykbar = views.contains(QStringLiteral("bar"));
+    dane.czytrasa = views.contains(QStringLiteral("tour"));
+    const QByteArray shown = viewNames.toLocal8Bit();
 
     const Rate headless = Headless(dane);
     int64_t frames = 0;
@@ -100,10 +131,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%d cities, %d individuals, %d generations, fixed seed\n", cities, individuals, generations);
-    std::printf("without windows:      %9.0f generations/s (%.3f s)\n", headless.PerSecond(), headless.seconds);
-    std::printf("log, line graph, tour: %9.0f generations/s (%.3f s), tour painted %lld times (%.0f/s)\n",
-                windows.PerSecond(), windows.seconds, (long long)frames, double(frames) / windows.seconds);
-    const double ratio = windows.PerSecond() / headless.PerSecond();
-    std::printf("windows / without: %.2f (at least 0.5 wanted)\n", ratio);
+    std::printf("%-22s %12s %16s\n", "views", "wall clock", "processor time");
+    std::printf("%-22s %8.0f g/s %12.0f g/s\n", "without windows", headless.PerSecond(), headless.PerCpuSecond());
+    std::printf("%-22s %8.0f g/s %12.0f g/s\n", shown.constData(), windows.PerSecond(), windows.PerCpuSecond());
+    const double ratio = windows.PerCpuSecond() / headless.PerCpuSecond();
+    std::printf("%-22s %12.2f %16.2f   (at least 0.5 wanted)\n", "windows / without",
+                windows.PerSecond() / headless.PerSecond(), ratio);
+    std::printf("tour window painted %lld times, %.0f a second\n", (long long)frames, double(frames) / windows.seconds);
     return ratio >= 0.5 ? 0 : 2;
 }

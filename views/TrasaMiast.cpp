@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
@@ -34,6 +35,43 @@ constexpr int kPanelWidths[3] = {60, 50, 50};
 int Truncate(double value)
 {
     return int(value);  // toward zero, as every co-ordinate conversion of the plane
+}
+
+// Lines one pixel wide in one opaque colour, both ends included, written straight into a 32-bit
+// picture. A painter costs about 10 ns a pixel for them, and a tour of a thousand cities early
+// in a run is half a million pixels long; this costs about a tenth of that.
+void DrawThinLines(QImage& picture, const std::vector<QLine>& lines, QRgb colour)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    if (width == 0 || height == 0)
+        return;
+    const qsizetype stride = picture.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* const pixels = reinterpret_cast<QRgb*>(picture.bits());
+    for (const QLine& line : lines) {
+        int x = line.x1();
+        int y = line.y1();
+        const int dx = std::abs(line.x2() - x);
+        const int dy = -std::abs(line.y2() - y);
+        const int stepX = x < line.x2() ? 1 : -1;
+        const int stepY = y < line.y2() ? 1 : -1;
+        int error = dx + dy;
+        for (;;) {
+            if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height))
+                pixels[qsizetype(y) * stride + x] = colour;
+            if (x == line.x2() && y == line.y2())
+                break;
+            const int twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                x += stepX;
+            }
+            if (twice <= dx) {
+                error += dx;
+                y += stepY;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -251,7 +289,8 @@ void TTrasaForm::FormPaint(QPainter& screen)
         lastPen_ = painter.pen();
     }
     screen.drawImage(0, 0, picture_);
-    lastFrame_ = picture_.copy();
+    // The frame just shown is kept; the other buffer, cleared, takes the next one.
+    std::swap(lastFrame_, picture_);
     ++framesPainted_;
     picture_.fill(kBackground);
 }
@@ -307,7 +346,6 @@ void TTrasaForm::DrawTour(QPainter& painter)
         const tessera::City& c = run_.Miasta[size_t(city - 1)];
         return CityPoint(c.x, c.y);
     };
-    // One call for all segments: each is still drawn as a line of its own.
     lines_.clear();
     QPoint from = point(tour_.front());
     for (size_t i = 1; i < tour_.size(); ++i) {
@@ -316,7 +354,7 @@ void TTrasaForm::DrawTour(QPainter& painter)
         from = to;
     }
     lines_.emplace_back(from, point(tour_.front()));
-    painter.drawLines(lines_.data(), int(lines_.size()));
+    DrawThinLines(picture_, lines_, kTourColour.rgb());
 }
 
 void TTrasaForm::DrawCities(QPainter& painter)
