@@ -428,13 +428,15 @@ void RunController::OpenViews(const tessera::DaneRec& dane)
     for (const auto& [chosen, kind] : choices)
         if (chosen && !SlotOf(kind).open)
             AddView(kind);
-    if (TileNextLayout) {
+    // A view without a place of its own would land on top of the others: then the views go
+    // side by side again, as after the first set-up.
+    bool everyViewPlaced = !TileNextLayout;
+    if (everyViewPlaced)
+        for (TRunView* view : Views())
+            everyViewPlaced = view->RestoreBounds() && everyViewPlaced;
+    if (!everyViewPlaced)
         frame_.TileVertically();
-        TileNextLayout = false;
-        return;
-    }
-    for (TRunView* view : Views())
-        view->RestoreBounds();
+    TileNextLayout = false;
 }
 
 bool RunController::CanReopen(ViewKind kind) const

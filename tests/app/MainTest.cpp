@@ -837,6 +837,93 @@ TEST_F(MainWindowTest, MinimizedViewsLineUpAlongTheBottom)
     EXPECT_TRUE(alongTheBottom());
 }
 
+// Whatever state the views were left in, the next set-up (Reload, or the data form's OK) shows
+// each one normal, side by side where the first set-up put them, none over another.
+TEST_F(MainWindowTest, SetUpAfterMinimizingOrMaximizingShowsEveryViewNormalSideBySide)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TMainForm&)> leaveViews;
+        std::function<void(TMainForm&)> setUp;
+    };
+    auto reload = [](TMainForm& frame) { frame.ToolButton2->trigger(); };
+    auto confirmForm = [](TMainForm& frame) {
+        QTimer::singleShot(0, [] {
+            if (auto* form = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget()))
+                form->OKBtn->click();
+        });
+        frame.ToolButton9->trigger();
+    };
+    auto minimizeAll = [](TMainForm& frame) { frame.WindowMinimizeItem->trigger(); };
+    auto maximizeLog = [](TMainForm& frame) { frame.Controller().LogWindow()->showMaximized(); };
+    auto minimizeTwo = [](TMainForm& frame) {
+        frame.Controller().LogWindow()->showMinimized();
+        frame.Controller().BarGraph()->showMinimized();
+    };
+    const Case cases[] = {
+        {"Minimize All, Reload", minimizeAll, reload},
+        {"Minimize All, Reload twice", minimizeAll, [&](TMainForm& f) { reload(f); reload(f); }},
+        {"Minimize All, data form OK", minimizeAll, confirmForm},
+        {"log and bar graph minimized, Reload", minimizeTwo, reload},
+        {"log maximized, Reload", maximizeLog, reload},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main = std::make_unique<TMainForm>();
+        main->show();
+        Dane().czywykbar = true;
+        ReadyWithRun();
+        QApplication::processEvents();
+        std::vector<QRect> tiled;
+        for (QMdiSubWindow* view : main->MdiArea()->subWindowList())
+            tiled.push_back(view->geometry());
+        ASSERT_EQ(tiled.size(), 4u);
+
+        c.leaveViews(*main);
+        QApplication::processEvents();
+        c.setUp(*main);
+        QApplication::processEvents();
+
+        const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
+        ASSERT_EQ(views.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(views[i]->windowTitle().toStdString());
+            EXPECT_TRUE(views[i]->isVisible());
+            EXPECT_EQ(views[i]->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowNoState);
+            EXPECT_EQ(views[i]->geometry(), tiled[size_t(i)]);
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(views[i]->geometry().intersects(views[j]->geometry())) << j;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ViewClosedMinimizedComesBackAtItsLastNormalPlace)
+{
+    ReadyWithRun();
+    const QRect logPlace(10, 20, 300, 150);
+    main->Controller().LogWindow()->setGeometry(logPlace);
+    main->WindowMinimizeItem->trigger();
+    main->ToolButton2->trigger();
+    ASSERT_NE(main->Controller().LogWindow(), nullptr);
+    EXPECT_FALSE(main->Controller().LogWindow()->isMinimized());
+    EXPECT_EQ(main->Controller().LogWindow()->geometry(), logPlace);
+}
+
+// A view newly chosen has no place of its own yet; rather than landing on top of the others,
+// the views go side by side again.
+TEST_F(MainWindowTest, SetUpWithANewlyChosenViewPutsTheViewsSideBySide)
+{
+    ReadyWithRun();
+    main->ToolButton2->trigger();
+    Dane().czywykbar = true;
+    main->ToolButton2->trigger();
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
+    ASSERT_EQ(views.size(), 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(views[i]->x(), views[i - 1]->geometry().right() + 1);
+}
+
 TEST_F(MainWindowTest, MinimizeAllWithoutChildrenDoesNothing)
 {
     main->WindowMinimizeItem->trigger();
