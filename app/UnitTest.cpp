@@ -304,6 +304,16 @@ void TFormTest::RecordTrial(int trialIndex, double bestLength, int64_t pokolenie
     TrialCosts[size_t(trialIndex)] = pokolenie;
 }
 
+bool TFormTest::KeepFirstTrials(int count)
+{
+    if (count < 0 || size_t(count) > TrialResults.size())
+        return false;
+    Ileprob = count;
+    TrialResults.resize(size_t(count));
+    TrialCosts.resize(size_t(count));
+    return true;
+}
+
 void TFormTest::showEvent(QShowEvent* event)
 {
     FormShow();

@@ -19,6 +19,9 @@ public:
     // Entry trialIndex (0-based) gets the trial's best length as its result and its
     // generation count as its cost.
     void RecordTrial(int trialIndex, double bestLength, int64_t pokolenie);
+    // The series stopped after `count` trials: the window shows those alone, with their own
+    // statistics. False when they were never stored.
+    bool KeepFirstTrials(int count);
 
     int Ileprob = 0;
     // Released with the window.

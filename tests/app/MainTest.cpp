@@ -1066,38 +1066,82 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_EQ(main->findChild<TFormTest*>(), nullptr);
 }
 
-TEST_F(MainWindowTest, SeriesStoppedDuringATrialShowsNoResults)
+// A stopped series shows no results of its own accord; when trials had finished before the
+// stop, the box offers them, and Yes shows those trials alone with their own statistics.
+TEST_F(MainWindowTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
 {
-    Dane().czytesty = true;
-    Dane().Ileprob = 3;
-    Dane().Ilepokolen = 50;
-    CancelDataForm();
-    bool resultsShown = false;
-    std::vector<double> recordedWhenStopped;
-    EveryPass stop([&] {
-        if (qobject_cast<TFormTest*>(QApplication::activeModalWidget()) != nullptr) {
-            resultsShown = true;
-            QApplication::activeModalWidget()->close();
-            return;
-        }
-        if (main->Controller().State() == State::TestSeries && main->Controller().TrialIndex == 1 && recordedWhenStopped.empty()) {
-            recordedWhenStopped = main->findChild<TFormTest*>()->TrialResults;
-            main->ToolButton4->trigger();
-        }
-    });
-    main->ToolButton4->trigger();
+    const QString canceled = QStringLiteral("Testing has been canceled.\n None results shown");
+    struct Case {
+        int stopInTrial;  // 0-based
+        QMessageBox::StandardButton answer;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        int trialsShown;  // -1: no results window
+    };
+    const Case cases[] = {
+        {0, QMessageBox::Ok, canceled, QMessageBox::Ok, -1},
+        {1, QMessageBox::No, canceled + "\n\nShow the result of the finished trial?",
+         QMessageBox::Yes | QMessageBox::No, -1},
+        {2, QMessageBox::No, canceled + "\n\nShow the results of the 2 finished trials?",
+         QMessageBox::Yes | QMessageBox::No, -1},
+        {2, QMessageBox::Yes, canceled + "\n\nShow the results of the 2 finished trials?",
+         QMessageBox::Yes | QMessageBox::No, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopInTrial);
+        SCOPED_TRACE(int(c.answer));
+        main = std::make_unique<TMainForm>();
+        main->show();
+        dialogs.messages.clear();
+        dialogs.answer = c.answer;
+        Dane().czytesty = true;
+        Dane().Ileprob = 4;
+        Dane().Warwstrzymania = tessera::StopCondition::Generations;
+        Dane().Ilepokolen = 50;
+        CancelDataForm();
+        int trialsShown = -1;
+        std::vector<int64_t> costsShown;
+        QString trialsLabel, averageCost;
+        QString titleWhileShown;
+        std::vector<int64_t> recordedWhenStopped;
+        EveryPass stop([&] {
+            if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
+                trialsShown = int(results->TrialResults.size());
+                costsShown = results->TrialCosts;
+                trialsLabel = results->Label2->text();
+                averageCost = results->Label6->text();
+                titleWhileShown = TMainForm::ApplicationTitle();
+                results->close();
+                return;
+            }
+            if (main->Controller().State() == State::TestSeries && main->Controller().TrialIndex == c.stopInTrial &&
+                recordedWhenStopped.empty()) {
+                recordedWhenStopped = main->findChild<TFormTest*>()->TrialCosts;
+                main->ToolButton4->trigger();
+            }
+        });
+        main->ToolButton4->trigger();
 
-    EXPECT_FALSE(resultsShown);
-    EXPECT_EQ(main->Controller().TrialIndex, 1);
-    EXPECT_EQ(Populacja()->Pokolenie, 1);  // stopped after the generation under way
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Information);
-    EXPECT_EQ(dialogs.messages[0].text, "Testing has been canceled.\n None results shown");
-    EXPECT_EQ(main->StatusText(1), "0");
-    EXPECT_EQ(main->StatusText(2), "Trial : 0");
-    EXPECT_EQ(main->StatusText(0), "  Tests stopped");
-    EXPECT_EQ(main->Controller().State(), State::ReadyTest);
-    EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
+        EXPECT_EQ(main->Controller().TrialIndex, c.stopInTrial);
+        EXPECT_EQ(Populacja()->Pokolenie, 1);  // stopped after the generation under way
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Information);
+        EXPECT_EQ(dialogs.messages[0].text, c.text);
+        EXPECT_EQ(dialogs.messages[0].buttons, c.buttons);
+        EXPECT_EQ(trialsShown, c.trialsShown);
+        if (c.trialsShown > 0) {
+            EXPECT_EQ(costsShown, std::vector<int64_t>(size_t(c.trialsShown), 50));
+            EXPECT_EQ(trialsLabel, QString::number(c.trialsShown));
+            EXPECT_EQ(averageCost, "50.00");
+            EXPECT_EQ(titleWhileShown, "Te");
+        }
+        EXPECT_EQ(main->StatusText(1), "0");
+        EXPECT_EQ(main->StatusText(2), "Trial : 0");
+        EXPECT_EQ(main->StatusText(0), "  Tests stopped");
+        EXPECT_EQ(main->Controller().State(), State::ReadyTest);
+        EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
+        EXPECT_EQ(main->findChild<TFormTest*>(), nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, SeriesWhoseTrialCannotBeSetUpEndsWithoutResults)
