@@ -1,5 +1,6 @@
 #include "app/RunController.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -335,8 +336,12 @@ void RunController::RunTestSeries()
         results->exec();
     } else if (!host_->Ending()) {
         frame_.SetStatusText(0, QStringLiteral("  Tests stopped"));
-        Dialogs().message(frame_.FrameWidget(), QMessageBox::Information, QStringLiteral("Information"),
-                          QStringLiteral("Testing has been canceled.\n None results shown"), QMessageBox::Ok);
+        // Trials with nowhere to be stored cannot be offered.
+        const int finished = std::min(TrialIndex, int(results->TrialResults.size()));
+        if (OfferFinishedTrials(finished) && results->KeepFirstTrials(finished)) {
+            SetApplicationTitle(QStringLiteral("Te"));
+            results->exec();
+        }
     }
     results.reset();
     frame_.SetStatusText(1, QStringLiteral("0"));
@@ -344,6 +349,23 @@ void RunController::RunTestSeries()
     ShowLineGraphSeriesWhenOffline();
     SetApplicationTitle(QStringLiteral("Te"));
     Enter(CommandEvent::SeriesEnded);
+}
+
+// A stopped series shows no results of its own accord, but the trials that ran to their end
+// before the stop need not be lost: the box offers them. True when the user wants to see them.
+bool RunController::OfferFinishedTrials(int finished)
+{
+    const QString canceled = QStringLiteral("Testing has been canceled.\n None results shown");
+    if (finished <= 0) {
+        Dialogs().message(frame_.FrameWidget(), QMessageBox::Information, QStringLiteral("Information"), canceled,
+                          QMessageBox::Ok);
+        return false;
+    }
+    const QString offer = finished == 1 ? QStringLiteral("Show the result of the finished trial?")
+                                        : QStringLiteral("Show the results of the %1 finished trials?").arg(finished);
+    return Dialogs().message(frame_.FrameWidget(), QMessageBox::Information, QStringLiteral("Information"),
+                             canceled + QStringLiteral("\n\n") + offer, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 // True when every trial ran to its stop condition; false when one was stopped or could not
@@ -429,13 +451,15 @@ void RunController::OpenViews(const tessera::DaneRec& dane)
     for (const auto& [chosen, kind] : choices)
         if (chosen && !SlotOf(kind).open)
             AddView(kind);
-    if (TileNextLayout) {
+    // A view without a place of its own would land on top of the others: then the views go
+    // side by side again, as after the first set-up.
+    bool everyViewPlaced = !TileNextLayout;
+    if (everyViewPlaced)
+        for (TRunView* view : Views())
+            everyViewPlaced = view->RestoreBounds() && everyViewPlaced;
+    if (!everyViewPlaced)
         frame_.TileVertically();
-        TileNextLayout = false;
-        return;
-    }
-    for (TRunView* view : Views())
-        view->RestoreBounds();
+    TileNextLayout = false;
 }
 
 bool RunController::CanReopen(ViewKind kind) const

@@ -140,6 +140,7 @@ private:
     void Pause();
     void RequestStop();
     bool RunTrials(TFormTest& results);
+    bool OfferFinishedTrials(int finished);
     void HideLineGraphSeriesWhenOffline();
     void ShowLineGraphSeriesWhenOffline();
     template <class View>

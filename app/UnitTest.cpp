@@ -18,7 +18,9 @@
 #include "services/Fonts.h"
 #include "run/TrialStatistics.h"
 #include "problem/Format.h"
+#include "services/SafeSave.h"
 #include "views/Chart3D.h"
+#include "views/RunView.h"
 
 namespace {
 
@@ -223,8 +225,12 @@ TFormTest::TFormTest(int ileprob, QWidget* parent)
     layout->addWidget(splitter1);
     createPopupMenu();
     InstallHelpKey(this, HelpContext::TestResults);
+    csvPrompt_ = std::make_unique<SaveNamePrompt>(this);
+    picturePrompt_ = std::make_unique<SaveNamePrompt>(this);
     SetAsideStorage();
 }
+
+TFormTest::~TFormTest() = default;
 
 QWidget* TFormTest::createPanel()
 {
@@ -278,6 +284,22 @@ void TFormTest::createPopupMenu()
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, item] { ItemClick(item); });
     }
+    PopupMenu1->addSeparator();
+    ItemSaveCsv = PopupMenu1->addAction(QStringLiteral("Save results as CSV"));
+    ItemSavePicture = PopupMenu1->addAction(QStringLiteral("Save results as a picture"));
+    connect(ItemSaveCsv, &QAction::triggered, this, &TFormTest::SaveResultsAsCsv);
+    connect(ItemSavePicture, &QAction::triggered, this, &TFormTest::SaveResultsAsPicture);
+    // The charts take the right button for themselves; over them the window's menu opens too.
+    for (QCustomPlot* chart : {Chart1, Chart2}) {
+        chart->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(chart, &QWidget::customContextMenuRequested, this,
+                [this, chart](const QPoint& at) { PopUpOverChart(chart, at); });
+    }
+}
+
+void TFormTest::PopUpOverChart(QWidget* chart, const QPoint& at)
+{
+    PopupMenu1->exec(chart->mapToGlobal(at));
 }
 
 // Without its storage the window can still be shown; the trials then have nowhere to go.
@@ -302,6 +324,16 @@ void TFormTest::RecordTrial(int trialIndex, double bestLength, int64_t pokolenie
         return;
     TrialResults[size_t(trialIndex)] = bestLength;
     TrialCosts[size_t(trialIndex)] = pokolenie;
+}
+
+bool TFormTest::KeepFirstTrials(int count)
+{
+    if (count < 0 || size_t(count) > TrialResults.size())
+        return false;
+    Ileprob = count;
+    TrialResults.resize(size_t(count));
+    TrialCosts.resize(size_t(count));
+    return true;
 }
 
 void TFormTest::showEvent(QShowEvent* event)
@@ -382,4 +414,43 @@ void TFormTest::ItemClick(QAction* item)
 void TFormTest::contextMenuEvent(QContextMenuEvent* event)
 {
     PopupMenu1->exec(event->globalPos());
+}
+
+// ---- Saving the results -----------------------------------------------------------------------
+
+QByteArray TFormTest::ResultsCsv() const
+{
+    QByteArray csv = "trial,result,cost\n";
+    for (size_t i = 0; i < TrialResults.size(); ++i)
+        csv += QByteArray::number(qulonglong(i + 1)) + ',' + QByteArray::number(TrialResults[i], 'g', 15) + ',' +
+               QByteArray::number(qlonglong(TrialCosts[i])) + '\n';
+    return csv;
+}
+
+QImage TFormTest::ResultsPicture()
+{
+    Chart1->replot();
+    Chart2->replot();
+    return grab().toImage();
+}
+
+void TFormTest::SaveResultsAsCsv()
+{
+    DialogService::SaveAnswer answer;
+    if (!csvPrompt_->Ask(QStringLiteral("Save results as CSV"), QStringLiteral("CSV (*.csv)|*.csv"),
+                         QStringLiteral("csv"), QStringLiteral("results1"), answer))
+        return;
+    if (ConfirmOverwrite(this, answer.path, OverwriteQuestion(answer.path)))
+        SaveBytes(this, answer.path, ResultsCsv());
+}
+
+void TFormTest::SaveResultsAsPicture()
+{
+    DialogService::SaveAnswer answer;
+    if (!picturePrompt_->Ask(QStringLiteral("Save results as a picture"),
+                             QStringLiteral("PNG picture (*.png)|*.png|Bitmap (*.bmp)|*.bmp"), QStringLiteral("png"),
+                             QStringLiteral("results1"), answer))
+        return;
+    if (ConfirmOverwrite(this, answer.path, OverwriteQuestion(answer.path)))
+        SaveImage(this, answer.path, ResultsPicture(), answer.filterIndex == 2 ? "BMP" : "PNG");
 }

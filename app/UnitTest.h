@@ -1,6 +1,9 @@
 #pragma once
 #include <QDialog>
+#include <QByteArray>
+#include <QImage>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -9,16 +12,21 @@ class QCPItemText;
 class QCustomPlot;
 class QLabel;
 class QMenu;
+class SaveNamePrompt;
 
 // The results of a test series: filled trial by trial, shown once every trial has completed.
 class TFormTest : public QDialog {
     Q_OBJECT
 public:
     explicit TFormTest(int ileprob, QWidget* parent = nullptr);
+    ~TFormTest() override;
 
     // Entry trialIndex (0-based) gets the trial's best length as its result and its
     // generation count as its cost.
     void RecordTrial(int trialIndex, double bestLength, int64_t pokolenie);
+    // The series stopped after `count` trials: the window shows those alone, with their own
+    // statistics. False when they were never stored.
+    bool KeepFirstTrials(int count);
 
     int Ileprob = 0;
     // Released with the window.
@@ -41,6 +49,16 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* Item2D3D = nullptr;
     QAction* ItemMarks = nullptr;
+    QAction* ItemSaveCsv = nullptr;
+    QAction* ItemSavePicture = nullptr;
+
+    // One line "trial,result,cost", then one row per trial, numbers with a decimal point.
+    QByteArray ResultsCsv() const;
+    // The window as shown: the figures and both charts.
+    QImage ResultsPicture();
+    // Ask for a name and write the file; a failure is shown naming the file.
+    void SaveResultsAsCsv();
+    void SaveResultsAsPicture();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,4 +73,8 @@ private:
     void ShowFigures();
     void FillCharts();
     void ItemClick(QAction* item);
+    void PopUpOverChart(QWidget* chart, const QPoint& at);
+
+    std::unique_ptr<SaveNamePrompt> csvPrompt_;
+    std::unique_ptr<SaveNamePrompt> picturePrompt_;
 };

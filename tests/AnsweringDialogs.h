@@ -13,6 +13,7 @@ public:
         QMessageBox::Icon icon;
         QString caption;
         QString text;
+        QMessageBox::StandardButtons buttons;
     };
 
     AnsweringDialogs() { SetDialogs(this); }
@@ -21,9 +22,9 @@ public:
     AnsweringDialogs& operator=(const AnsweringDialogs&) = delete;
 
     QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon icon, const QString& caption,
-                                        const QString& text, QMessageBox::StandardButtons) override
+                                        const QString& text, QMessageBox::StandardButtons buttons) override
     {
-        messages.push_back({icon, caption, text});
+        messages.push_back({icon, caption, text, buttons});
         return answer;
     }
 

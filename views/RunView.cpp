@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMoveEvent>
+#include <QResizeEvent>
 
 bool SaveNamePrompt::Ask(const QString& title, const QString& filter, const QString& defaultExt,
                          const QString& defaultName, DialogService::SaveAnswer& answer)
@@ -45,18 +47,44 @@ void TRunView::ShowSetUp(const tessera::DaneRec&)
     Refresh();
 }
 
-// A view that never closed in the normal state has no rectangle yet; it keeps the place the
+// A view that never stood in the normal state has no rectangle yet; it keeps the place the
 // MDI area gave it rather than shrinking to nothing.
-void TRunView::RestoreBounds()
+bool TRunView::RestoreBounds()
 {
-    if (slot_.rect.isValid())
-        setGeometry(slot_.rect);
+    if (!slot_.rect.isValid())
+        return false;
+    setGeometry(slot_.rect);
+    return true;
 }
 
+// A view closed while minimized or maximized (Minimize All, then Reload) still leaves the place
+// it had in the normal state, so the next set-up brings it back there and not as an icon or
+// on top of the others.
 void TRunView::closeEvent(QCloseEvent* event)
 {
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        slot_.rect = geometry();
+    KeepNormalBounds();
+    if (normalBounds_.isValid())
+        slot_.rect = normalBounds_;
     slot_.open = false;
     QMdiSubWindow::closeEvent(event);
+}
+
+void TRunView::moveEvent(QMoveEvent* event)
+{
+    KeepNormalBounds();
+    QMdiSubWindow::moveEvent(event);
+}
+
+void TRunView::resizeEvent(QResizeEvent* event)
+{
+    KeepNormalBounds();
+    QMdiSubWindow::resizeEvent(event);
+}
+
+// The window state changes before the geometry does, so an icon's or a maximized window's
+// bounds never count as normal ones.
+void TRunView::KeepNormalBounds()
+{
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && isVisible())
+        normalBounds_ = geometry();
 }

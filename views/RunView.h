@@ -10,6 +10,8 @@ struct DaneRec;
 struct RunState;
 }
 class QCloseEvent;
+class QMoveEvent;
+class QResizeEvent;
 
 // Asks for the name a view is saved under. One prompt serves every view, so the dialog opens
 // on the file type chosen last time, whichever view that was.
@@ -45,8 +47,9 @@ public:
     virtual void SaveAs(SaveNamePrompt& prompt) = 0;
     // False once the window closed, though it may not be deleted yet.
     bool IsOpen() const { return slot_.open; }
-    // Puts the window back where it stood when it last closed in the normal state.
-    void RestoreBounds();
+    // Puts the window back where it last stood in the normal state before it closed; false when
+    // it has no such place yet.
+    bool RestoreBounds();
     // The size Cascade gives a view: large enough to read, whatever its contents ask for.
     QSize sizeHint() const override;
 
@@ -54,7 +57,14 @@ protected:
     TRunView(tessera::RunState& run, ViewSlot& slot, QWidget* parent);
 
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     tessera::RunState& run_;
     ViewSlot& slot_;
+
+private:
+    void KeepNormalBounds();
+
+    QRect normalBounds_;  // the last bounds in the normal state, kept while minimized or maximized
 };

@@ -839,6 +839,93 @@ TEST_F(MainWindowTest, MinimizedViewsLineUpAlongTheBottom)
     EXPECT_TRUE(alongTheBottom());
 }
 
+// Whatever state the views were left in, the next set-up (Reload, or the data form's OK) shows
+// each one normal, side by side where the first set-up put them, none over another.
+TEST_F(MainWindowTest, SetUpAfterMinimizingOrMaximizingShowsEveryViewNormalSideBySide)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TMainForm&)> leaveViews;
+        std::function<void(TMainForm&)> setUp;
+    };
+    auto reload = [](TMainForm& frame) { frame.ToolButton2->trigger(); };
+    auto confirmForm = [](TMainForm& frame) {
+        QTimer::singleShot(0, [] {
+            if (auto* form = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget()))
+                form->OKBtn->click();
+        });
+        frame.ToolButton9->trigger();
+    };
+    auto minimizeAll = [](TMainForm& frame) { frame.WindowMinimizeItem->trigger(); };
+    auto maximizeLog = [](TMainForm& frame) { frame.Controller().LogWindow()->showMaximized(); };
+    auto minimizeTwo = [](TMainForm& frame) {
+        frame.Controller().LogWindow()->showMinimized();
+        frame.Controller().BarGraph()->showMinimized();
+    };
+    const Case cases[] = {
+        {"Minimize All, Reload", minimizeAll, reload},
+        {"Minimize All, Reload twice", minimizeAll, [&](TMainForm& f) { reload(f); reload(f); }},
+        {"Minimize All, data form OK", minimizeAll, confirmForm},
+        {"log and bar graph minimized, Reload", minimizeTwo, reload},
+        {"log maximized, Reload", maximizeLog, reload},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main = std::make_unique<TMainForm>();
+        main->show();
+        Dane().czywykbar = true;
+        ReadyWithRun();
+        QApplication::processEvents();
+        std::vector<QRect> tiled;
+        for (QMdiSubWindow* view : main->MdiArea()->subWindowList())
+            tiled.push_back(view->geometry());
+        ASSERT_EQ(tiled.size(), 4u);
+
+        c.leaveViews(*main);
+        QApplication::processEvents();
+        c.setUp(*main);
+        QApplication::processEvents();
+
+        const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
+        ASSERT_EQ(views.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(views[i]->windowTitle().toStdString());
+            EXPECT_TRUE(views[i]->isVisible());
+            EXPECT_EQ(views[i]->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowNoState);
+            EXPECT_EQ(views[i]->geometry(), tiled[size_t(i)]);
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(views[i]->geometry().intersects(views[j]->geometry())) << j;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ViewClosedMinimizedComesBackAtItsLastNormalPlace)
+{
+    ReadyWithRun();
+    const QRect logPlace(10, 20, 300, 150);
+    main->Controller().LogWindow()->setGeometry(logPlace);
+    main->WindowMinimizeItem->trigger();
+    main->ToolButton2->trigger();
+    ASSERT_NE(main->Controller().LogWindow(), nullptr);
+    EXPECT_FALSE(main->Controller().LogWindow()->isMinimized());
+    EXPECT_EQ(main->Controller().LogWindow()->geometry(), logPlace);
+}
+
+// A view newly chosen has no place of its own yet; rather than landing on top of the others,
+// the views go side by side again.
+TEST_F(MainWindowTest, SetUpWithANewlyChosenViewPutsTheViewsSideBySide)
+{
+    ReadyWithRun();
+    main->ToolButton2->trigger();
+    Dane().czywykbar = true;
+    main->ToolButton2->trigger();
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
+    ASSERT_EQ(views.size(), 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(views[i]->x(), views[i - 1]->geometry().right() + 1);
+}
+
 TEST_F(MainWindowTest, MinimizeAllWithoutChildrenDoesNothing)
 {
     main->WindowMinimizeItem->trigger();
@@ -981,38 +1068,82 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_EQ(main->findChild<TFormTest*>(), nullptr);
 }
 
-TEST_F(MainWindowTest, SeriesStoppedDuringATrialShowsNoResults)
+// A stopped series shows no results of its own accord; when trials had finished before the
+// stop, the box offers them, and Yes shows those trials alone with their own statistics.
+TEST_F(MainWindowTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
 {
-    Dane().czytesty = true;
-    Dane().Ileprob = 3;
-    Dane().Ilepokolen = 50;
-    CancelDataForm();
-    bool resultsShown = false;
-    std::vector<double> recordedWhenStopped;
-    EveryPass stop([&] {
-        if (qobject_cast<TFormTest*>(QApplication::activeModalWidget()) != nullptr) {
-            resultsShown = true;
-            QApplication::activeModalWidget()->close();
-            return;
-        }
-        if (main->Controller().State() == State::TestSeries && main->Controller().TrialIndex == 1 && recordedWhenStopped.empty()) {
-            recordedWhenStopped = main->findChild<TFormTest*>()->TrialResults;
-            main->ToolButton4->trigger();
-        }
-    });
-    main->ToolButton4->trigger();
+    const QString canceled = QStringLiteral("Testing has been canceled.\n None results shown");
+    struct Case {
+        int stopInTrial;  // 0-based
+        QMessageBox::StandardButton answer;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        int trialsShown;  // -1: no results window
+    };
+    const Case cases[] = {
+        {0, QMessageBox::Ok, canceled, QMessageBox::Ok, -1},
+        {1, QMessageBox::No, canceled + "\n\nShow the result of the finished trial?",
+         QMessageBox::Yes | QMessageBox::No, -1},
+        {2, QMessageBox::No, canceled + "\n\nShow the results of the 2 finished trials?",
+         QMessageBox::Yes | QMessageBox::No, -1},
+        {2, QMessageBox::Yes, canceled + "\n\nShow the results of the 2 finished trials?",
+         QMessageBox::Yes | QMessageBox::No, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopInTrial);
+        SCOPED_TRACE(int(c.answer));
+        main = std::make_unique<TMainForm>();
+        main->show();
+        dialogs.messages.clear();
+        dialogs.answer = c.answer;
+        Dane().czytesty = true;
+        Dane().Ileprob = 4;
+        Dane().Warwstrzymania = tessera::StopCondition::Generations;
+        Dane().Ilepokolen = 50;
+        CancelDataForm();
+        int trialsShown = -1;
+        std::vector<int64_t> costsShown;
+        QString trialsLabel, averageCost;
+        QString titleWhileShown;
+        std::vector<int64_t> recordedWhenStopped;
+        EveryPass stop([&] {
+            if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
+                trialsShown = int(results->TrialResults.size());
+                costsShown = results->TrialCosts;
+                trialsLabel = results->Label2->text();
+                averageCost = results->Label6->text();
+                titleWhileShown = TMainForm::ApplicationTitle();
+                results->close();
+                return;
+            }
+            if (main->Controller().State() == State::TestSeries && main->Controller().TrialIndex == c.stopInTrial &&
+                recordedWhenStopped.empty()) {
+                recordedWhenStopped = main->findChild<TFormTest*>()->TrialCosts;
+                main->ToolButton4->trigger();
+            }
+        });
+        main->ToolButton4->trigger();
 
-    EXPECT_FALSE(resultsShown);
-    EXPECT_EQ(main->Controller().TrialIndex, 1);
-    EXPECT_EQ(Populacja()->Pokolenie, 1);  // stopped after the generation under way
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Information);
-    EXPECT_EQ(dialogs.messages[0].text, "Testing has been canceled.\n None results shown");
-    EXPECT_EQ(main->StatusText(1), "0");
-    EXPECT_EQ(main->StatusText(2), "Trial : 0");
-    EXPECT_EQ(main->StatusText(0), "  Tests stopped");
-    EXPECT_EQ(main->Controller().State(), State::ReadyTest);
-    EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
+        EXPECT_EQ(main->Controller().TrialIndex, c.stopInTrial);
+        EXPECT_EQ(Populacja()->Pokolenie, 1);  // stopped after the generation under way
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Information);
+        EXPECT_EQ(dialogs.messages[0].text, c.text);
+        EXPECT_EQ(dialogs.messages[0].buttons, c.buttons);
+        EXPECT_EQ(trialsShown, c.trialsShown);
+        if (c.trialsShown > 0) {
+            EXPECT_EQ(costsShown, std::vector<int64_t>(size_t(c.trialsShown), 50));
+            EXPECT_EQ(trialsLabel, QString::number(c.trialsShown));
+            EXPECT_EQ(averageCost, "50.00");
+            EXPECT_EQ(titleWhileShown, "Te");
+        }
+        EXPECT_EQ(main->StatusText(1), "0");
+        EXPECT_EQ(main->StatusText(2), "Trial : 0");
+        EXPECT_EQ(main->StatusText(0), "  Tests stopped");
+        EXPECT_EQ(main->Controller().State(), State::ReadyTest);
+        EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
+        EXPECT_EQ(main->findChild<TFormTest*>(), nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, SeriesWhoseTrialCannotBeSetUpEndsWithoutResults)

@@ -1,8 +1,18 @@
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
 #include "AnsweringDialogs.h"
+#include "FullFileSystem.h"
 #include "services/NumberText.h"
 #include "app/UnitTest.h"
 #include "views/Chart3D.h"
@@ -190,6 +200,137 @@ TEST(TestResultsWindowTest, StorageThatCannotBeSetAsideIsReportedAndRecordingGoe
     window.RecordTrial(0, 10.0, 5);
     window.show();
     EXPECT_TRUE(window.Series1->data()->isEmpty());
+    window.close();
+}
+
+// ---- The window's menu and saving its results -------------------------------------------------
+
+// Three trials recorded and shown, as at the end of a series.
+void FillThreeTrials(TFormTest& window)
+{
+    window.RecordTrial(0, 10.0, 100);
+    window.RecordTrial(1, 20.5, 101);
+    window.RecordTrial(2, 1234.25, 7);
+    window.show();
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(TestResultsWindowTest, RightClickOverEachChartOpensTheWindowsMenu)
+{
+    TFormTest window(3);
+    FillThreeTrials(window);
+    for (QCustomPlot* chart : {window.Chart1, window.Chart2}) {
+        QWidget* popup = nullptr;
+        QTimer::singleShot(0, [&] {
+            popup = QApplication::activePopupWidget();
+            if (popup != nullptr)
+                popup->close();
+        });
+        const QPoint centre = chart->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, centre, chart->mapToGlobal(centre));
+        QApplication::sendEvent(chart, &event);
+        EXPECT_EQ(popup, window.PopupMenu1);
+    }
+    const QList<QAction*> items = window.PopupMenu1->actions();
+    QStringList texts;
+    for (QAction* item : items)
+        if (!item->isSeparator())
+            texts << item->text();
+    EXPECT_EQ(texts, (QStringList{"2D/3D", "Marks", "Save results as CSV", "Save results as a picture"}));
+    window.close();
+}
+
+// One row per trial under a header, numbers with a decimal point whatever the user's locale; a
+// name typed without the extension gets it, and the next dialog opens in the folder just used.
+TEST(TestResultsWindowTest, SavesTheResultsAsCsv)
+{
+    AnsweringDialogs dialogs;
+    ForgetSaveFolders();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QTemporaryDir folder;
+    TFormTest window(3);
+    FillThreeTrials(window);
+    dialogs.SaveTo(folder.filePath("results"));
+    window.ItemSaveCsv->trigger();
+    QLocale::setDefault(before);
+
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].title, "Save results as CSV");
+    EXPECT_EQ(dialogs.saveRequests[0].filter, "CSV (*.csv)|*.csv");
+    EXPECT_EQ(Contents(folder.filePath("results.csv")), "trial,result,cost\n1,10,100\n2,20.5,101\n3,1234.25,7\n");
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    window.ItemSaveCsv->trigger();  // onto the file just written: asks first
+    ASSERT_EQ(dialogs.saveRequests.size(), 2u);
+    EXPECT_EQ(QDir(dialogs.saveRequests[1].folder), QDir(folder.path()));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(folder.filePath("results.csv")));
+    window.close();
+}
+
+// The picture is an image file of the type chosen or typed, showing the window at its size.
+TEST(TestResultsWindowTest, SavesTheResultsAsAReadablePicture)
+{
+    struct Case {
+        const char* typed;
+        int typeChosen;
+        const char* written;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"shot", 1, "shot.png", "png"},
+        {"shot", 2, "shot.bmp", "bmp"},
+        {"typed.bmp", 1, "typed.bmp", "bmp"},
+    };
+    AnsweringDialogs dialogs;
+    QTemporaryDir folder;
+    TFormTest window(3);
+    FillThreeTrials(window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        dialogs.saveAnswer = {true, folder.filePath(c.typed), c.typeChosen};
+        window.ItemSavePicture->trigger();
+        QImageReader reader(folder.filePath(c.written));
+        EXPECT_EQ(reader.format(), QByteArray(c.format));
+        const QImage picture = reader.read();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), window.size());
+    }
+    EXPECT_EQ(dialogs.saveRequests.front().filter, "PNG picture (*.png)|*.png|Bitmap (*.bmp)|*.bmp");
+    EXPECT_TRUE(dialogs.messages.empty());
+    window.close();
+}
+
+// On a disk with no room left, the file that was there keeps its bytes and the error names it.
+TEST(TestResultsWindowTest, FailedSaveKeepsTheOldFileAndNamesIt)
+{
+    FullFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    AnsweringDialogs dialogs;
+    TFormTest window(3);
+    FillThreeTrials(window);
+    const QByteArray old = "trial,result,cost\n1,1,1\n";
+    for (QAction* item : {window.ItemSaveCsv, window.ItemSavePicture}) {
+        SCOPED_TRACE(item->text().toStdString());
+        const QString name = item == window.ItemSaveCsv ? "old.csv" : "old.png";
+        disk.Write(name, old);
+        ASSERT_TRUE(disk.FillUp());
+        dialogs.messages.clear();
+        dialogs.SaveTo(disk.filePath(name));
+        item->trigger();
+        EXPECT_EQ(FullFileSystem::Contents(disk.filePath(name)), old);
+        ASSERT_EQ(dialogs.messages.size(), 2u);  // the overwrite question, then the error
+        EXPECT_EQ(dialogs.messages[1].icon, QMessageBox::Critical);
+        EXPECT_TRUE(dialogs.messages[1].text.contains(disk.filePath(name))) << dialogs.messages[1].text.toStdString();
+        QFile::remove(disk.filePath("filler"));
+    }
     window.close();
 }
 
