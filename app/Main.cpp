@@ -261,9 +261,11 @@ void TMainForm::UpdateWindowMenu()
 
 bool TMainForm::event(QEvent* event)
 {
-    // Hints go to panel 0 and leave the other panels in place.
+    // Hints go to panel 0 and leave the other panels in place; when the hint ends, panel 0 says
+    // again what the run is doing.
     if (event->type() == QEvent::StatusTip) {
-        panels_[0]->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        panels_[0]->setText(tip.isEmpty() ? runStatus_ : tip);
         return true;
     }
     return QMainWindow::event(event);
@@ -271,6 +273,8 @@ bool TMainForm::event(QEvent* event)
 
 void TMainForm::SetStatusText(int panel, const QString& text)
 {
+    if (panel == 0)
+        runStatus_ = text;
     if (panel >= 0 && panel < 3)
         panel == 0 ? panels_[0]->setText(text) : SetPanelText(panels_[panel], text);
 }

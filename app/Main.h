@@ -97,6 +97,7 @@ private:
     std::unique_ptr<RunController> controller_;
     QMdiArea* mdiArea_ = nullptr;
     QLabel* panels_[3] = {};
+    QString runStatus_;  // panel 0's own text, shown again when a hint ends
     int startImage_ = 1;
     std::unique_ptr<SaveNamePrompt> savePrompt_;  // keeps the file type chosen last time
 };

@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, PanelsShowTheirWholeTextAndNumberPanelsNeverNarrow)
     EXPECT_LE(main->minimumSizeHint().width(), main->width());
 }
 
-TEST_F(MainWindowTest, LongHintGoesToPanelZeroOnlyAndAnEmptyOneClearsIt)
+TEST_F(MainWindowTest, LongHintGoesToPanelZeroOnlyAndTheRunStatusComesBackAfterIt)
 {
     main->SetStatusText(1, "7");
     main->SetStatusText(2, "time: x");
@@ -253,6 +253,12 @@ TEST_F(MainWindowTest, LongHintGoesToPanelZeroOnlyAndAnEmptyOneClearsIt)
     QStatusTipEvent empty("");
     QApplication::sendEvent(main->ToolBar, &empty);
     EXPECT_EQ(main->StatusText(0), "");
+
+    main->SetStatusText(0, "Finished: 3 trials done");
+    QApplication::sendEvent(main->ToolBar, &tip);
+    EXPECT_EQ(main->StatusText(0), "Start evolution");
+    QApplication::sendEvent(main->ToolBar, &empty);
+    EXPECT_EQ(main->StatusText(0), "Finished: 3 trials done");
 }
 
 // ---- Command states ---------------------------------------------------------------------------
