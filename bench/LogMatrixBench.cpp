@@ -44,11 +44,15 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     qint64 lastTick = 0;
     qint64 largestGap = 0;
+    qint64 largestGapEnd = 0;
     QTimer ticks;
     ticks.setInterval(1);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        largestGap = std::max(largestGap, now - lastTick);
+        if (now - lastTick > largestGap) {
+            largestGap = now - lastTick;
+            largestGapEnd = now;
+        }
         lastTick = now;
     });
     qint64 total = 0;
@@ -65,8 +69,8 @@ int main(int argc, char** argv)
     app.exec();
 
     const int rows = log->RichEdit->document()->blockCount() - 1;
-    std::printf("%d cities: largest gap %.3f s, total %.3f s, rows %d, %lld characters\n", int(cities),
-                double(largestGap) / 1e9, double(total) / 1e9, rows,
+    std::printf("%d cities: largest gap %.3f s (ending %.3f s after the start), report %.3f s, rows %d, %lld characters\n",
+                int(cities), double(largestGap) / 1e9, double(largestGapEnd) / 1e9, double(total) / 1e9, rows,
                 static_cast<long long>(log->RichEdit->document()->characterCount()));
     delete log;
     return largestGap <= 200000000 ? 0 : 2;
