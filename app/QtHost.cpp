@@ -1,5 +1,6 @@
 #include "app/QtHost.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -116,11 +117,13 @@ bool QtHost::SetUpProgress(int64_t done, int64_t total)
         setUpProgress_->setAutoReset(false);
         setUpProgress_->setMinimumDuration(0);
         setUpProgress_->show();
+        if (QApplication::overrideCursor() != nullptr)
+            QApplication::changeOverrideCursor(Qt::BusyCursor);  // busy, but Cancel can be clicked
     }
     if (!setUpProgress_)
         return true;
     setUpProgress_->setMaximum(int(total));
-    setUpProgress_->setLabelText(QStringLiteral("First tours: %1 of %2").arg(done).arg(total));
+    setUpProgress_->setLabelText(QStringLiteral("Setting up the run: first tour %1 of %2").arg(done).arg(total));
     setUpProgress_->setValue(int(done));
     QCoreApplication::processEvents();
     setUpCancelled_ = setUpProgress_ && setUpProgress_->wasCanceled();
