@@ -191,7 +191,13 @@ void TLogForm::WriteInSlices(const QString& report, int count, const std::functi
     filling_ = true;
     stopFilling_ = false;
     const QPointer<TLogForm> alive(this);
-    QPointer<QProgressDialog> progress;
+    // The dialog belongs to the frame, not to the log: the log may go while the dialog is
+    // serving the events, and the dialog must outlive its own call. It goes when this does.
+    struct OwnedDialog {
+        QPointer<QProgressDialog> dialog;
+        ~OwnedDialog() { delete dialog.data(); }
+    } owned;
+    QPointer<QProgressDialog>& progress = owned.dialog;
     QElapsedTimer slice;
     int done = 0;
     // Drawing lines of thousands of characters after every slice would cost as much as the
@@ -214,7 +220,7 @@ void TLogForm::WriteInSlices(const QString& report, int count, const std::functi
         if (done == count)
             break;
         if (!progress) {
-            progress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, count, this);
+            progress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, count, window() != this ? window() : nullptr);
             progress->setWindowTitle(QStringLiteral("Log Window"));
             progress->setWindowModality(Qt::ApplicationModal);
             progress->setAutoClose(false);

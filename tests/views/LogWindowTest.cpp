@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFile>
 #include <QFontInfo>
 #include <QLocale>
@@ -230,6 +231,14 @@ TEST_F(LogWindowTest, ClosingStoresTheRectangleAndClearsTheFlag)
 
 namespace {
 
+QProgressDialog* ProgressDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
+            return dialog;
+    return nullptr;
+}
+
 std::vector<std::vector<int16_t>> OneTour(int n)
 {
     std::vector<int16_t> tour(size_t(n), 0);
@@ -247,7 +256,7 @@ struct SlicedReportTest : LogWindowTest {
     void WhileFilling(std::function<void()> step)
     {
         QTimer::singleShot(0, [this, step] {
-            dialog = log ? log->findChild<QProgressDialog*>() : nullptr;
+            dialog = ProgressDialog();
             sawFilling = log && log->Filling();
             step();
         });
@@ -270,7 +279,7 @@ TEST_F(SlicedReportTest, MatrixOfDistancesShowsProgressAndEndsWithTheWholeReport
     EXPECT_TRUE(dialogShown);
     EXPECT_EQ(Lines(*log), DistancesReport(many.run));
     EXPECT_FALSE(log->Filling());
-    EXPECT_EQ(log->findChild<QProgressDialog*>(), nullptr) << "the progress dialog goes with the report";
+    EXPECT_EQ(ProgressDialog(), nullptr) << "the progress dialog goes with the report";
 }
 
 TEST_F(SlicedReportTest, CancelledMatrixSaysHowFarItCame)
