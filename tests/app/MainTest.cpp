@@ -1113,6 +1113,36 @@ TEST_F(MainWindowTest, LongSetUpShowsProgressAndCancelLeavesNoRun)
     EXPECT_TRUE(main->ToolButton4->isEnabled());
 }
 
+// Cancel in the progress of a trial's set-up stops the series as its Stop would: no results,
+// and the program back in test mode.
+TEST_F(MainWindowTest, CancelledTrialSetUpStopsTheSeries)
+{
+    Dane().czytesty = true;
+    Dane().Ileprob = 3;
+    CancelDataForm();
+    main->Controller().Host().SetUpProgressDelay = 0;
+    bool resultsShown = false;
+    EveryPass cancel([&] {
+        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
+            resultsShown = true;
+            results->close();
+        } else if (auto* progress = main->findChild<QProgressDialog*>();
+                   progress != nullptr && main->Controller().TrialIndex == 1) {
+            progress->cancel();
+        }
+    });
+    main->ToolButton4->trigger();
+
+    EXPECT_FALSE(resultsShown);
+    EXPECT_EQ(main->Controller().TrialIndex, 1);
+    EXPECT_EQ(Populacja(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Testing has been canceled.\n None results shown");
+    EXPECT_EQ(main->StatusText(0), "  Tests stopped");
+    EXPECT_EQ(main->Controller().State(), State::ReadyTest);
+    EXPECT_TRUE(main->ToolButton4->isEnabled()) << "the next series sets its trials up again";
+}
+
 TEST_F(MainWindowTest, TourCitiesWithoutARunAreNotSavedAsAnEmptyFile)
 {
     ReadyWithRun();
