@@ -203,8 +203,8 @@ void TLogForm::WriteInSlices(const QString& report, int count, const std::functi
     // Drawing lines of thousands of characters after every slice would cost as much as the
     // slice itself: the text shows again once the report is done.
     RichEdit->viewport()->setUpdatesEnabled(false);
-    // Characters of the next slice: the text box takes about 2 µs a character, and the pace of
-    // each slice sets the size of the next.
+    // Characters of the next slice. The first is sized as if the text box took 2 µs a character,
+    // more than it does; from then on the pace of each slice sets the size of the next.
     qsizetype budget = std::max(1, SliceMilliseconds * 500);
     while (done < count) {
         slice.start();
