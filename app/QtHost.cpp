@@ -1,7 +1,9 @@
 #include "app/QtHost.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 #include "services/Dialogs.h"
 #include "app/RunController.h"
@@ -113,6 +115,44 @@ void QtHost::ShowPendingStatus()
 void QtHost::ProcessPendingEvents()
 {
     QCoreApplication::processEvents();
+}
+
+QtHost::SetUpScope::SetUpScope(QtHost& host) : host_(host)
+{
+    host_.settingUp_ = true;
+    host_.setUpCancelled_ = false;
+    host_.setUpClock_.start();
+}
+
+QtHost::SetUpScope::~SetUpScope()
+{
+    delete host_.setUpProgress_.data();
+    host_.settingUp_ = false;
+}
+
+bool QtHost::SetUpProgress(int64_t done, int64_t total)
+{
+    if (!settingUp_ || setUpCancelled_)
+        return !setUpCancelled_;
+    if (!setUpProgress_ && setUpClock_.elapsed() >= SetUpProgressDelay) {
+        setUpProgress_ = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, 0, frame_.FrameWidget());
+        setUpProgress_->setWindowTitle(QStringLiteral("Setting up the run"));
+        setUpProgress_->setWindowModality(Qt::ApplicationModal);
+        setUpProgress_->setAutoClose(false);
+        setUpProgress_->setAutoReset(false);
+        setUpProgress_->setMinimumDuration(0);
+        setUpProgress_->show();
+        if (QApplication::overrideCursor() != nullptr)
+            QApplication::changeOverrideCursor(Qt::BusyCursor);  // busy, but Cancel can be clicked
+    }
+    if (!setUpProgress_)
+        return true;
+    setUpProgress_->setMaximum(int(total));
+    setUpProgress_->setLabelText(QStringLiteral("Setting up the run: first tour %1 of %2").arg(done).arg(total));
+    setUpProgress_->setValue(int(done));
+    QCoreApplication::processEvents();
+    setUpCancelled_ = setUpProgress_ && setUpProgress_->wasCanceled();
+    return !setUpCancelled_;
 }
 
 void QtHost::RefreshViews()

@@ -8,8 +8,12 @@
 #include <optional>
 #include <functional>
 
+#include <QElapsedTimer>
+#include <QPointer>
+
 #include "engine/UiHost.h"
 
+class QProgressDialog;
 class RunController;
 class RunFrame;
 
@@ -26,6 +30,7 @@ public:
     void RunTimeMeasured(double czas) override;
     void MutationProbabilityChanged(double prawmutacji) override;
     void ProcessPendingEvents() override;
+    bool SetUpProgress(int64_t done, int64_t total) override;
 
     // Refreshes the open views in order: log, line graph, bar graph, tour window.
     void RefreshViews();
@@ -41,6 +46,24 @@ public:
     void BeginSeries() { seriesWarnings_.emplace(); }
     void EndSeries() { seriesWarnings_.reset(); }
 
+    // A set-up that takes longer than SetUpProgressDelay shows a modal progress dialog whose
+    // Cancel stops it, and serves the event loop from then on; a shorter one serves nothing, so
+    // no command can reach a run being built.
+    class SetUpScope {
+    public:
+        explicit SetUpScope(QtHost& host);
+        ~SetUpScope();
+        SetUpScope(const SetUpScope&) = delete;
+        SetUpScope& operator=(const SetUpScope&) = delete;
+
+    private:
+        QtHost& host_;
+    };
+    bool SettingUp() const { return settingUp_; }
+    // The last set-up was stopped with Cancel.
+    bool SetUpCancelled() const { return setUpCancelled_; }
+    int SetUpProgressDelay = 500;  // milliseconds
+
     // True once a fatal error was shown: the program is ending and the run must not be used.
     bool Ending() const { return ending_; }
 
@@ -53,6 +76,10 @@ private:
     RunController& controller_;
     RunFrame& frame_;
     bool ending_ = false;
+    bool settingUp_ = false;
+    bool setUpCancelled_ = false;
+    QElapsedTimer setUpClock_;
+    QPointer<QProgressDialog> setUpProgress_;
     std::optional<std::set<std::string>> seriesWarnings_;  // the warnings shown in this series
     struct PacedPanel {
         QString text;

@@ -127,10 +127,11 @@ bool RunController::NoRunYet() const
 
 // While the driver is inside a generation it hands control to the event loop, and a click
 // queued just behind Pause would reach a command that rebuilds or re-enters the run under the
-// driver's feet. Such commands wait until the driver has returned.
+// driver's feet. Such commands wait until the driver has returned; so they do while a long
+// set-up serves the event loop.
 bool RunController::DriverBusy() const
 {
-    return run_->Populacja && run_->Populacja->czydziala;
+    return host_->SettingUp() || (run_->Populacja && run_->Populacja->czydziala);
 }
 
 // After a fatal error the program only waits to end; a run set up halfway must not be driven.
@@ -248,13 +249,14 @@ void RunController::Reload()
 void RunController::SetUpRun(const tessera::DaneRec& dane)
 {
     const tessera::DaneRec next = dane;  // dane may be Dane itself
+    // The views read the run, and a long set-up serves the event loop: they go before the run.
+    CloseViews();
     tessera::FreeRun(*run_);
     run_->Dane = next;
     if (!BuildSeededRun()) {
         SetUpFailed();
         return;
     }
-    CloseViews();
     OpenViews(next);
     for (TRunView* view : Views())
         view->ShowSetUp(next);
@@ -268,6 +270,7 @@ bool RunController::BuildSeededRun()
 {
     const int trial = state_ == CommandState::TestSeries ? TrialIndex : 0;
     tessera::SetUpSeed seed(*run_, trial);
+    QtHost::SetUpScope progress(*host_);
     if (!BuildRunSafely(*run_, frame_.FrameWidget()))
         return false;
     tessera::FindOptimum(*run_);
@@ -285,7 +288,9 @@ void RunController::SetUpFailed()
     runLost_ = true;
     frame_.CommandStateChanged();
     // A series reports its own end; after a fatal error the program only waits to close.
-    if (!host_->Ending() && state_ != CommandState::TestSeries)
+    if (host_->SetUpCancelled() && state_ != CommandState::TestSeries)
+        frame_.SetStatusText(0, QStringLiteral("  Set-up cancelled"));
+    else if (!host_->Ending() && state_ != CommandState::TestSeries)
         Dialogs().message(frame_.FrameWidget(), QMessageBox::Warning, QStringLiteral("Warning"),
                           QStringLiteral("The run could not be set up, so its windows were closed. "
                                          "Start and Step wait for a run that can be set up."),
@@ -498,7 +503,7 @@ void RunController::Reopen(ViewKind kind)
 }
 
 RunController::DialogWait::DialogWait(RunController& controller)
-    : controller_(controller), waiting_(controller.DriverBusy())
+    : controller_(controller), waiting_(controller.DriverBusy() && !controller.host_->SettingUp())
 {
     if (!waiting_)
         return;

@@ -1,6 +1,12 @@
 #include "views/Log.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QMdiArea>
 #include <QMenu>
 #include <QScrollBar>
@@ -41,6 +47,7 @@ TLogForm::TLogForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot,
     setAttribute(Qt::WA_DeleteOnClose);
     RichEdit = new QTextEdit(this);
     RichEdit->setReadOnly(true);
+    RichEdit->setUndoRedoEnabled(false);  // nothing to undo in a read-only log, and its reports run to megabytes
     RichEdit->setLineWrapMode(QTextEdit::NoWrap);
     RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -94,6 +101,11 @@ void TLogForm::CreatePopupMenu()
 
 void TLogForm::PopUpMenuClick(QAction* sender)
 {
+    // While a long report is written, its progress dialog holds the input; a click that still
+    // comes through writes nothing in the middle of it.
+    if (filling_ && sender != PopItemGeny && sender != PopItemStatys && sender != PopItemPodsum
+        && sender != PopItemAutoShow && sender != PopItemClearAll1)
+        return;
     if (sender == PopItemGeny)
         options_.LogShowGenes = sender->isChecked();
     else if (sender == PopItemStatys)
@@ -137,10 +149,20 @@ void TLogForm::ShowInputData(const tessera::DaneRec& dane)
     AddLines(RunSourceReport(run_));
 }
 
-void TLogForm::ShowCitiesCoordinates() { AddLines(CitiesReport(run_)); }
+void TLogForm::ShowCitiesCoordinates()
+{
+    if (filling_)
+        return;
+    const QStringList lines = CitiesReport(run_);
+    AddLine(lines.front());
+    WriteInSlices(QStringLiteral("Cities co-ordinates"), int(lines.size() - 1),
+                  [&lines](int k) { return lines[k + 1]; });
+}
 
 void TLogForm::ShowDistances()
 {
+    if (filling_)
+        return;
     const qsizetype cities = qsizetype(run_.Miasta.size());
     if (cities > MaxDistanceReportCities) {
         Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
@@ -150,7 +172,77 @@ void TLogForm::ShowDistances()
                           QMessageBox::Ok);
         return;
     }
-    WriteDistancesReport(run_, [this](const QString& line) { AddLine(line); });
+    AddLine(QStringLiteral("Matrix of Distances :"));
+    if (cities == 0) {
+        AddLine(QStringLiteral("   -brak"));
+        return;
+    }
+    WriteInSlices(QStringLiteral("Matrix of Distances"), int(cities - 1),
+                  [this](int k) { return DistanceReportRow(run_, k + 1); });
+}
+
+// A long report is written in slices of about SliceMilliseconds each, one edit of the text per
+// slice. Once it takes more than one slice, a modal progress dialog shows how far it is and
+// can cancel it, and the event loop is served between the slices, so the program never stops
+// answering for long. A cancelled report says in one line how far it came; a log cleared or
+// closed meanwhile ends it without a word.
+void TLogForm::WriteInSlices(const QString& report, int count, const std::function<QString(int)>& row)
+{
+    filling_ = true;
+    stopFilling_ = false;
+    const QPointer<TLogForm> alive(this);
+    // The dialog belongs to the frame, not to the log: the log may go while the dialog is
+    // serving the events, and the dialog must outlive its own call. It goes when this does.
+    struct OwnedDialog {
+        QPointer<QProgressDialog> dialog;
+        ~OwnedDialog() { delete dialog.data(); }
+    } owned;
+    QPointer<QProgressDialog>& progress = owned.dialog;
+    QElapsedTimer slice;
+    int done = 0;
+    // Drawing lines of thousands of characters after every slice would cost as much as the
+    // slice itself: the text shows again once the report is done.
+    RichEdit->viewport()->setUpdatesEnabled(false);
+    // Characters of the next slice. The first is sized as if the text box took 2 µs a character,
+    // more than it does; from then on the pace of each slice sets the size of the next.
+    qsizetype budget = std::max(1, SliceMilliseconds * 500);
+    while (done < count) {
+        slice.start();
+        QStringList lines;
+        qsizetype characters = 0;
+        while (done < count && (lines.isEmpty() || characters < budget)) {
+            lines << row(done++);
+            characters += lines.back().size() + 1;
+        }
+        AddBlockOfLines(lines);
+        const qint64 added = slice.elapsed();
+        budget = std::clamp<qsizetype>(characters * SliceMilliseconds / std::max<qint64>(added, 1), 1, 2 * budget);
+        if (done == count)
+            break;
+        if (!progress) {
+            progress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, count, window() != this ? window() : nullptr);
+            progress->setWindowTitle(QStringLiteral("Log Window"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->setMinimumDuration(0);
+            progress->show();
+        }
+        progress->setLabelText(QStringLiteral("%1: row %2 of %3").arg(report).arg(done).arg(count));
+        progress->setValue(done);
+        QCoreApplication::processEvents();
+        if (!alive)
+            return;  // the window was deleted while the events were served: nothing of it is left to touch
+        if (stopFilling_ || !IsOpen())
+            break;
+        if (progress && progress->wasCanceled()) {
+            AddLine(QStringLiteral("%1 cancelled: %2 of %3 rows shown").arg(report).arg(done).arg(count));
+            break;
+        }
+    }
+    delete progress.data();
+    RichEdit->viewport()->setUpdatesEnabled(true);
+    filling_ = false;
 }
 
 void TLogForm::ShowPopulation(bool force, bool genes, bool statistics, bool summary)
@@ -181,6 +273,25 @@ void TLogForm::ScrollToEnd()
 }
 
 void TLogForm::AddLine(const QString& line) { AddColorLine(line, QColor()); }
+
+// The lines as AddLine would write them one by one, in one edit of the text: the text box lays
+// the lines out once, not once per line.
+void TLogForm::AddBlockOfLines(const QStringList& lines)
+{
+    QTextCursor cursor(RichEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setFont(RichEdit->document()->defaultFont());
+    cursor.beginEditBlock();
+    for (const QString& line : lines) {
+        if (!empty_)
+            cursor.insertBlock(QTextBlockFormat(), format);
+        cursor.insertText(line, format);
+        empty_ = false;
+    }
+    cursor.endEditBlock();
+    ScrollToEnd();
+}
 
 void TLogForm::AddColorLine(const QString& line, const QColor& colour)
 {
@@ -217,6 +328,7 @@ void TLogForm::AddVector(const QString& prefix, const int16_t* values, int count
 
 void TLogForm::ClearAll()
 {
+    stopFilling_ = filling_;
     RichEdit->clear();
     empty_ = true;
 }

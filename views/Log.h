@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "views/RunView.h"
 
@@ -44,6 +45,12 @@ public:
     // The log's text, one line per log line.
     QString Text() const;
 
+    // True while a long report is being written; other reports wait until it is done.
+    bool Filling() const { return filling_; }
+    // The work of one slice of a long report before the event loop is served again; with 0 every
+    // line after the first slice is a slice of its own.
+    int SliceMilliseconds = 40;
+
     QTextEdit* RichEdit = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* PopItemPiszPopul = nullptr;
@@ -65,10 +72,14 @@ private:
     void CreatePopupMenu();
     QAction* AddItem(QMenu* menu, const QString& caption, bool checkable = false, bool checked = false);
     void AddLines(const QStringList& lines);
+    void AddBlockOfLines(const QStringList& lines);
+    void WriteInSlices(const QString& report, int count, const std::function<QString(int)>& row);
     void ApplyFont();
     void CaretToEnd();
     void ScrollToEnd();
 
     ViewOptions& options_;
     bool empty_ = true;
+    bool filling_ = false;
+    bool stopFilling_ = false;  // the log was cleared while a long report was being written
 };

@@ -139,11 +139,9 @@ QStringList CitiesReport(const tessera::RunState& run)
     return lines;
 }
 
-namespace {
-
-// Row i of the matrix: three blanks, then each distance to the cities before it as "%-10.5f "
-// writes it (to_chars gives printf's digits without its locale or its cost per call).
-QString DistanceRow(const tessera::RunState& run, int32_t i)
+// Three blanks, then each distance to the cities before it as "%-10.5f " writes it (to_chars
+// gives printf's digits without its locale or its cost per call).
+QString DistanceReportRow(const tessera::RunState& run, int32_t i)
 {
     std::string line = "   ";
     line.reserve(3 + size_t(i) * 11);
@@ -158,8 +156,6 @@ QString DistanceRow(const tessera::RunState& run, int32_t i)
     return QString::fromLatin1(line.data(), qsizetype(line.size()));
 }
 
-}  // namespace
-
 void WriteDistancesReport(const tessera::RunState& run, const std::function<void(const QString&)>& addLine)
 {
     addLine(QStringLiteral("Matrix of Distances :"));
@@ -168,7 +164,7 @@ void WriteDistancesReport(const tessera::RunState& run, const std::function<void
         return;
     }
     for (int32_t i = 1; i < int32_t(run.Miasta.size()); ++i)
-        addLine(DistanceRow(run, i));
+        addLine(DistanceReportRow(run, i));
 }
 
 QStringList DistancesReport(const tessera::RunState& run)

@@ -23,6 +23,8 @@ QStringList CitiesReport(const tessera::RunState& run);
 // The matrix of distances, each row computed as it is handed on: from the distance table, or
 // from the co-ordinates where the run keeps none, in the same figures.
 void WriteDistancesReport(const tessera::RunState& run, const std::function<void(const QString&)>& addLine);
+// Row i (1 .. cities - 1) of the matrix: the distances of city i to the cities before it.
+QString DistanceReportRow(const tessera::RunState& run, int32_t i);
 QStringList DistancesReport(const tessera::RunState& run);
 // The matrix grows with the square of the cities: 2,000 cities already make about two million
 // numbers, some 22 MB of text in the log. Past that it can be neither read nor held.

@@ -97,7 +97,12 @@ int16_t TakeAt(std::vector<int16_t>& list, size_t k)
 
 }  // namespace
 
-void PopulacjaRec::InitRandomTours()
+bool PopulacjaRec::TourMade(int32_t i) const
+{
+    return run_.host->SetUpProgress(i + 1, Ileosobnikow);
+}
+
+bool PopulacjaRec::InitRandomTours()
 {
     Random().SeedFromClock();
     RankTree left(Ilemiast);
@@ -109,22 +114,26 @@ void PopulacjaRec::InitRandomTours()
             left.Remove(city);
             row[j] = int16_t(city);
         }
+        if (!TourMade(i))
+            return false;
     }
     EncodeAll();
+    return true;
 }
 
-void PopulacjaRec::InitClosestNeighbour()
+bool PopulacjaRec::InitClosestNeighbour()
 {
-    if (run_.metric == Metric::Plane && ClosestCitySearch::Suits(run_.Miasta))
-        ClosestNeighbourToursBySearch();
-    else
-        ClosestNeighbourToursByScan();
-    EncodeAll();
+    const bool made = run_.metric == Metric::Plane && ClosestCitySearch::Suits(run_.Miasta)
+                          ? ClosestNeighbourToursBySearch()
+                          : ClosestNeighbourToursByScan();
+    if (made)
+        EncodeAll();
+    return made;
 }
 
 // Each tour starts at a random city and goes on to the closest city left; of equal distances
 // the one with the lowest number.
-void PopulacjaRec::ClosestNeighbourToursByScan()
+bool PopulacjaRec::ClosestNeighbourToursByScan()
 {
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         std::vector<int16_t> left = CityNumbers(Ilemiast);
@@ -144,12 +153,15 @@ void PopulacjaRec::ClosestNeighbourToursByScan()
             current = TakeAt(left, closest);
             row[j] = current;
         }
+        if (!TourMade(i))
+            return false;
     }
+    return true;
 }
 
 // The same tours as the scan, found in a tree of the co-ordinates instead of a pass over every
 // city left, so that large problems take no quadratic time.
-void PopulacjaRec::ClosestNeighbourToursBySearch()
+bool PopulacjaRec::ClosestNeighbourToursBySearch()
 {
     ClosestCitySearch search(run_.Miasta);
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
@@ -164,7 +176,10 @@ void PopulacjaRec::ClosestNeighbourToursBySearch()
             search.Remove(current);
             row[j] = int16_t(current);
         }
+        if (!TourMade(i))
+            return false;
     }
+    return true;
 }
 
 }  // namespace tessera

@@ -95,8 +95,10 @@ public:
     bool Valid() const { return valid_; }
 
     // Tours.
-    void InitRandomTours();
-    void InitClosestNeighbour();
+    // Each tour made is a step of the set-up's progress; false when the host asked to stop
+    // before every tour was made.
+    bool InitRandomTours();
+    bool InitClosestNeighbour();
     double TourLength(int32_t i) const;
     float Dist(int32_t a, int32_t b) const;
 
@@ -151,8 +153,9 @@ private:
     void ForgetMeasures();
 
     RandomSource& Random() const { return *run_.random; }
-    void ClosestNeighbourToursByScan();
-    void ClosestNeighbourToursBySearch();
+    bool ClosestNeighbourToursByScan();
+    bool ClosestNeighbourToursBySearch();
+    bool TourMade(int32_t i) const;
 
     RunContext run_;
     bool valid_ = false;

@@ -29,6 +29,14 @@ public:
     virtual void MutationProbabilityChanged(double prawmutacji) = 0;
     // Lets the user interface handle its pending events once.
     virtual void ProcessPendingEvents() = 0;
+    // A set-up is under way: done of its total steps are over. False asks the set-up to stop,
+    // which then leaves no run behind. A host without a way to show it goes on.
+    virtual bool SetUpProgress(int64_t done, int64_t total)
+    {
+        (void)done;
+        (void)total;
+        return true;
+    }
 };
 
 // A host that shows nothing: for runs without windows.

@@ -148,10 +148,12 @@ bool BuildRun(RunState& run, const PresetCities* preset)
         return false;
     }
     MakeDistances(run);
-    if (dane.Inittrasy != InitialTours::Random)
-        run.Populacja->InitClosestNeighbour();
-    else
-        run.Populacja->InitRandomTours();
+    const bool toursMade = dane.Inittrasy != InitialTours::Random ? run.Populacja->InitClosestNeighbour()
+                                                                   : run.Populacja->InitRandomTours();
+    if (!toursMade) {
+        FreeRun(run);
+        return false;
+    }
     run.Populacja->Evaluate();
     return true;
 }

@@ -22,9 +22,10 @@ void FreeRun(RunState& run);
 // Allocates the tables and the population for run.Dane, makes the cities (random with
 // repair, the city file or TSPLIB instance, or the preset cities when given), the distances
 // and the first tours, and evaluates them once.
+// Each first tour made is reported to the host as a step of the set-up's progress.
 // Returns false when the set-up failed (a fatal error, a failed population or a city file that
-// cannot be read); the run is then freed to a consistent empty state, except after a fatal
-// error, which ends the program.
+// cannot be read) or the host asked it to stop; the run is then freed to a consistent empty
+// state, except after a fatal error, which ends the program.
 bool BuildRun(RunState& run, const PresetCities* preset = nullptr);
 
 // Finds the optimum of a run that is set up: the record's best known length when one is given,

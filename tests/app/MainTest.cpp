@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
@@ -1198,6 +1199,87 @@ TEST_F(MainWindowTest, FailedReloadClosesTheViewsSaysWhyAndLeavesNothingToDrive)
     EXPECT_NE(Populacja(), nullptr);
     EXPECT_TRUE(main->ToolButton4->isEnabled());
     EXPECT_TRUE(main->ToolButton1->isEnabled());
+}
+
+// A set-up that takes a while shows its progress in a modal dialog while the event loop is
+// served, with the views already gone and every command that would disturb it waiting. Cancel
+// leaves no run: Start and Step wait for one, Reload may try again, and panel 0 says why.
+TEST_F(MainWindowTest, LongSetUpShowsProgressAndCancelLeavesNoRun)
+{
+    ReadyWithRun();
+    main->Controller().Host().SetUpProgressDelay = 0;  // every set-up counts as long here
+    Dane().Ileosobnikow = 30;
+    struct Seen {
+        bool modal = false;
+        int maximum = 0;
+        bool busy = false;
+        qsizetype views = -1;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* progress = main->findChild<QProgressDialog*>();
+        seen.modal = progress && progress->isVisible() && progress->isModal();
+        seen.maximum = progress ? progress->maximum() : 0;
+        seen.busy = main->Controller().DriverBusy();
+        seen.views = main->MdiArea()->subWindowList().size();
+    });
+    main->ToolButton2->trigger();
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.maximum, 30) << "one step per first tour";
+    EXPECT_TRUE(seen.busy);
+    EXPECT_EQ(seen.views, 0) << "no view reads a run while it is built";
+    ASSERT_NE(Populacja(), nullptr);
+    EXPECT_EQ(main->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_FALSE(main->MdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(main->ToolButton4->isEnabled());
+
+    QTimer::singleShot(0, [&] {
+        if (auto* progress = main->findChild<QProgressDialog*>())
+            progress->cancel();
+    });
+    main->ToolButton2->trigger();
+    EXPECT_EQ(Populacja(), nullptr);
+    EXPECT_TRUE(main->Controller().Run().Miasta.empty());
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty()) << "a cancelled set-up is no failure to explain";
+    EXPECT_EQ(main->StatusText(0), QStringLiteral("  Set-up cancelled"));
+    EXPECT_FALSE(main->ToolButton4->isEnabled());
+    EXPECT_FALSE(main->ToolButton1->isEnabled());
+    EXPECT_TRUE(main->ToolButton2->isEnabled());
+    EXPECT_FALSE(main->Controller().DriverBusy());
+
+    main->ToolButton2->trigger();
+    ASSERT_NE(Populacja(), nullptr);
+    EXPECT_TRUE(main->ToolButton4->isEnabled());
+}
+
+// Cancel in the progress of a trial's set-up stops the series as its Stop would: no results,
+// and the program back in test mode.
+TEST_F(MainWindowTest, CancelledTrialSetUpStopsTheSeries)
+{
+    Dane().czytesty = true;
+    Dane().Ileprob = 3;
+    CancelDataForm();
+    main->Controller().Host().SetUpProgressDelay = 0;
+    bool resultsShown = false;
+    EveryPass cancel([&] {
+        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
+            resultsShown = true;
+            results->close();
+        } else if (auto* progress = main->findChild<QProgressDialog*>();
+                   progress != nullptr && main->Controller().TrialIndex == 1) {
+            progress->cancel();
+        }
+    });
+    main->ToolButton4->trigger();
+
+    EXPECT_FALSE(resultsShown);
+    EXPECT_EQ(main->Controller().TrialIndex, 1);
+    EXPECT_EQ(Populacja(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Testing has been canceled.\n None results shown");
+    EXPECT_EQ(main->StatusText(0), "  Tests stopped");
+    EXPECT_EQ(main->Controller().State(), State::ReadyTest);
+    EXPECT_TRUE(main->ToolButton4->isEnabled()) << "the next series sets its trials up again";
 }
 
 TEST_F(MainWindowTest, TourCitiesWithoutARunAreNotSavedAsAnEmptyFile)

@@ -60,6 +60,12 @@ public:
             onProcessPendingEvents();
     }
 
+    bool SetUpProgress(int64_t done, int64_t total) override
+    {
+        setUpProgress.emplace_back(done, total);
+        return stopSetUpAt < 0 || done < stopSetUpAt;
+    }
+
     std::vector<Message> messages;
     std::vector<std::string> fatalErrors;
     std::vector<int64_t> generations;
@@ -68,6 +74,8 @@ public:
     std::vector<std::string> calls;
     int populationsConstructed = 0;
     int eventPasses = 0;
+    std::vector<std::pair<int64_t, int64_t>> setUpProgress;  // done, total
+    int64_t stopSetUpAt = -1;  // the step of the set-up after which it is asked to stop
     // Runs inside ProcessPendingEvents, as a user's click would.
     std::function<void()> onProcessPendingEvents;
 };

@@ -95,6 +95,33 @@ INSTANTIATE_TEST_SUITE_P(SetUp, BuildRunFromRandomCities,
                          ::testing::Values(RandomSetUpCase{0, 0}, RandomSetUpCase{0, 1},
                                            RandomSetUpCase{1, 0}, RandomSetUpCase{2, 1}));
 
+// Every first tour made is a step of the set-up's progress; a host that asks the set-up to stop
+// gets no run at all, whichever way the tours are made.
+TEST(BuildRun, ReportsEachTourAndStopsWhenTheHostAsks)
+{
+    for (const InitialTours tours : {InitialTours::Random, InitialTours::ClosestNeighbour}) {
+        for (const int64_t stopAt : {int64_t(-1), int64_t(3)}) {
+            RecordingHost host;
+            host.stopSetUpAt = stopAt;
+            RunState run(host);
+            run.Dane.Ilemiast = 40;
+            run.Dane.Ileosobnikow = 6;
+            run.Dane.Inittrasy = tours;
+            const bool built = BuildRun(run);
+            const int64_t steps = stopAt < 0 ? 6 : stopAt;
+            std::vector<std::pair<int64_t, int64_t>> expected;
+            for (int64_t done = 1; done <= steps; ++done)
+                expected.emplace_back(done, 6);
+            EXPECT_EQ(host.setUpProgress, expected) << int(tours) << " " << stopAt;
+            EXPECT_EQ(built, stopAt < 0);
+            EXPECT_EQ(run.Populacja != nullptr, stopAt < 0);
+            EXPECT_EQ(run.Miasta.empty(), stopAt >= 0);
+            EXPECT_EQ(run.Odleglosci.empty(), stopAt >= 0);
+            EXPECT_TRUE(host.messages.empty());
+        }
+    }
+}
+
 TEST_F(BuildRunTest, FreeRunThenBuildRunFollowsTheNewSizes)
 {
     ASSERT_TRUE(BuildRun(run));

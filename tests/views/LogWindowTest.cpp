@@ -1,15 +1,21 @@
+#include <QApplication>
 #include <QFile>
 #include <QFontInfo>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "views/Log.h"
 #include "views/LogReports.h"
+#include "FixedCities.h"
 #include "tests/views/GraphLogTestSupport.h"
 
 using graphlog::FixedRun;
@@ -219,4 +225,110 @@ TEST_F(LogWindowTest, ClosingStoresTheRectangleAndClearsTheFlag)
     log->close();
     EXPECT_FALSE(slot.open);
     EXPECT_EQ(slot.rect, QRect(10, 20, 457, 281));
+}
+
+// ---- Long reports written in slices ---------------------------------------------------------
+
+namespace {
+
+QProgressDialog* ProgressDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
+            return dialog;
+    return nullptr;
+}
+
+std::vector<std::vector<int16_t>> OneTour(int n)
+{
+    std::vector<int16_t> tour(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        tour[size_t(i)] = int16_t(i + 1);
+    return {tour};
+}
+
+// Thirty cities, a log that writes every line after the first slice as a slice of its own, and
+// a step run while the event loop is served during the first of them.
+struct SlicedReportTest : LogWindowTest {
+    SlicedReportTest() { log->SliceMilliseconds = 0; }
+    ~SlicedReportTest() override { delete log.data(); }
+
+    void WhileFilling(std::function<void()> step)
+    {
+        QTimer::singleShot(0, [this, step] {
+            dialog = ProgressDialog();
+            sawFilling = log && log->Filling();
+            step();
+        });
+    }
+
+    graphlog::FixedRun many{fixture::FixedCities(30), OneTour(30)};
+    QPointer<TLogForm> log = new TLogForm(many.run, options, slot);
+    QPointer<QProgressDialog> dialog;
+    bool sawFilling = false;
+};
+
+}  // namespace
+
+TEST_F(SlicedReportTest, MatrixOfDistancesShowsProgressAndEndsWithTheWholeReport)
+{
+    bool dialogShown = false;
+    WhileFilling([&] { dialogShown = dialog && dialog->isVisible() && dialog->isModal(); });
+    log->PopItemPiszOdleglosci->trigger();
+    EXPECT_TRUE(sawFilling);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(Lines(*log), DistancesReport(many.run));
+    EXPECT_FALSE(log->Filling());
+    EXPECT_EQ(ProgressDialog(), nullptr) << "the progress dialog goes with the report";
+}
+
+TEST_F(SlicedReportTest, CancelledMatrixSaysHowFarItCame)
+{
+    WhileFilling([&] { dialog->cancel(); });
+    log->PopItemPiszOdleglosci->trigger();
+    const QStringList lines = Lines(*log);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], DistancesReport(many.run)[1]);
+    EXPECT_EQ(lines[2], QStringLiteral("Matrix of Distances cancelled: 1 of 29 rows shown"));
+    EXPECT_FALSE(log->Filling());
+    // The next request starts the report afresh.
+    log->SliceMilliseconds = 40;
+    log->PopItemPiszOdleglosci->trigger();
+    EXPECT_EQ(Lines(*log).mid(3), DistancesReport(many.run));
+}
+
+// Whatever happens to the log while the events are served, the report neither goes on
+// writing into it nor mixes with another report.
+TEST_F(SlicedReportTest, ClearingClosingOrAskingAgainWhileFilling)
+{
+    WhileFilling([&] { log->ClearAll(); });
+    log->ShowDistances();
+    EXPECT_EQ(log->Text(), QString()) << "a cleared log stays empty";
+
+    WhileFilling([&] {
+        log->ShowDistances();
+        log->PopItemPiszMiasta->trigger();
+    });
+    log->ClearAll();
+    log->ShowDistances();
+    EXPECT_EQ(Lines(*log), DistancesReport(many.run)) << "a second request while filling writes nothing";
+
+    WhileFilling([&] { log->close(); });
+    log->ShowDistances();
+    ASSERT_FALSE(slot.open);
+    delete log.data();
+
+    log = new TLogForm(many.run, options, slot);
+    log->SliceMilliseconds = 0;
+    WhileFilling([&] { delete log.data(); });  // as a new set-up removes the views
+    log->ShowDistances();
+    EXPECT_TRUE(log.isNull());
+}
+
+TEST_F(SlicedReportTest, CitiesCoordinatesAreWrittenInSlicesToo)
+{
+    WhileFilling([] {});
+    log->PopItemPiszMiasta->trigger();
+    EXPECT_TRUE(sawFilling);
+    EXPECT_EQ(Lines(*log), CitiesReport(many.run));
 }
