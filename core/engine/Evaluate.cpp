@@ -13,6 +13,22 @@ constexpr double FitnessNumerator = 10000000.0;
 constexpr double ScalingMultiple = 2.0;
 constexpr double ScalingFloor = 2.2250738585072014e-308;
 
+// The index of the first running sum above r, or n when none is: the probes of a plain
+// bisection in the same order, so that it answers as one even where rounding left the sums
+// out of order, but choosing each half without a branch, since the draws are unpredictable.
+int32_t FirstAbove(const double* sums, int32_t n, double r)
+{
+    const double* first = sums;
+    int32_t len = n;
+    while (len > 0) {
+        const int32_t half = len >> 1;
+        const bool below = r < first[half];
+        first = below ? first : first + half + 1;
+        len = below ? half : len - half - 1;
+    }
+    return int32_t(first - sums);
+}
+
 }  // namespace
 
 void PopulacjaRec::ForgetMeasures()
@@ -115,9 +131,8 @@ void PopulacjaRec::EvaluateTracked()
     for (int32_t draw = 0; draw < N; ++draw) {
         const float r = float(Random().Int(100000001) * 1e-8);
         // The running sums never decrease: the first one above r is found by bisection.
-        const auto above = std::upper_bound(Sumrfitness.begin(), Sumrfitness.end(), double(r));
-        const int32_t k = above == Sumrfitness.end() ? N - 1 : int32_t(above - Sumrfitness.begin());
-        ++Lot[k];
+        const int32_t above = FirstAbove(Sumrfitness.data(), N, double(r));
+        ++Lot[above == N ? N - 1 : above];
     }
 
     if (Pokolenie == 0)
