@@ -58,28 +58,32 @@ void PopulacjaRec::PathCrossover(bool withCuts, BuildChildren build)
 namespace {
 
 // Child keeps `keep`'s segment lo..hi-1; the other places take `fill`'s cities in cyclic order
-// from hi, skipping those of the segment. `order` has room for n + 1 cities.
-void OrderChild(const int16_t* keep, const int16_t* fill, int32_t n, int32_t lo, int32_t hi,
-                int16_t* child, std::vector<char>& inSegment, std::vector<int16_t>& order)
+// from hi, skipping those of the segment. `inSegment` has n + 1 entries, all clear, and is left
+// so; `order` has room for n cities.
+void OrderChild(const int16_t* __restrict keep, const int16_t* __restrict fill, int32_t n, int32_t lo, int32_t hi,
+                int16_t* __restrict child, uint8_t* __restrict inSegment, int16_t* __restrict order)
 {
-    std::copy_n(keep, n, child);
-    std::fill(inSegment.begin(), inSegment.end(), 0);
     for (int32_t k = lo; k < hi; ++k)
-        inSegment[size_t(keep[k])] = 1;
+        inSegment[keep[k]] = 1;
     // Cities outside the segment in reading order, written without branches.
     size_t count = 0;
     for (int32_t k = hi; k < n; ++k) {
-        order[count] = fill[k];
-        count += size_t(1 - inSegment[size_t(fill[k])]);
+        const int16_t city = fill[k];
+        order[count] = city;
+        count += size_t(1 - inSegment[city]);
     }
     for (int32_t k = 0; k < hi; ++k) {
-        order[count] = fill[k];
-        count += size_t(1 - inSegment[size_t(fill[k])]);
+        const int16_t city = fill[k];
+        order[count] = city;
+        count += size_t(1 - inSegment[city]);
     }
+    for (int32_t k = lo; k < hi; ++k)
+        inSegment[keep[k]] = 0;
     // They fill hi..n-1, then 0..lo-1.
     const size_t tail = size_t(n - hi);
-    std::copy_n(order.begin(), tail, child + hi);
-    std::copy_n(order.begin() + std::ptrdiff_t(tail), size_t(lo), child);
+    std::copy_n(order, tail, child + hi);
+    std::copy_n(order + tail, size_t(lo), child);
+    std::copy(keep + lo, keep + hi, child + lo);
 }
 
 // Copies the cycle through position 0 from `first`, the rest from `second`.
@@ -134,11 +138,11 @@ void MappedChildResolve(const int16_t* own, int32_t n, const int16_t* sibling, i
 
 void PopulacjaRec::CrossoverOX()
 {
-    std::vector<char> inSegment(size_t(Ilemiast) + 1);
+    std::vector<uint8_t> inSegment(size_t(Ilemiast) + 1);
     std::vector<int16_t> order(size_t(Ilemiast) + 1);
     PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
-        OrderChild(p1, p2, Ilemiast, lo, hi, c1, inSegment, order);
-        OrderChild(p2, p1, Ilemiast, lo, hi, c2, inSegment, order);
+        OrderChild(p1, p2, Ilemiast, lo, hi, c1, inSegment.data(), order.data());
+        OrderChild(p2, p1, Ilemiast, lo, hi, c2, inSegment.data(), order.data());
     });
 }
 

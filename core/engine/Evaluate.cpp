@@ -18,15 +18,16 @@ constexpr double ScalingFloor = 2.2250738585072014e-308;
 // out of order, but choosing each half without a branch, since the draws are unpredictable.
 int32_t FirstAbove(const double* sums, int32_t n, double r)
 {
-    const double* first = sums;
+    int32_t first = 0;
     int32_t len = n;
     while (len > 0) {
         const int32_t half = len >> 1;
-        const bool below = r < first[half];
-        first = below ? first : first + half + 1;
-        len = below ? half : len - half - 1;
+        // All ones when the probe is not above r: go past it; otherwise keep the lower half.
+        const int32_t past = -int32_t(!(r < sums[first + half]));
+        first += (half + 1) & past;
+        len = half + ((len - 2 * half - 1) & past);
     }
-    return int32_t(first - sums);
+    return first;
 }
 
 }  // namespace
@@ -41,13 +42,22 @@ void PopulacjaRec::ForgetMeasures()
 // measured and encoded back; unchanged code rows would come back as they are.
 void PopulacjaRec::MeasureRows()
 {
+    toMeasure_.clear();
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         if (measured_[size_t(i)])
             continue;
         int16_t* row = Trasy[i];
         DecodeRow(row);
-        rowLength_[size_t(i)] = float(RowLength(row));
-        EncodeRow(row);
+        toMeasure_.push_back(row);
+    }
+    measuredLength_.resize(toMeasure_.size());
+    RowLengths(toMeasure_.data(), int32_t(toMeasure_.size()), measuredLength_.data());
+    size_t next = 0;
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        if (measured_[size_t(i)])
+            continue;
+        rowLength_[size_t(i)] = float(measuredLength_[next++]);
+        EncodeRow(Trasy[i]);
         measured_[size_t(i)] = 1;
     }
 }

@@ -42,6 +42,8 @@ bool PopulacjaRec::Allocate()
                nextRowLength_.assign(N, 0.0f);
                measured_.assign(N, 0);
                nextMeasured_.assign(N, 0);
+               toMeasure_.reserve(N);
+               measuredLength_.reserve(N);
            })
         && AllocateOrReport(host, "Brak pamięci 064Z", [&] { Fitness.assign(N, 0.0); })
         && AllocateOrReport(host, "Brak pamięci 0A43", [&] { Rfitness.assign(N, 0.0); })
@@ -59,26 +61,75 @@ float PopulacjaRec::Dist(int32_t a, int32_t b) const
     return run_.Odleglosci.between(a - 1, b - 1);
 }
 
-double PopulacjaRec::RowLength(const int16_t* tour) const
+namespace {
+
+// The closed length of a row of n cities, summed edge by edge.
+template <typename Distance>
+double SumRow(const int16_t* row, int32_t n, Distance distance)
+{
+    double length = 0.0;
+    for (int32_t k = 0; k < n - 1; ++k)
+        length += distance(row[k], row[k + 1]);
+    return length + distance(row[n - 1], row[0]);
+}
+
+// Four rows side by side, each summed in its own order as SumRow does, so that one row's
+// additions do not wait for another's.
+template <typename Distance>
+void SumFourRows(const int16_t* const* rows, int32_t n, Distance distance, double* lengths)
+{
+    const int16_t* const r0 = rows[0];
+    const int16_t* const r1 = rows[1];
+    const int16_t* const r2 = rows[2];
+    const int16_t* const r3 = rows[3];
+    double l0 = 0.0, l1 = 0.0, l2 = 0.0, l3 = 0.0;
+    for (int32_t k = 0; k < n - 1; ++k) {
+        l0 += distance(r0[k], r0[k + 1]);
+        l1 += distance(r1[k], r1[k + 1]);
+        l2 += distance(r2[k], r2[k + 1]);
+        l3 += distance(r3[k], r3[k + 1]);
+    }
+    lengths[0] = l0 + distance(r0[n - 1], r0[0]);
+    lengths[1] = l1 + distance(r1[n - 1], r1[0]);
+    lengths[2] = l2 + distance(r2[n - 1], r2[0]);
+    lengths[3] = l3 + distance(r3[n - 1], r3[0]);
+}
+
+template <typename Distance>
+void SumAllRows(const int16_t* const* rows, int32_t count, int32_t n, Distance distance, double* lengths)
+{
+    int32_t r = 0;
+    for (; r + 4 <= count; r += 4)
+        SumFourRows(rows + r, n, distance, lengths + r);
+    for (; r < count; ++r)
+        lengths[r] = SumRow(rows[r], n, distance);
+}
+
+}  // namespace
+
+void PopulacjaRec::RowLengths(const int16_t* const* rows, int32_t count, double* lengths) const
 {
     const int32_t n = Ilemiast;
-    double length = 0.0;
     if (distancesFromCities_ && run_.metric != Metric::Plane) {
         const Point* point = run_.points.data() - 1;  // indexed by city number
-        for (int32_t k = 0; k < n - 1; ++k)
-            length += float(TsplibDistance(run_.metric, point[tour[k]], point[tour[k + 1]]));
-        return length + float(TsplibDistance(run_.metric, point[tour[n - 1]], point[tour[0]]));
-    }
-    if (distancesFromCities_) {
+        const Metric metric = run_.metric;
+        SumAllRows(rows, count, n, [=](int16_t a, int16_t b) {
+            return float(TsplibDistance(metric, point[a], point[b]));
+        }, lengths);
+    } else if (run_.metric == Metric::Plane) {
         const City* city = run_.Miasta.data() - 1;  // indexed by city number
-        for (int32_t k = 0; k < n - 1; ++k)
-            length += CityDistance(city[tour[k]], city[tour[k + 1]]);
-        return length + CityDistance(city[tour[n - 1]], city[tour[0]]);
+        SumAllRows(rows, count, n, [=](int16_t a, int16_t b) { return CityDistance(city[a], city[b]); }, lengths);
+    } else {
+        const DistanceTable& table = run_.Odleglosci;
+        SumAllRows(rows, count, n, [&](int16_t a, int16_t b) { return table.between(a - 1, b - 1); }, lengths);
     }
-    const DistanceTable& table = run_.Odleglosci;
-    for (int32_t k = 0; k < n - 1; ++k)
-        length += table.between(tour[k] - 1, tour[k + 1] - 1);
-    return length + table.between(tour[n - 1] - 1, tour[0] - 1);
+}
+
+double PopulacjaRec::RowLength(const int16_t* tour) const
+{
+    double length = 0.0;
+    RowLengths(&tour, 1, &length);
+    return length;
 }
 
 double PopulacjaRec::TourLength(int32_t i) const

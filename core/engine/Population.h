@@ -145,6 +145,7 @@ private:
     template <typename BuildChildren>
     void PathCrossover(bool withCuts, BuildChildren build);
     double RowLength(const int16_t* row) const;
+    void RowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
     void EvaluateTracked();
     void MeasureRows();
     void MarkChanged(int32_t row) { measured_[size_t(row)] = 0; }
@@ -162,6 +163,9 @@ private:
     std::vector<float> nextRowLength_;
     std::vector<uint8_t> measured_;
     std::vector<uint8_t> nextMeasured_;
+    // The rows MeasureRows measures in one pass, and their lengths.
+    std::vector<const int16_t*> toMeasure_;
+    std::vector<double> measuredLength_;
     float eliteLength_ = 0.0f;
     bool eliteMeasured_ = false;
     // Distances come from the co-ordinates (same steps as the table) once the table is too big
