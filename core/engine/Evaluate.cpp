@@ -36,6 +36,7 @@ void PopulacjaRec::ForgetMeasures()
 {
     std::fill(measured_.begin(), measured_.end(), uint8_t(0));
     eliteMeasured_ = false;
+    TakeCityFloats();
 }
 
 // Measures the rows changed since they were last measured. A code row is decoded to be
@@ -51,7 +52,10 @@ void PopulacjaRec::MeasureRows()
         toMeasure_.push_back(row);
     }
     measuredLength_.resize(toMeasure_.size());
-    RowLengths(toMeasure_.data(), int32_t(toMeasure_.size()), measuredLength_.data());
+    if (cityFloatsExact_)
+        PlaneRowLengths(toMeasure_.data(), int32_t(toMeasure_.size()), measuredLength_.data());
+    else
+        RowLengths(toMeasure_.data(), int32_t(toMeasure_.size()), measuredLength_.data());
     size_t next = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         if (measured_[size_t(i)])

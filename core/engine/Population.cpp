@@ -1,6 +1,10 @@
 #include "engine/Population.h"
 
+#include <algorithm>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 
 #include "engine/AllocationFaults.h"
@@ -44,6 +48,8 @@ bool PopulacjaRec::Allocate()
                nextMeasured_.assign(N, 0);
                toMeasure_.reserve(N);
                measuredLength_.reserve(N);
+               cityX_.assign(n + 1, 0.0f);
+               cityY_.assign(n + 1, 0.0f);
            })
         && AllocateOrReport(host, "Brak pamięci 064Z", [&] { Fitness.assign(N, 0.0); })
         && AllocateOrReport(host, "Brak pamięci 0A43", [&] { Rfitness.assign(N, 0.0); })
@@ -116,7 +122,7 @@ void PopulacjaRec::RowLengths(const int16_t* const* rows, int32_t count, double*
         SumAllRows(rows, count, n, [=](int16_t a, int16_t b) {
             return float(TsplibDistance(metric, point[a], point[b]));
         }, lengths);
-    } else if (run_.metric == Metric::Plane) {
+    } else if (distancesFromCities_) {
         const City* city = run_.Miasta.data() - 1;  // indexed by city number
         SumAllRows(rows, count, n, [=](int16_t a, int16_t b) { return CityDistance(city[a], city[b]); }, lengths);
     } else {
@@ -125,11 +131,78 @@ void PopulacjaRec::RowLengths(const int16_t* const* rows, int32_t count, double*
     }
 }
 
+void PopulacjaRec::PlaneRowLengths(const int16_t* const* rows, int32_t count, double* lengths) const
+{
+    const float* const x = cityX_.data();
+    const float* const y = cityY_.data();
+    const int32_t n = Ilemiast;
+    int32_t r = 0;
+#if defined(__SSE2__)
+    // Four rows in the four lanes: each lane takes its row's distances in the row's order and
+    // adds them to its own double sum, the same steps as one row at a time.
+    for (; r + 4 <= count; r += 4) {
+        const int16_t* const r0 = rows[r];
+        const int16_t* const r1 = rows[r + 1];
+        const int16_t* const r2 = rows[r + 2];
+        const int16_t* const r3 = rows[r + 3];
+        __m128 fromX = _mm_setr_ps(x[r0[0]], x[r1[0]], x[r2[0]], x[r3[0]]);
+        __m128 fromY = _mm_setr_ps(y[r0[0]], y[r1[0]], y[r2[0]], y[r3[0]]);
+        const __m128 firstX = fromX;
+        const __m128 firstY = fromY;
+        __m128d sum01 = _mm_setzero_pd();
+        __m128d sum23 = _mm_setzero_pd();
+        auto step = [&](__m128 toX, __m128 toY) {
+            const __m128 dx = _mm_sub_ps(fromX, toX);
+            const __m128 dy = _mm_sub_ps(fromY, toY);
+            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+            sum01 = _mm_add_pd(sum01, _mm_cvtps_pd(d));
+            sum23 = _mm_add_pd(sum23, _mm_cvtps_pd(_mm_movehl_ps(d, d)));
+        };
+        for (int32_t k = 1; k < n; ++k) {
+            const __m128 toX = _mm_setr_ps(x[r0[k]], x[r1[k]], x[r2[k]], x[r3[k]]);
+            const __m128 toY = _mm_setr_ps(y[r0[k]], y[r1[k]], y[r2[k]], y[r3[k]]);
+            step(toX, toY);
+            fromX = toX;
+            fromY = toY;
+        }
+        // The closing edge, from the last city to the first.
+        step(firstX, firstY);
+        _mm_storeu_pd(lengths + r, sum01);
+        _mm_storeu_pd(lengths + r + 2, sum23);
+    }
+#endif
+    SumAllRows(rows + r, count - r, n, [=](int16_t a, int16_t b) {
+        const float dx = x[a] - x[b];
+        const float dy = y[a] - y[b];
+        return __builtin_sqrtf(dx * dx + dy * dy);
+    }, lengths + r);
+}
+
 double PopulacjaRec::RowLength(const int16_t* tour) const
 {
     double length = 0.0;
     RowLengths(&tour, 1, &length);
     return length;
+}
+
+void PopulacjaRec::TakeCityFloats()
+{
+    cityFloatsExact_ = false;
+    if (run_.metric != Metric::Plane || run_.Miasta.size() < size_t(Ilemiast) || cityX_.size() != size_t(Ilemiast) + 1)
+        return;
+    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int32_t c = 0; c < Ilemiast; ++c) {
+        const City city = run_.Miasta[size_t(c)];
+        minX = c == 0 ? city.x : std::min<int32_t>(minX, city.x);
+        maxX = c == 0 ? city.x : std::max<int32_t>(maxX, city.x);
+        minY = c == 0 ? city.y : std::min<int32_t>(minY, city.y);
+        maxY = c == 0 ? city.y : std::max<int32_t>(maxY, city.y);
+        cityX_[size_t(c) + 1] = float(city.x);
+        cityY_[size_t(c) + 1] = float(city.y);
+    }
+    const int64_t spanX = int64_t(maxX) - minX;
+    const int64_t spanY = int64_t(maxY) - minY;
+    cityFloatsExact_ = spanX * spanX + spanY * spanY < (int64_t(1) << 24);
 }
 
 double PopulacjaRec::TourLength(int32_t i) const
