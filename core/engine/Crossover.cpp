@@ -57,28 +57,32 @@ void PopulacjaRec::PathCrossover(bool withCuts, BuildChildren build)
 
 namespace {
 
+// Appends the cities of from..to-1 that are outside the segment to `order`, written without
+// branches: each is stored, and the count moves past it only when it is outside.
+inline size_t AppendOutside(const int16_t* __restrict from, const int16_t* to, const uint8_t* __restrict outside,
+                            int16_t* __restrict order, size_t count)
+{
+#pragma GCC unroll 4
+    for (; from < to; ++from) {
+        const int16_t city = *from;
+        order[count] = city;
+        count += outside[city];
+    }
+    return count;
+}
+
 // Child keeps `keep`'s segment lo..hi-1; the other places take `fill`'s cities in cyclic order
-// from hi, skipping those of the segment. `inSegment` has n + 1 entries, all clear, and is left
-// so; `order` has room for n cities.
+// from hi, skipping those of the segment. `outside` has n + 1 entries, all 1, and is left so;
+// `order` has room for n cities.
 void OrderChild(const int16_t* __restrict keep, const int16_t* __restrict fill, int32_t n, int32_t lo, int32_t hi,
-                int16_t* __restrict child, uint8_t* __restrict inSegment, int16_t* __restrict order)
+                int16_t* __restrict child, uint8_t* __restrict outside, int16_t* __restrict order)
 {
     for (int32_t k = lo; k < hi; ++k)
-        inSegment[keep[k]] = 1;
-    // Cities outside the segment in reading order, written without branches.
-    size_t count = 0;
-    for (int32_t k = hi; k < n; ++k) {
-        const int16_t city = fill[k];
-        order[count] = city;
-        count += size_t(1 - inSegment[city]);
-    }
-    for (int32_t k = 0; k < hi; ++k) {
-        const int16_t city = fill[k];
-        order[count] = city;
-        count += size_t(1 - inSegment[city]);
-    }
+        outside[keep[k]] = 0;
+    const size_t count = AppendOutside(fill + hi, fill + n, outside, order, 0);
+    AppendOutside(fill, fill + hi, outside, order, count);
     for (int32_t k = lo; k < hi; ++k)
-        inSegment[keep[k]] = 0;
+        outside[keep[k]] = 1;
     // They fill hi..n-1, then 0..lo-1.
     const size_t tail = size_t(n - hi);
     std::copy_n(order, tail, child + hi);
@@ -138,11 +142,11 @@ void MappedChildResolve(const int16_t* own, int32_t n, const int16_t* sibling, i
 
 void PopulacjaRec::CrossoverOX()
 {
-    std::vector<uint8_t> inSegment(size_t(Ilemiast) + 1);
+    std::vector<uint8_t> outside(size_t(Ilemiast) + 1, 1);
     std::vector<int16_t> order(size_t(Ilemiast) + 1);
     PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
-        OrderChild(p1, p2, Ilemiast, lo, hi, c1, inSegment.data(), order.data());
-        OrderChild(p2, p1, Ilemiast, lo, hi, c2, inSegment.data(), order.data());
+        OrderChild(p1, p2, Ilemiast, lo, hi, c1, outside.data(), order.data());
+        OrderChild(p2, p1, Ilemiast, lo, hi, c2, outside.data(), order.data());
     });
 }
 
