@@ -13,21 +13,28 @@ constexpr double FitnessNumerator = 10000000.0;
 constexpr double ScalingMultiple = 2.0;
 constexpr double ScalingFloor = 2.2250738585072014e-308;
 
-// The index of the first running sum above r, or n when none is: the probes of a plain
-// bisection in the same order, so that it answers as one even where rounding left the sums
-// out of order, but choosing each half without a branch, since the draws are unpredictable.
-int32_t FirstAbove(const double* sums, int32_t n, double r)
+// For each of four draws, the index of the first running sum above it, or n when none is: the
+// probes of a plain bisection in the same order, so that each answers as one even where
+// rounding left the sums out of order, but choosing each half without a branch, since the
+// draws are unpredictable, and the four searches going side by side.
+void FirstAboveFour(const double* sums, int32_t n, const double* r, int32_t* first)
 {
-    int32_t first = 0;
-    int32_t len = n;
-    while (len > 0) {
-        const int32_t half = len >> 1;
-        // All ones when the probe is not above r: go past it; otherwise keep the lower half.
-        const int32_t past = -int32_t(!(r < sums[first + half]));
-        first += (half + 1) & past;
-        len = half + ((len - 2 * half - 1) & past);
+    int32_t len[4] = {n, n, n, n};
+    for (int j = 0; j < 4; ++j)
+        first[j] = 0;
+    while ((len[0] | len[1] | len[2] | len[3]) > 0) {
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            const int32_t half = len[j] >> 1;
+            // A finished search (len 0) reads a valid entry and stays where it is.
+            const int32_t probe = std::min(first[j] + half, n - 1);
+            const int32_t active = -int32_t(len[j] > 0);
+            // All ones when the probe is not above r: go past it; otherwise keep the lower half.
+            const int32_t past = -int32_t(!(r[j] < sums[probe])) & active;
+            first[j] += (half + 1) & past;
+            len[j] = half + ((len[j] - 2 * half - 1) & past);
+        }
     }
-    return first;
 }
 
 }  // namespace
@@ -142,11 +149,14 @@ void PopulacjaRec::EvaluateTracked()
     // Roulette wheel. A draw that no running sum exceeds (rounding can leave the last sum just
     // below 1, and a draw can be exactly 1) goes to the last individual, so every draw counts.
     std::fill(Lot.begin(), Lot.end(), int16_t(0));
-    for (int32_t draw = 0; draw < N; ++draw) {
-        const float r = float(Random().Int(100000001) * 1e-8);
-        // The running sums never decrease: the first one above r is found by bisection.
-        const int32_t above = FirstAbove(Sumrfitness.data(), N, double(r));
-        ++Lot[above == N ? N - 1 : above];
+    for (int32_t draw = 0; draw < N; ++draw)
+        draws_[size_t(draw)] = double(float(Random().Int(100000001) * 1e-8));
+    // The running sums never decrease: the first one above a draw is found by bisection.
+    for (int32_t draw = 0; draw < N; draw += 4) {
+        int32_t above[4];
+        FirstAboveFour(Sumrfitness.data(), N, &draws_[size_t(draw)], above);
+        for (int32_t j = 0; j < 4 && draw + j < N; ++j)
+            ++Lot[above[j] == N ? N - 1 : above[j]];
     }
 
     if (Pokolenie == 0)

@@ -48,6 +48,7 @@ bool PopulacjaRec::Allocate()
                nextMeasured_.assign(N, 0);
                toMeasure_.reserve(N);
                measuredLength_.reserve(N);
+               draws_.assign(N + 3, 0.0);
                cityX_.assign(n + 1, 0.0f);
                cityY_.assign(n + 1, 0.0f);
            })
