@@ -50,12 +50,14 @@ void PopulacjaRec::ForgetMeasures()
 // measured and encoded back; unchanged code rows would come back as they are.
 void PopulacjaRec::MeasureRows()
 {
+    const bool paths = run_.Dane.Kodowanie == Representation::Path;
     toMeasure_.clear();
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         if (measured_[size_t(i)])
             continue;
         int16_t* row = Trasy[i];
-        DecodeRow(row);
+        if (!paths)
+            DecodeRow(row);
         toMeasure_.push_back(row);
     }
     measuredLength_.resize(toMeasure_.size());
@@ -68,7 +70,8 @@ void PopulacjaRec::MeasureRows()
         if (measured_[size_t(i)])
             continue;
         rowLength_[size_t(i)] = float(measuredLength_[next++]);
-        EncodeRow(Trasy[i]);
+        if (!paths)
+            EncodeRow(Trasy[i]);
         measured_[size_t(i)] = 1;
     }
 }
