@@ -19,22 +19,28 @@ constexpr double ScalingFloor = 2.2250738585072014e-308;
 // draws are unpredictable, and the four searches going side by side.
 void FirstAboveFour(const double* sums, int32_t n, const double* r, int32_t* first)
 {
-    int32_t len[4] = {n, n, n, n};
-    for (int j = 0; j < 4; ++j)
-        first[j] = 0;
-    while ((len[0] | len[1] | len[2] | len[3]) > 0) {
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) {
-            const int32_t half = len[j] >> 1;
-            // A finished search (len 0) reads a valid entry and stays where it is.
-            const int32_t probe = std::min(first[j] + half, n - 1);
-            const int32_t active = -int32_t(len[j] > 0);
-            // All ones when the probe is not above r: go past it; otherwise keep the lower half.
-            const int32_t past = -int32_t(!(r[j] < sums[probe])) & active;
-            first[j] += (half + 1) & past;
-            len[j] = half + ((len[j] - 2 * half - 1) & past);
-        }
+    int32_t first0 = 0, first1 = 0, first2 = 0, first3 = 0;
+    int32_t len0 = n, len1 = n, len2 = n, len3 = n;
+    auto step = [sums, n](double draw, int32_t& at, int32_t& len) {
+        const int32_t half = len >> 1;
+        // A finished search (len 0) reads a valid entry and stays where it is.
+        const int32_t probe = std::min(at + half, n - 1);
+        const int32_t active = -int32_t(len > 0);
+        // All ones when the probe is not above the draw: go past it; otherwise keep the lower half.
+        const int32_t past = -int32_t(!(draw < sums[probe])) & active;
+        at += (half + 1) & past;
+        len = half + ((len - 2 * half - 1) & past);
+    };
+    while ((len0 | len1 | len2 | len3) > 0) {
+        step(r[0], first0, len0);
+        step(r[1], first1, len1);
+        step(r[2], first2, len2);
+        step(r[3], first3, len3);
     }
+    first[0] = first0;
+    first[1] = first1;
+    first[2] = first2;
+    first[3] = first3;
 }
 
 }  // namespace
@@ -94,19 +100,24 @@ void PopulacjaRec::EvaluateTracked()
     float lengthSum = 0.0f;
     float shortest = std::numeric_limits<float>::infinity();
     float longest = -1.0f;
+    int32_t best = thebest;
+    int32_t worst = theworst;
+    double* const length = Length.data();
     for (int32_t i = 0; i < N; ++i) {
         const float L = rowLength_[size_t(i)];
-        Length[i] = L;
+        length[i] = L;
         lengthSum += L;
         if (L < shortest) {
             shortest = L;
-            thebest = i;
+            best = i;
         }
         if (L > longest) {
             longest = L;
-            theworst = i;
+            worst = i;
         }
     }
+    thebest = best;
+    theworst = worst;
     Meanlength = double(lengthSum) / N;
 
     if (Length[thebest] < Bestlength) {
@@ -125,19 +136,25 @@ void PopulacjaRec::EvaluateTracked()
     if (dane.czyscalefitness)
         ScaleFitness();
 
+    double sum = 0.0;
     for (int32_t i = 0; i < N; ++i)
-        sumfitness += Fitness[i];
-    Meanfitness = sumfitness / N;
-    if (sumfitness == 0.0) {
+        sum += Fitness[i];
+    sumfitness = sum;
+    const double mean = sum / N;
+    Meanfitness = mean;
+    double variation = 0.0;
+    if (sum == 0.0) {
         run_.host->ShowMessage(MessageKind::Fault, "sumfitness=0");
     } else {
+        const double* const fitness = Fitness.data();
+        double* const rfitness = Rfitness.data();
         for (int32_t i = 0; i < N; ++i) {
-            Rfitness[i] = Fitness[i] / sumfitness;
-            const double deviation = Meanfitness - Fitness[i];
-            Warfitness += deviation * deviation;
+            rfitness[i] = fitness[i] / sum;
+            const double deviation = mean - fitness[i];
+            variation += deviation * deviation;
         }
     }
-    Warfitness = Warfitness / N;
+    Warfitness = variation / N;
     Sumrfitness[0] = Rfitness[0];
     for (int32_t i = 1; i < N; ++i)
         Sumrfitness[i] = Sumrfitness[i - 1] + Rfitness[i];
