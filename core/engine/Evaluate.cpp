@@ -57,25 +57,25 @@ void PopulacjaRec::ForgetMeasures()
 void PopulacjaRec::MeasureRows()
 {
     const bool paths = run_.Dane.Kodowanie == Representation::Path;
-    toMeasure_.clear();
+    // The rows to measure, listed without a branch on each row.
+    size_t count = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (measured_[size_t(i)])
-            continue;
-        int16_t* row = Trasy[i];
-        if (!paths)
-            DecodeRow(row);
-        toMeasure_.push_back(row);
+        toMeasure_[count] = i;
+        count += size_t(1 - measured_[size_t(i)]);
     }
-    measuredLength_.resize(toMeasure_.size());
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t i = toMeasure_[k];
+        rowsToMeasure_[k] = Trasy[i];
+        if (!paths)
+            DecodeRow(Trasy[i]);
+    }
     if (cityFloatsExact_)
-        PlaneRowLengths(toMeasure_.data(), int32_t(toMeasure_.size()), measuredLength_.data());
+        PlaneRowLengths(rowsToMeasure_.data(), int32_t(count), measuredLength_.data());
     else
-        RowLengths(toMeasure_.data(), int32_t(toMeasure_.size()), measuredLength_.data());
-    size_t next = 0;
-    for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (measured_[size_t(i)])
-            continue;
-        rowLength_[size_t(i)] = float(measuredLength_[next++]);
+        RowLengths(rowsToMeasure_.data(), int32_t(count), measuredLength_.data());
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t i = toMeasure_[k];
+        rowLength_[size_t(i)] = float(measuredLength_[k]);
         if (!paths)
             EncodeRow(Trasy[i]);
         measured_[size_t(i)] = 1;

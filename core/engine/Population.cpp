@@ -46,11 +46,11 @@ bool PopulacjaRec::Allocate()
                nextRowLength_.assign(N, 0.0f);
                measured_.assign(N, 0);
                nextMeasured_.assign(N, 0);
-               toMeasure_.reserve(N);
-               measuredLength_.reserve(N);
+               toMeasure_.assign(N, 0);
+               rowsToMeasure_.assign(N, nullptr);
+               measuredLength_.assign(N, 0.0);
                draws_.assign(N + 3, 0.0);
-               cityX_.assign(n + 1, 0.0f);
-               cityY_.assign(n + 1, 0.0f);
+               cityXY_.assign(2 * (n + 1), 0.0f);
            })
         && AllocateOrReport(host, "Brak pamięci 064Z", [&] { Fitness.assign(N, 0.0); })
         && AllocateOrReport(host, "Brak pamięci 0A43", [&] { Rfitness.assign(N, 0.0); })
@@ -134,8 +134,7 @@ void PopulacjaRec::RowLengths(const int16_t* const* rows, int32_t count, double*
 
 void PopulacjaRec::PlaneRowLengths(const int16_t* const* rows, int32_t count, double* lengths) const
 {
-    const float* const x = cityX_.data();
-    const float* const y = cityY_.data();
+    const float* const xy = cityXY_.data();
     const int32_t n = Ilemiast;
     int32_t r = 0;
 #if defined(__SSE2__)
@@ -146,8 +145,18 @@ void PopulacjaRec::PlaneRowLengths(const int16_t* const* rows, int32_t count, do
         const int16_t* const r1 = rows[r + 1];
         const int16_t* const r2 = rows[r + 2];
         const int16_t* const r3 = rows[r + 3];
-        __m128 fromX = _mm_setr_ps(x[r0[0]], x[r1[0]], x[r2[0]], x[r3[0]]);
-        __m128 fromY = _mm_setr_ps(y[r0[0]], y[r1[0]], y[r2[0]], y[r3[0]]);
+        // Each city's x and y lie side by side: four pairs make the x and the y vector.
+        auto gather = [xy](int16_t c0, int16_t c1, int16_t c2, int16_t c3, __m128& toX, __m128& toY) {
+            const auto pair = [xy](int16_t c) {
+                return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(xy + 2 * size_t(c))));
+            };
+            const __m128 p01 = _mm_unpacklo_ps(pair(c0), pair(c1));
+            const __m128 p23 = _mm_unpacklo_ps(pair(c2), pair(c3));
+            toX = _mm_movelh_ps(p01, p23);
+            toY = _mm_movehl_ps(p23, p01);
+        };
+        __m128 fromX, fromY;
+        gather(r0[0], r1[0], r2[0], r3[0], fromX, fromY);
         const __m128 firstX = fromX;
         const __m128 firstY = fromY;
         __m128d sum01 = _mm_setzero_pd();
@@ -160,8 +169,8 @@ void PopulacjaRec::PlaneRowLengths(const int16_t* const* rows, int32_t count, do
             sum23 = _mm_add_pd(sum23, _mm_cvtps_pd(_mm_movehl_ps(d, d)));
         };
         for (int32_t k = 1; k < n; ++k) {
-            const __m128 toX = _mm_setr_ps(x[r0[k]], x[r1[k]], x[r2[k]], x[r3[k]]);
-            const __m128 toY = _mm_setr_ps(y[r0[k]], y[r1[k]], y[r2[k]], y[r3[k]]);
+            __m128 toX, toY;
+            gather(r0[k], r1[k], r2[k], r3[k], toX, toY);
             step(toX, toY);
             fromX = toX;
             fromY = toY;
@@ -173,8 +182,8 @@ void PopulacjaRec::PlaneRowLengths(const int16_t* const* rows, int32_t count, do
     }
 #endif
     SumAllRows(rows + r, count - r, n, [=](int16_t a, int16_t b) {
-        const float dx = x[a] - x[b];
-        const float dy = y[a] - y[b];
+        const float dx = xy[2 * a] - xy[2 * b];
+        const float dy = xy[2 * a + 1] - xy[2 * b + 1];
         return __builtin_sqrtf(dx * dx + dy * dy);
     }, lengths + r);
 }
@@ -189,7 +198,7 @@ double PopulacjaRec::RowLength(const int16_t* tour) const
 void PopulacjaRec::TakeCityFloats()
 {
     cityFloatsExact_ = false;
-    if (run_.metric != Metric::Plane || run_.Miasta.size() < size_t(Ilemiast) || cityX_.size() != size_t(Ilemiast) + 1)
+    if (run_.metric != Metric::Plane || run_.Miasta.size() < size_t(Ilemiast) || cityXY_.size() != 2 * (size_t(Ilemiast) + 1))
         return;
     int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (int32_t c = 0; c < Ilemiast; ++c) {
@@ -198,8 +207,8 @@ void PopulacjaRec::TakeCityFloats()
         maxX = c == 0 ? city.x : std::max<int32_t>(maxX, city.x);
         minY = c == 0 ? city.y : std::min<int32_t>(minY, city.y);
         maxY = c == 0 ? city.y : std::max<int32_t>(maxY, city.y);
-        cityX_[size_t(c) + 1] = float(city.x);
-        cityY_[size_t(c) + 1] = float(city.y);
+        cityXY_[2 * (size_t(c) + 1)] = float(city.x);
+        cityXY_[2 * (size_t(c) + 1) + 1] = float(city.y);
     }
     const int64_t spanX = int64_t(maxX) - minX;
     const int64_t spanY = int64_t(maxY) - minY;

@@ -166,15 +166,15 @@ private:
     std::vector<uint8_t> measured_;
     std::vector<uint8_t> nextMeasured_;
     // The rows MeasureRows measures in one pass, and their lengths.
-    std::vector<const int16_t*> toMeasure_;
+    std::vector<int32_t> toMeasure_;
+    std::vector<const int16_t*> rowsToMeasure_;
     std::vector<double> measuredLength_;
     // The roulette's draws of a generation, padded to a multiple of four.
     std::vector<double> draws_;
     // The co-ordinates as floats, indexed by city number, where every sum of squares of two
     // cities' differences is below 2^24: the float steps are then exact and give the distance
     // of the integer steps. Taken when the measures are forgotten, and read only by MeasureRows.
-    std::vector<float> cityX_;
-    std::vector<float> cityY_;
+    std::vector<float> cityXY_;  // x and y of each city side by side
     bool cityFloatsExact_ = false;
     float eliteLength_ = 0.0f;
     bool eliteMeasured_ = false;
