@@ -52,7 +52,7 @@ BENCHMARK(BM_Generation)
 // Pairs that double n or N, to check that the cost grows linearly.
 BENCHMARK(BM_Generation)
     ->Args({200, 100})->Args({2000, 100})->Args({2500, 100})->Args({3000, 100})->Args({4000, 100})
-    ->Args({5000, 100})->Args({6000, 100})->Args({1000, 200})
+    ->Args({5000, 100})->Args({6000, 100})->Args({100, 200})->Args({1000, 200})
     ->Unit(benchmark::kMillisecond);
 
 void BM_GenerationOrdinal(benchmark::State& state)

@@ -57,29 +57,49 @@ void PopulacjaRec::PathCrossover(bool withCuts, BuildChildren build)
 
 namespace {
 
-// Child keeps `keep`'s segment lo..hi-1; the other places take `fill`'s cities in cyclic order
-// from hi, skipping those of the segment. `order` has room for n + 1 cities.
-void OrderChild(const int16_t* keep, const int16_t* fill, int32_t n, int32_t lo, int32_t hi,
-                int16_t* child, std::vector<char>& inSegment, std::vector<int16_t>& order)
+// Appends the cities of from..to-1 that are outside the segment to `order`, written without
+// branches: each is stored, and the count moves past it only when it is outside.
+inline size_t AppendOutside(const int16_t* __restrict from, const int16_t* to, const uint8_t* __restrict outside,
+                            int16_t* __restrict order, size_t count)
 {
-    std::copy_n(keep, n, child);
-    std::fill(inSegment.begin(), inSegment.end(), 0);
+#pragma GCC unroll 4
+    for (; from < to; ++from) {
+        const int16_t city = *from;
+        order[count] = city;
+        count += outside[city];
+    }
+    return count;
+}
+
+// The cities of `fill` outside `keep`'s segment lo..hi-1, in cyclic order from hi, into `order`.
+void OutsideInOrder(const int16_t* __restrict keep, const int16_t* __restrict fill, int32_t n, int32_t lo, int32_t hi,
+                    uint8_t* __restrict outside, int16_t* __restrict order)
+{
     for (int32_t k = lo; k < hi; ++k)
-        inSegment[size_t(keep[k])] = 1;
-    // Cities outside the segment in reading order, written without branches.
-    size_t count = 0;
-    for (int32_t k = hi; k < n; ++k) {
-        order[count] = fill[k];
-        count += size_t(1 - inSegment[size_t(fill[k])]);
-    }
-    for (int32_t k = 0; k < hi; ++k) {
-        order[count] = fill[k];
-        count += size_t(1 - inSegment[size_t(fill[k])]);
-    }
-    // They fill hi..n-1, then 0..lo-1.
+        outside[keep[k]] = 0;
+    const size_t count = AppendOutside(fill + hi, fill + n, outside, order, 0);
+    AppendOutside(fill, fill + hi, outside, order, count);
+    for (int32_t k = lo; k < hi; ++k)
+        outside[keep[k]] = 1;
+}
+
+// Writes the cities in `order` over the places of `row` outside lo..hi-1: hi..n-1, then 0..lo-1.
+void FillOutside(const int16_t* order, int32_t n, int32_t lo, int32_t hi, int16_t* row)
+{
     const size_t tail = size_t(n - hi);
-    std::copy_n(order.begin(), tail, child + hi);
-    std::copy_n(order.begin() + std::ptrdiff_t(tail), size_t(lo), child);
+    std::copy_n(order, tail, row + hi);
+    std::copy_n(order + tail, size_t(lo), row);
+}
+
+// Child keeps `keep`'s segment lo..hi-1; the other places take `fill`'s cities in cyclic order
+// from hi, skipping those of the segment. `outside` has n + 1 entries, all 1, and is left so;
+// `order` has room for n cities.
+void OrderChild(const int16_t* keep, const int16_t* fill, int32_t n, int32_t lo, int32_t hi, int16_t* child,
+                uint8_t* outside, int16_t* order)
+{
+    OutsideInOrder(keep, fill, n, lo, hi, outside, order);
+    FillOutside(order, n, lo, hi, child);
+    std::copy(keep + lo, keep + hi, child + lo);
 }
 
 // Copies the cycle through position 0 from `first`, the rest from `second`.
@@ -134,11 +154,31 @@ void MappedChildResolve(const int16_t* own, int32_t n, const int16_t* sibling, i
 
 void PopulacjaRec::CrossoverOX()
 {
-    std::vector<char> inSegment(size_t(Ilemiast) + 1);
+    std::vector<uint8_t> outside(size_t(Ilemiast) + 1, 1);
     std::vector<int16_t> order(size_t(Ilemiast) + 1);
+    if (run_.Dane.Typoptymal != Optimisation::Local) {
+        // Each child keeps its parent's segment in place, so it is built over that parent once
+        // both parents have given the cities the other child takes from them.
+        std::vector<int16_t> order2(size_t(Ilemiast) + 1);
+        const int32_t n = Ilemiast;
+        CrossoverAttempts(Ileosobnikow / 2, [&](int32_t a, int32_t b) {
+            int32_t lo = 0;
+            int32_t hi = 0;
+            DrawCuts(lo, hi);
+            int16_t* p1 = Trasy[a];
+            int16_t* p2 = Trasy[b];
+            OutsideInOrder(p1, p2, n, lo, hi, outside.data(), order.data());
+            OutsideInOrder(p2, p1, n, lo, hi, outside.data(), order2.data());
+            FillOutside(order.data(), n, lo, hi, p1);
+            FillOutside(order2.data(), n, lo, hi, p2);
+            MarkChanged(a);
+            MarkChanged(b);
+        });
+        return;
+    }
     PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
-        OrderChild(p1, p2, Ilemiast, lo, hi, c1, inSegment, order);
-        OrderChild(p2, p1, Ilemiast, lo, hi, c2, inSegment, order);
+        OrderChild(p1, p2, Ilemiast, lo, hi, c1, outside.data(), order.data());
+        OrderChild(p2, p1, Ilemiast, lo, hi, c2, outside.data(), order.data());
     });
 }
 

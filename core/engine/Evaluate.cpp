@@ -13,25 +13,71 @@ constexpr double FitnessNumerator = 10000000.0;
 constexpr double ScalingMultiple = 2.0;
 constexpr double ScalingFloor = 2.2250738585072014e-308;
 
+// For each of four draws, the index of the first running sum above it, or n when none is: the
+// probes of a plain bisection in the same order, so that each answers as one even where
+// rounding left the sums out of order, but choosing each half without a branch, since the
+// draws are unpredictable, and the four searches going side by side.
+void FirstAboveFour(const double* sums, int32_t n, const double* r, int32_t* first)
+{
+    int32_t first0 = 0, first1 = 0, first2 = 0, first3 = 0;
+    int32_t len0 = n, len1 = n, len2 = n, len3 = n;
+    auto step = [sums, n](double draw, int32_t& at, int32_t& len) {
+        const int32_t half = len >> 1;
+        // A finished search (len 0) reads a valid entry and stays where it is.
+        const int32_t probe = std::min(at + half, n - 1);
+        const int32_t active = -int32_t(len > 0);
+        // All ones when the probe is not above the draw: go past it; otherwise keep the lower half.
+        const int32_t past = -int32_t(!(draw < sums[probe])) & active;
+        at += (half + 1) & past;
+        len = half + ((len - 2 * half - 1) & past);
+    };
+    while ((len0 | len1 | len2 | len3) > 0) {
+        step(r[0], first0, len0);
+        step(r[1], first1, len1);
+        step(r[2], first2, len2);
+        step(r[3], first3, len3);
+    }
+    first[0] = first0;
+    first[1] = first1;
+    first[2] = first2;
+    first[3] = first3;
+}
+
 }  // namespace
 
 void PopulacjaRec::ForgetMeasures()
 {
     std::fill(measured_.begin(), measured_.end(), uint8_t(0));
     eliteMeasured_ = false;
+    TakeCityFloats();
 }
 
 // Measures the rows changed since they were last measured. A code row is decoded to be
 // measured and encoded back; unchanged code rows would come back as they are.
 void PopulacjaRec::MeasureRows()
 {
+    const bool paths = run_.Dane.Kodowanie == Representation::Path;
+    // The rows to measure, listed without a branch on each row.
+    size_t count = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (measured_[size_t(i)])
-            continue;
-        int16_t* row = Trasy[i];
-        DecodeRow(row);
-        rowLength_[size_t(i)] = float(RowLength(row));
-        EncodeRow(row);
+        toMeasure_[count] = i;
+        count += size_t(1 - measured_[size_t(i)]);
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t i = toMeasure_[k];
+        rowsToMeasure_[k] = Trasy[i];
+        if (!paths)
+            DecodeRow(Trasy[i]);
+    }
+    if (cityFloatsExact_)
+        PlaneRowLengths(rowsToMeasure_.data(), int32_t(count), measuredLength_.data());
+    else
+        RowLengths(rowsToMeasure_.data(), int32_t(count), measuredLength_.data());
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t i = toMeasure_[k];
+        rowLength_[size_t(i)] = float(measuredLength_[k]);
+        if (!paths)
+            EncodeRow(Trasy[i]);
         measured_[size_t(i)] = 1;
     }
 }
@@ -54,19 +100,24 @@ void PopulacjaRec::EvaluateTracked()
     float lengthSum = 0.0f;
     float shortest = std::numeric_limits<float>::infinity();
     float longest = -1.0f;
+    int32_t best = thebest;
+    int32_t worst = theworst;
+    double* const length = Length.data();
     for (int32_t i = 0; i < N; ++i) {
         const float L = rowLength_[size_t(i)];
-        Length[i] = L;
+        length[i] = L;
         lengthSum += L;
         if (L < shortest) {
             shortest = L;
-            thebest = i;
+            best = i;
         }
         if (L > longest) {
             longest = L;
-            theworst = i;
+            worst = i;
         }
     }
+    thebest = best;
+    theworst = worst;
     Meanlength = double(lengthSum) / N;
 
     if (Length[thebest] < Bestlength) {
@@ -85,19 +136,25 @@ void PopulacjaRec::EvaluateTracked()
     if (dane.czyscalefitness)
         ScaleFitness();
 
+    double sum = 0.0;
     for (int32_t i = 0; i < N; ++i)
-        sumfitness += Fitness[i];
-    Meanfitness = sumfitness / N;
-    if (sumfitness == 0.0) {
+        sum += Fitness[i];
+    sumfitness = sum;
+    const double mean = sum / N;
+    Meanfitness = mean;
+    double variation = 0.0;
+    if (sum == 0.0) {
         run_.host->ShowMessage(MessageKind::Fault, "sumfitness=0");
     } else {
+        const double* const fitness = Fitness.data();
+        double* const rfitness = Rfitness.data();
         for (int32_t i = 0; i < N; ++i) {
-            Rfitness[i] = Fitness[i] / sumfitness;
-            const double deviation = Meanfitness - Fitness[i];
-            Warfitness += deviation * deviation;
+            rfitness[i] = fitness[i] / sum;
+            const double deviation = mean - fitness[i];
+            variation += deviation * deviation;
         }
     }
-    Warfitness = Warfitness / N;
+    Warfitness = variation / N;
     Sumrfitness[0] = Rfitness[0];
     for (int32_t i = 1; i < N; ++i)
         Sumrfitness[i] = Sumrfitness[i - 1] + Rfitness[i];
@@ -112,12 +169,14 @@ void PopulacjaRec::EvaluateTracked()
     // Roulette wheel. A draw that no running sum exceeds (rounding can leave the last sum just
     // below 1, and a draw can be exactly 1) goes to the last individual, so every draw counts.
     std::fill(Lot.begin(), Lot.end(), int16_t(0));
-    for (int32_t draw = 0; draw < N; ++draw) {
-        const float r = float(Random().Int(100000001) * 1e-8);
-        // The running sums never decrease: the first one above r is found by bisection.
-        const auto above = std::upper_bound(Sumrfitness.begin(), Sumrfitness.end(), double(r));
-        const int32_t k = above == Sumrfitness.end() ? N - 1 : int32_t(above - Sumrfitness.begin());
-        ++Lot[k];
+    for (int32_t draw = 0; draw < N; ++draw)
+        draws_[size_t(draw)] = double(float(Random().Int(100000001) * 1e-8));
+    // The running sums never decrease: the first one above a draw is found by bisection.
+    for (int32_t draw = 0; draw < N; draw += 4) {
+        int32_t above[4];
+        FirstAboveFour(Sumrfitness.data(), N, &draws_[size_t(draw)], above);
+        for (int32_t j = 0; j < 4 && draw + j < N; ++j)
+            ++Lot[above[j] == N ? N - 1 : above[j]];
     }
 
     if (Pokolenie == 0)

@@ -1,6 +1,10 @@
 #include "engine/Population.h"
 
+#include <algorithm>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 
 #include "engine/AllocationFaults.h"
@@ -42,6 +46,11 @@ bool PopulacjaRec::Allocate()
                nextRowLength_.assign(N, 0.0f);
                measured_.assign(N, 0);
                nextMeasured_.assign(N, 0);
+               toMeasure_.assign(N, 0);
+               rowsToMeasure_.assign(N, nullptr);
+               measuredLength_.assign(N, 0.0);
+               draws_.assign(N + 3, 0.0);
+               cityXY_.assign(2 * (n + 1), 0.0f);
            })
         && AllocateOrReport(host, "Brak pamięci 064Z", [&] { Fitness.assign(N, 0.0); })
         && AllocateOrReport(host, "Brak pamięci 0A43", [&] { Rfitness.assign(N, 0.0); })
@@ -59,26 +68,151 @@ float PopulacjaRec::Dist(int32_t a, int32_t b) const
     return run_.Odleglosci.between(a - 1, b - 1);
 }
 
-double PopulacjaRec::RowLength(const int16_t* tour) const
+namespace {
+
+// The closed length of a row of n cities, summed edge by edge.
+template <typename Distance>
+double SumRow(const int16_t* row, int32_t n, Distance distance)
+{
+    double length = 0.0;
+    for (int32_t k = 0; k < n - 1; ++k)
+        length += distance(row[k], row[k + 1]);
+    return length + distance(row[n - 1], row[0]);
+}
+
+// Four rows side by side, each summed in its own order as SumRow does, so that one row's
+// additions do not wait for another's.
+template <typename Distance>
+void SumFourRows(const int16_t* const* rows, int32_t n, Distance distance, double* lengths)
+{
+    const int16_t* const r0 = rows[0];
+    const int16_t* const r1 = rows[1];
+    const int16_t* const r2 = rows[2];
+    const int16_t* const r3 = rows[3];
+    double l0 = 0.0, l1 = 0.0, l2 = 0.0, l3 = 0.0;
+    for (int32_t k = 0; k < n - 1; ++k) {
+        l0 += distance(r0[k], r0[k + 1]);
+        l1 += distance(r1[k], r1[k + 1]);
+        l2 += distance(r2[k], r2[k + 1]);
+        l3 += distance(r3[k], r3[k + 1]);
+    }
+    lengths[0] = l0 + distance(r0[n - 1], r0[0]);
+    lengths[1] = l1 + distance(r1[n - 1], r1[0]);
+    lengths[2] = l2 + distance(r2[n - 1], r2[0]);
+    lengths[3] = l3 + distance(r3[n - 1], r3[0]);
+}
+
+template <typename Distance>
+void SumAllRows(const int16_t* const* rows, int32_t count, int32_t n, Distance distance, double* lengths)
+{
+    int32_t r = 0;
+    for (; r + 4 <= count; r += 4)
+        SumFourRows(rows + r, n, distance, lengths + r);
+    for (; r < count; ++r)
+        lengths[r] = SumRow(rows[r], n, distance);
+}
+
+}  // namespace
+
+void PopulacjaRec::RowLengths(const int16_t* const* rows, int32_t count, double* lengths) const
 {
     const int32_t n = Ilemiast;
-    double length = 0.0;
     if (distancesFromCities_ && run_.metric != Metric::Plane) {
         const Point* point = run_.points.data() - 1;  // indexed by city number
-        for (int32_t k = 0; k < n - 1; ++k)
-            length += float(TsplibDistance(run_.metric, point[tour[k]], point[tour[k + 1]]));
-        return length + float(TsplibDistance(run_.metric, point[tour[n - 1]], point[tour[0]]));
-    }
-    if (distancesFromCities_) {
+        const Metric metric = run_.metric;
+        SumAllRows(rows, count, n, [=](int16_t a, int16_t b) {
+            return float(TsplibDistance(metric, point[a], point[b]));
+        }, lengths);
+    } else if (distancesFromCities_) {
         const City* city = run_.Miasta.data() - 1;  // indexed by city number
-        for (int32_t k = 0; k < n - 1; ++k)
-            length += CityDistance(city[tour[k]], city[tour[k + 1]]);
-        return length + CityDistance(city[tour[n - 1]], city[tour[0]]);
+        SumAllRows(rows, count, n, [=](int16_t a, int16_t b) { return CityDistance(city[a], city[b]); }, lengths);
+    } else {
+        const DistanceTable& table = run_.Odleglosci;
+        SumAllRows(rows, count, n, [&](int16_t a, int16_t b) { return table.between(a - 1, b - 1); }, lengths);
     }
-    const DistanceTable& table = run_.Odleglosci;
-    for (int32_t k = 0; k < n - 1; ++k)
-        length += table.between(tour[k] - 1, tour[k + 1] - 1);
-    return length + table.between(tour[n - 1] - 1, tour[0] - 1);
+}
+
+void PopulacjaRec::PlaneRowLengths(const int16_t* const* rows, int32_t count, double* lengths) const
+{
+    const float* const xy = cityXY_.data();
+    const int32_t n = Ilemiast;
+    int32_t r = 0;
+#if defined(__SSE2__)
+    // Four rows in the four lanes: each lane takes its row's distances in the row's order and
+    // adds them to its own double sum, the same steps as one row at a time.
+    for (; r + 4 <= count; r += 4) {
+        const int16_t* const r0 = rows[r];
+        const int16_t* const r1 = rows[r + 1];
+        const int16_t* const r2 = rows[r + 2];
+        const int16_t* const r3 = rows[r + 3];
+        // Each city's x and y lie side by side: four pairs make the x and the y vector.
+        auto gather = [xy](int16_t c0, int16_t c1, int16_t c2, int16_t c3, __m128& toX, __m128& toY) {
+            const auto pair = [xy](int16_t c) {
+                return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(xy + 2 * size_t(c))));
+            };
+            const __m128 p01 = _mm_unpacklo_ps(pair(c0), pair(c1));
+            const __m128 p23 = _mm_unpacklo_ps(pair(c2), pair(c3));
+            toX = _mm_movelh_ps(p01, p23);
+            toY = _mm_movehl_ps(p23, p01);
+        };
+        __m128 fromX, fromY;
+        gather(r0[0], r1[0], r2[0], r3[0], fromX, fromY);
+        const __m128 firstX = fromX;
+        const __m128 firstY = fromY;
+        __m128d sum01 = _mm_setzero_pd();
+        __m128d sum23 = _mm_setzero_pd();
+        auto step = [&](__m128 toX, __m128 toY) {
+            const __m128 dx = _mm_sub_ps(fromX, toX);
+            const __m128 dy = _mm_sub_ps(fromY, toY);
+            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+            sum01 = _mm_add_pd(sum01, _mm_cvtps_pd(d));
+            sum23 = _mm_add_pd(sum23, _mm_cvtps_pd(_mm_movehl_ps(d, d)));
+        };
+        for (int32_t k = 1; k < n; ++k) {
+            __m128 toX, toY;
+            gather(r0[k], r1[k], r2[k], r3[k], toX, toY);
+            step(toX, toY);
+            fromX = toX;
+            fromY = toY;
+        }
+        // The closing edge, from the last city to the first.
+        step(firstX, firstY);
+        _mm_storeu_pd(lengths + r, sum01);
+        _mm_storeu_pd(lengths + r + 2, sum23);
+    }
+#endif
+    SumAllRows(rows + r, count - r, n, [=](int16_t a, int16_t b) {
+        const float dx = xy[2 * a] - xy[2 * b];
+        const float dy = xy[2 * a + 1] - xy[2 * b + 1];
+        return __builtin_sqrtf(dx * dx + dy * dy);
+    }, lengths + r);
+}
+
+double PopulacjaRec::RowLength(const int16_t* tour) const
+{
+    double length = 0.0;
+    RowLengths(&tour, 1, &length);
+    return length;
+}
+
+void PopulacjaRec::TakeCityFloats()
+{
+    cityFloatsExact_ = false;
+    if (run_.metric != Metric::Plane || run_.Miasta.size() < size_t(Ilemiast) || cityXY_.size() != 2 * (size_t(Ilemiast) + 1))
+        return;
+    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int32_t c = 0; c < Ilemiast; ++c) {
+        const City city = run_.Miasta[size_t(c)];
+        minX = c == 0 ? city.x : std::min<int32_t>(minX, city.x);
+        maxX = c == 0 ? city.x : std::max<int32_t>(maxX, city.x);
+        minY = c == 0 ? city.y : std::min<int32_t>(minY, city.y);
+        maxY = c == 0 ? city.y : std::max<int32_t>(maxY, city.y);
+        cityXY_[2 * (size_t(c) + 1)] = float(city.x);
+        cityXY_[2 * (size_t(c) + 1) + 1] = float(city.y);
+    }
+    const int64_t spanX = int64_t(maxX) - minX;
+    const int64_t spanY = int64_t(maxY) - minY;
+    cityFloatsExact_ = spanX * spanX + spanY * spanY < (int64_t(1) << 24);
 }
 
 double PopulacjaRec::TourLength(int32_t i) const

@@ -147,6 +147,9 @@ private:
     template <typename BuildChildren>
     void PathCrossover(bool withCuts, BuildChildren build);
     double RowLength(const int16_t* row) const;
+    void RowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
+    void PlaneRowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
+    void TakeCityFloats();
     void EvaluateTracked();
     void MeasureRows();
     void MarkChanged(int32_t row) { measured_[size_t(row)] = 0; }
@@ -165,6 +168,17 @@ private:
     std::vector<float> nextRowLength_;
     std::vector<uint8_t> measured_;
     std::vector<uint8_t> nextMeasured_;
+    // The rows MeasureRows measures in one pass, and their lengths.
+    std::vector<int32_t> toMeasure_;
+    std::vector<const int16_t*> rowsToMeasure_;
+    std::vector<double> measuredLength_;
+    // The roulette's draws of a generation, padded to a multiple of four.
+    std::vector<double> draws_;
+    // The co-ordinates as floats, indexed by city number, where every sum of squares of two
+    // cities' differences is below 2^24: the float steps are then exact and give the distance
+    // of the integer steps. Taken when the measures are forgotten, and read only by MeasureRows.
+    std::vector<float> cityXY_;  // x and y of each city side by side
+    bool cityFloatsExact_ = false;
     float eliteLength_ = 0.0f;
     bool eliteMeasured_ = false;
     // Distances come from the co-ordinates (same steps as the table) once the table is too big

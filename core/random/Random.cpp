@@ -6,26 +6,38 @@
 
 namespace tessera {
 
-uint32_t RandomSource::RawValue()
+void MersenneTwister::seed_(uint32_t seed)
 {
-    if (script_) {
-        if (next_ >= script_->size())
-            throw std::out_of_range("the scripted random values are used up");
-        return (*script_)[next_++] & 0x7fffffffu;
-    }
-    return generator_() >> 1;
+    state_[0] = seed;
+    for (size_t i = 1; i < StateSize; ++i)
+        state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + uint32_t(i);
+    next_ = StateSize;
 }
 
-int32_t RandomSource::Int(int32_t n)
+void MersenneTwister::Refill()
 {
-    if (n == 0)
-        return 0;
-    return int32_t(RawValue() % uint32_t(n));
+    constexpr size_t Shift = 397;
+    constexpr uint32_t Upper = 0x80000000u;
+    constexpr uint32_t Lower = 0x7fffffffu;
+    constexpr uint32_t Matrix = 0x9908b0dfu;
+    auto twist = [](uint32_t high, uint32_t low, uint32_t far) {
+        const uint32_t y = (high & Upper) | (low & Lower);
+        return far ^ (y >> 1) ^ ((y & 1u) ? Matrix : 0u);
+    };
+    size_t k = 0;
+    for (; k < StateSize - Shift; ++k)
+        state_[k] = twist(state_[k], state_[k + 1], state_[k + Shift]);
+    for (; k < StateSize - 1; ++k)
+        state_[k] = twist(state_[k], state_[k + 1], state_[k + Shift - StateSize]);
+    state_[StateSize - 1] = twist(state_[StateSize - 1], state_[0], state_[Shift - 1]);
+    next_ = 0;
 }
 
-double RandomSource::Unit()
+uint32_t RandomSource::ScriptedValue()
 {
-    return Int(10000001) * 1e-7;
+    if (next_ >= script_->size())
+        throw std::out_of_range("the scripted random values are used up");
+    return (*script_)[next_++] & 0x7fffffffu;
 }
 
 void RandomSource::Seed(uint32_t seed)

@@ -2,12 +2,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <vector>
 
 namespace tessera {
 
 using std::size_t;
+
+// The 32-bit Mersenne Twister (MT19937): the same values as std::mt19937 from the same seed,
+// with its state in 32-bit words, refilled a block at a time, and the draw inlined.
+class MersenneTwister {
+public:
+    explicit MersenneTwister(uint32_t seed = 5489u) { seed_(seed); }
+    void seed(uint32_t seed) { seed_(seed); }
+    uint32_t operator()()
+    {
+        if (next_ >= StateSize)
+            Refill();
+        uint32_t y = state_[next_++];
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9d2c5680u;
+        y ^= (y << 15) & 0xefc60000u;
+        return y ^ (y >> 18);
+    }
+
+private:
+    static constexpr size_t StateSize = 624;
+    void seed_(uint32_t seed);
+    void Refill();
+
+    uint32_t state_[StateSize];
+    size_t next_ = StateSize;
+};
 
 // A source of random draws: the generator, the script that can stand in for it and the seed
 // that can stand in for the clock. Every run draws from one; the program keeps one for its
@@ -17,9 +42,14 @@ public:
     explicit RandomSource(uint32_t seed = 1u) : generator_(seed) {}
 
     // 0 when n is 0 (and nothing is drawn); otherwise a raw 31-bit value modulo n.
-    int32_t Int(int32_t n);
+    int32_t Int(int32_t n)
+    {
+        if (n == 0)
+            return 0;
+        return int32_t(RawValue() % uint32_t(n));
+    }
     // Int(10000001) * 1e-7: a value in [0, 1], both ends possible.
-    double Unit();
+    double Unit() { return Int(10000001) * 1e-7; }
     // Seeds the generator from the local time of day: hundredths * seconds * minutes, or with
     // the fixed clock seed when one is set.
     void SeedFromClock();
@@ -39,9 +69,15 @@ public:
     size_t ScriptRemaining() const;
 
 private:
-    uint32_t RawValue();
+    uint32_t RawValue()
+    {
+        if (script_) [[unlikely]]
+            return ScriptedValue();
+        return generator_() >> 1;
+    }
+    uint32_t ScriptedValue();
 
-    std::mt19937 generator_;
+    MersenneTwister generator_;
     std::optional<std::vector<uint32_t>> script_;
     size_t next_ = 0;
     std::optional<uint32_t> fixedClockSeed_;

@@ -1,11 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "random/Random.h"
 
 namespace tessera {
 namespace {
+
+// Fixed seeds of earlier runs must give the same runs: the generator is the standard MT19937,
+// across several refills of its state and after reseeding.
+TEST(MersenneTwister, GivesTheStandardSequence)
+{
+    for (uint32_t seed : {0u, 1u, 5489u, 12345u, 4294967295u}) {
+        MersenneTwister ours(seed);
+        std::mt19937 standard(seed);
+        for (int k = 0; k < 5000; ++k)
+            ASSERT_EQ(ours(), uint32_t(standard())) << "seed " << seed << ", value " << k;
+        ours.seed(seed + 1);
+        standard.seed(seed + 1);
+        for (int k = 0; k < 1000; ++k)
+            ASSERT_EQ(ours(), uint32_t(standard())) << "reseeded " << seed + 1 << ", value " << k;
+    }
+    MersenneTwister byDefault;
+    for (int k = 1; k < 10000; ++k)
+        byDefault();
+    EXPECT_EQ(byDefault(), 4123659995u);  // the standard's check value
+}
 
 TEST(RandomInt, OfZeroIsZeroAndDrawsNothing)
 {
