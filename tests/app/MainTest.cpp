@@ -1276,7 +1276,9 @@ TEST_F(MainWindowTest, CancelledTrialSetUpStopsTheSeries)
     EXPECT_EQ(main->Controller().TrialIndex, 1);
     EXPECT_EQ(Populacja(), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "Testing has been canceled.\n None results shown");
+    // The first trial was finished before the second one's set-up was cancelled: it is offered.
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Testing has been canceled.\n None results shown\n\nShow the result of the finished trial?");
     EXPECT_EQ(main->StatusText(0), "  Tests stopped");
     EXPECT_EQ(main->Controller().State(), State::ReadyTest);
     EXPECT_TRUE(main->ToolButton4->isEnabled()) << "the next series sets its trials up again";
