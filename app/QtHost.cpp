@@ -38,6 +38,19 @@ MessageLook LookOf(tessera::MessageKind kind)
 constexpr int GenerationPanel = 1;
 constexpr int RunPanel = 2;
 
+// The event loop's painting and string routines use the processor's wide vector registers and
+// may leave their upper halves in use; the engine's SSE code then runs at about half speed (a
+// state-transition penalty on every instruction) until they are cleared. One vzeroupper after
+// the events costs next to nothing.
+void ClearUpperVectorHalves()
+{
+#if defined(__x86_64__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        asm volatile("vzeroupper");
+#endif
+}
+
 }  // namespace
 
 QtHost::QtHost(RunController& controller, RunFrame& frame)
@@ -115,6 +128,7 @@ void QtHost::ShowPendingStatus()
 void QtHost::ProcessPendingEvents()
 {
     QCoreApplication::processEvents();
+    ClearUpperVectorHalves();
 }
 
 QtHost::SetUpScope::SetUpScope(QtHost& host) : host_(host)

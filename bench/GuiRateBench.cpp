@@ -121,9 +121,9 @@ int main(int argc, char** argv)
     dane.czytrasa = views.contains(QStringLiteral("tour"));
     const QByteArray shown = viewNames.toLocal8Bit();
 
-    const Rate headless = Headless(dane);
     int64_t frames = 0;
     const Rate windows = InWindows(dane, frames);
+    const Rate headless = Headless(dane);
     if (windows.generations != headless.generations || windows.bestLength != headless.bestLength) {
         std::fprintf(stderr, "the two runs differ: %lld generations, best %.3f against %lld, best %.3f\n",
                      (long long)windows.generations, windows.bestLength, (long long)headless.generations,
