@@ -235,13 +235,25 @@ void PopulacjaRec::ComputeDiversity()
 
 void PopulacjaRec::Reproduce()
 {
-    int32_t i = 0;
-    for (int32_t j = 0; j < Ileosobnikow; ++j) {
-        for (int32_t copy = 0; copy < Lot[j]; ++copy, ++i) {
-            std::memcpy(Nowetrasy[i], Trasy[j], size_t(Ilemiast) * sizeof(int16_t));
-            nextRowLength_[size_t(i)] = rowLength_[size_t(j)];
-            nextMeasured_[size_t(i)] = measured_[size_t(j)];
-        }
+    const int32_t N = Ileosobnikow;
+    // Row i of the new population copies the first row j whose running count of copies
+    // passes i: the rows where each running count ends are counted, and the counts summed
+    // as i rises, so the copying runs without a branch on each row's number of copies.
+    int32_t* const source = reproduceSource_.data();
+    std::fill_n(source, N + 1, 0);
+    int32_t total = 0;
+    for (int32_t j = 0; j < N; ++j) {
+        total += Lot[size_t(j)];
+        ++source[std::min(total, N)];
+    }
+    const int32_t rows = std::min(total, N);
+    const size_t bytes = size_t(Ilemiast) * sizeof(int16_t);
+    int32_t j = 0;
+    for (int32_t i = 0; i < rows; ++i) {
+        j += source[i];
+        std::memcpy(Nowetrasy[i], Trasy[j], bytes);
+        nextRowLength_[size_t(i)] = rowLength_[size_t(j)];
+        nextMeasured_[size_t(i)] = measured_[size_t(j)];
     }
     Trasy.swap(Nowetrasy);
     rowLength_.swap(nextRowLength_);

@@ -50,6 +50,7 @@ bool PopulacjaRec::Allocate()
                rowsToMeasure_.assign(N, nullptr);
                measuredLength_.assign(N, 0.0);
                draws_.assign(N + 3, 0.0);
+               reproduceSource_.assign(N + 1, 0);
                cityXY_.assign(2 * (n + 1), 0.0f);
            })
         && AllocateOrReport(host, "Brak pamięci 064Z", [&] { Fitness.assign(N, 0.0); })

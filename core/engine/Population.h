@@ -174,6 +174,8 @@ private:
     std::vector<double> measuredLength_;
     // The roulette's draws of a generation, padded to a multiple of four.
     std::vector<double> draws_;
+    // Where Reproduce's running counts of copies end, one entry more than rows.
+    std::vector<int32_t> reproduceSource_;
     // The co-ordinates as floats, indexed by city number, where every sum of squares of two
     // cities' differences is below 2^24: the float steps are then exact and give the distance
     // of the integer steps. Taken when the measures are forgotten, and read only by MeasureRows.
