@@ -139,47 +139,72 @@ void PopulacjaRec::PlaneRowLengths(const int16_t* const* rows, int32_t count, do
     const int32_t n = Ilemiast;
     int32_t r = 0;
 #if defined(__SSE2__)
+    // Each city's x and y lie side by side: four pairs make the x and the y vector.
+    auto gather = [xy](int16_t c0, int16_t c1, int16_t c2, int16_t c3, __m128& toX, __m128& toY) {
+        const auto pair = [xy](int16_t c) {
+            return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(xy + 2 * size_t(c))));
+        };
+        const __m128 p01 = _mm_unpacklo_ps(pair(c0), pair(c1));
+        const __m128 p23 = _mm_unpacklo_ps(pair(c2), pair(c3));
+        toX = _mm_movelh_ps(p01, p23);
+        toY = _mm_movehl_ps(p23, p01);
+    };
+    // One group of four rows: its position, first city and two double sums.
+    struct Four {
+        const int16_t* row[4];
+        __m128 fromX, fromY, firstX, firstY;
+        __m128d sum01, sum23;
+    };
+    auto start = [&](Four& f, const int16_t* const* from) {
+        for (int j = 0; j < 4; ++j)
+            f.row[j] = from[j];
+        gather(f.row[0][0], f.row[1][0], f.row[2][0], f.row[3][0], f.fromX, f.fromY);
+        f.firstX = f.fromX;
+        f.firstY = f.fromY;
+        f.sum01 = _mm_setzero_pd();
+        f.sum23 = _mm_setzero_pd();
+    };
+    auto step = [](Four& f, __m128 toX, __m128 toY) {
+        const __m128 dx = _mm_sub_ps(f.fromX, toX);
+        const __m128 dy = _mm_sub_ps(f.fromY, toY);
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+        f.sum01 = _mm_add_pd(f.sum01, _mm_cvtps_pd(d));
+        f.sum23 = _mm_add_pd(f.sum23, _mm_cvtps_pd(_mm_movehl_ps(d, d)));
+        f.fromX = toX;
+        f.fromY = toY;
+    };
+    auto stepTo = [&](Four& f, int32_t k) {
+        __m128 toX, toY;
+        gather(f.row[0][k], f.row[1][k], f.row[2][k], f.row[3][k], toX, toY);
+        step(f, toX, toY);
+    };
+    // The closing edge, from the last city to the first, and the four lengths.
+    auto finish = [&](Four& f, double* to) {
+        step(f, f.firstX, f.firstY);
+        _mm_storeu_pd(to, f.sum01);
+        _mm_storeu_pd(to + 2, f.sum23);
+    };
+    // Eight rows as two groups side by side, so that one group's additions wait on the
+    // other's less; each lane still takes its row's distances in the row's order.
+    for (; r + 8 <= count; r += 8) {
+        Four a, b;
+        start(a, rows + r);
+        start(b, rows + r + 4);
+        for (int32_t k = 1; k < n; ++k) {
+            stepTo(a, k);
+            stepTo(b, k);
+        }
+        finish(a, lengths + r);
+        finish(b, lengths + r + 4);
+    }
     // Four rows in the four lanes: each lane takes its row's distances in the row's order and
     // adds them to its own double sum, the same steps as one row at a time.
     for (; r + 4 <= count; r += 4) {
-        const int16_t* const r0 = rows[r];
-        const int16_t* const r1 = rows[r + 1];
-        const int16_t* const r2 = rows[r + 2];
-        const int16_t* const r3 = rows[r + 3];
-        // Each city's x and y lie side by side: four pairs make the x and the y vector.
-        auto gather = [xy](int16_t c0, int16_t c1, int16_t c2, int16_t c3, __m128& toX, __m128& toY) {
-            const auto pair = [xy](int16_t c) {
-                return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(xy + 2 * size_t(c))));
-            };
-            const __m128 p01 = _mm_unpacklo_ps(pair(c0), pair(c1));
-            const __m128 p23 = _mm_unpacklo_ps(pair(c2), pair(c3));
-            toX = _mm_movelh_ps(p01, p23);
-            toY = _mm_movehl_ps(p23, p01);
-        };
-        __m128 fromX, fromY;
-        gather(r0[0], r1[0], r2[0], r3[0], fromX, fromY);
-        const __m128 firstX = fromX;
-        const __m128 firstY = fromY;
-        __m128d sum01 = _mm_setzero_pd();
-        __m128d sum23 = _mm_setzero_pd();
-        auto step = [&](__m128 toX, __m128 toY) {
-            const __m128 dx = _mm_sub_ps(fromX, toX);
-            const __m128 dy = _mm_sub_ps(fromY, toY);
-            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
-            sum01 = _mm_add_pd(sum01, _mm_cvtps_pd(d));
-            sum23 = _mm_add_pd(sum23, _mm_cvtps_pd(_mm_movehl_ps(d, d)));
-        };
-        for (int32_t k = 1; k < n; ++k) {
-            __m128 toX, toY;
-            gather(r0[k], r1[k], r2[k], r3[k], toX, toY);
-            step(toX, toY);
-            fromX = toX;
-            fromY = toY;
-        }
-        // The closing edge, from the last city to the first.
-        step(firstX, firstY);
-        _mm_storeu_pd(lengths + r, sum01);
-        _mm_storeu_pd(lengths + r + 2, sum23);
+        Four a;
+        start(a, rows + r);
+        for (int32_t k = 1; k < n; ++k)
+            stepTo(a, k);
+        finish(a, lengths + r);
     }
 #endif
     SumAllRows(rows + r, count - r, n, [=](int16_t a, int16_t b) {
