@@ -98,7 +98,7 @@ void BothOutsideInOrder(const int16_t* __restrict first, const int16_t* __restri
     size_t count1 = 0;
     size_t count2 = 0;
     auto scan = [&](int32_t from, int32_t to) {
-#pragma GCC unroll 2
+#pragma GCC unroll 4
         for (int32_t k = from; k < to; ++k) {
             const int16_t city2 = second[k];
             const int16_t city1 = first[k];
