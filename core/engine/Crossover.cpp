@@ -85,15 +85,14 @@ void OutsideInOrder(const int16_t* __restrict keep, const int16_t* __restrict fi
 
 // Both children's orders of one OX crossing at once: the cities of `second` outside `first`'s
 // segment into `order1`, and those of `first` outside `second`'s segment into `order2`, each in
-// cyclic order from hi. The segments' cities are stamped with `tag`, which no entry of
-// `stamp1` or `stamp2` holds before.
+// cyclic order from hi. `outside1` and `outside2` have n + 1 entries, all 1, and are left so.
 void BothOutsideInOrder(const int16_t* __restrict first, const int16_t* __restrict second, int32_t n, int32_t lo,
-                        int32_t hi, uint32_t* __restrict stamp1, uint32_t* __restrict stamp2, uint32_t tag,
+                        int32_t hi, uint8_t* __restrict outside1, uint8_t* __restrict outside2,
                         int16_t* __restrict order1, int16_t* __restrict order2)
 {
     for (int32_t k = lo; k < hi; ++k) {
-        stamp1[first[k]] = tag;
-        stamp2[second[k]] = tag;
+        outside1[first[k]] = 0;
+        outside2[second[k]] = 0;
     }
     size_t count1 = 0;
     size_t count2 = 0;
@@ -104,12 +103,16 @@ void BothOutsideInOrder(const int16_t* __restrict first, const int16_t* __restri
             const int16_t city1 = first[k];
             order1[count1] = city2;
             order2[count2] = city1;
-            count1 += size_t(stamp1[city2] != tag);
-            count2 += size_t(stamp2[city1] != tag);
+            count1 += outside1[city2];
+            count2 += outside2[city1];
         }
     };
     scan(hi, n);
     scan(0, hi);
+    for (int32_t k = lo; k < hi; ++k) {
+        outside1[first[k]] = 1;
+        outside2[second[k]] = 1;
+    }
 }
 
 // Writes the cities in `order` over the places of `row` outside lo..hi-1: hi..n-1, then 0..lo-1.
@@ -189,9 +192,7 @@ void PopulacjaRec::CrossoverOX()
         // Each child keeps its parent's segment in place, so it is built over that parent once
         // both parents have given the cities the other child takes from them.
         std::vector<int16_t> order2(size_t(Ilemiast) + 1);
-        std::vector<uint32_t> stamp(size_t(Ilemiast) + 1, 0);
-        std::vector<uint32_t> stamp2(size_t(Ilemiast) + 1, 0);
-        uint32_t tag = 0;
+        std::vector<uint8_t> outside2(size_t(Ilemiast) + 1, 1);
         const int32_t n = Ilemiast;
         CrossoverAttempts(Ileosobnikow / 2, [&](int32_t a, int32_t b) {
             int32_t lo = 0;
@@ -199,7 +200,7 @@ void PopulacjaRec::CrossoverOX()
             DrawCuts(lo, hi);
             int16_t* p1 = Trasy[a];
             int16_t* p2 = Trasy[b];
-            BothOutsideInOrder(p1, p2, n, lo, hi, stamp.data(), stamp2.data(), ++tag, order.data(), order2.data());
+            BothOutsideInOrder(p1, p2, n, lo, hi, outside.data(), outside2.data(), order.data(), order2.data());
             FillOutside(order.data(), n, lo, hi, p1);
             FillOutside(order2.data(), n, lo, hi, p2);
             MarkChanged(a);
