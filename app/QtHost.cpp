@@ -149,13 +149,7 @@ bool QtHost::SetUpProgress(int64_t done, int64_t total)
     if (!settingUp_ || setUpCancelled_)
         return !setUpCancelled_;
     if (!setUpProgress_ && setUpClock_.elapsed() >= SetUpProgressDelay) {
-        setUpProgress_ = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, 0, frame_.FrameWidget());
-        setUpProgress_->setWindowTitle(QStringLiteral("Setting up the run"));
-        setUpProgress_->setWindowModality(Qt::ApplicationModal);
-        setUpProgress_->setAutoClose(false);
-        setUpProgress_->setAutoReset(false);
-        setUpProgress_->setMinimumDuration(0);
-        setUpProgress_->show();
+        setUpProgress_ = NewModalProgress(frame_.FrameWidget(), QStringLiteral("Setting up the run"), 0);
         if (QApplication::overrideCursor() != nullptr)
             QApplication::changeOverrideCursor(Qt::BusyCursor);  // busy, but Cancel can be clicked
     }

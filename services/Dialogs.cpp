@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QProgressDialog>
 
 namespace {
 
@@ -137,4 +138,16 @@ void RememberSaveFolder(const QString& path)
 void ForgetSaveFolders()
 {
     SaveFolders().clear();
+}
+
+QProgressDialog* NewModalProgress(QWidget* parent, const QString& title, int maximum)
+{
+    auto* progress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, maximum, parent);
+    progress->setWindowTitle(title);
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->show();
+    return progress;
 }

@@ -56,3 +56,8 @@ QString LastSaveFolder(const QString& extension, const QString& fallback);
 void RememberSaveFolder(const QString& path);
 // Forgets every remembered folder, as at start-up.
 void ForgetSaveFolders();
+
+class QProgressDialog;
+// A progress dialog that blocks the whole application, shown at once, with a Cancel button;
+// it neither closes nor resets itself at its maximum.
+QProgressDialog* NewModalProgress(QWidget* parent, const QString& title, int maximum);

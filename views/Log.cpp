@@ -220,13 +220,7 @@ void TLogForm::WriteInSlices(const QString& report, int count, const std::functi
         if (done == count)
             break;
         if (!progress) {
-            progress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, count, window() != this ? window() : nullptr);
-            progress->setWindowTitle(QStringLiteral("Log Window"));
-            progress->setWindowModality(Qt::ApplicationModal);
-            progress->setAutoClose(false);
-            progress->setAutoReset(false);
-            progress->setMinimumDuration(0);
-            progress->show();
+            progress = NewModalProgress(window() != this ? window() : nullptr, QStringLiteral("Log Window"), count);
         }
         progress->setLabelText(QStringLiteral("%1: row %2 of %3").arg(report).arg(done).arg(count));
         progress->setValue(done);
