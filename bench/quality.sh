@@ -92,15 +92,17 @@ for seed in range(1, n + 1):
         rows = list(csv.DictReader(f))
     cells.append([gap_at(rows, t) for t in (1.0, 10.0, seconds)])
     reached = [float(r["seconds"]) for r in rows if float(r["gap (%)"]) <= 0.0]
-    if reached:
-        times.append(reached[0])
+    times.append(reached[0] if reached else float("inf"))
 def column(k):
     values = [c[k] for c in cells]
     if any(v is None for v in values):
         return "set-up longer"
     return f"{statistics.mean(values):.3f} % / {max(values):.3f} %"
-median = f"{statistics.median(times):.2f} s" if times else "–"
-print(f"| {instance} | {method} | {n} | {column(0)} | {column(1)} | {column(2)} | {len(times)} of {n} | {median} |")
+# Runs that never reached the optimum count as infinitely long.
+middle = statistics.median(times)
+median = f"{middle:.2f} s" if middle != float("inf") else f"over {seconds:g} s"
+reached = sum(1 for t in times if t != float("inf"))
+print(f"| {instance} | {method} | {n} | {column(0)} | {column(1)} | {column(2)} | {reached} of {n} | {median} |")
 PY
   done
 done
