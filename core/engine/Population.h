@@ -115,6 +115,7 @@ public:
     void CrossoverCX();
     void CrossoverPMX();
     void CrossoverHeuristic();
+    void CrossoverERX();
 
     // Codes.
     void EncodeAll();
