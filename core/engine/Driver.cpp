@@ -39,6 +39,7 @@ void PopulacjaRec::ApplyCrossover(const DaneRec& dane)
     case CrossoverType::CX: CrossoverCX(); break;
     case CrossoverType::PMX: CrossoverPMX(); break;
     case CrossoverType::Heuristic: CrossoverHeuristic(); break;
+    case CrossoverType::ERX: CrossoverERX(); break;
     }
 }
 

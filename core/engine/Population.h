@@ -120,6 +120,7 @@ public:
     void CrossoverCX();
     void CrossoverPMX();
     void CrossoverHeuristic();
+    void CrossoverERX();
 
     // Codes.
     void EncodeAll();

@@ -21,6 +21,7 @@ constexpr std::array kOperators{
     OperatorName{OperatorKind::Crossover, 1, "CX", "CX", "cx", true, false},
     OperatorName{OperatorKind::Crossover, 2, "PMX", "PMX", "pmx", true, false},
     OperatorName{OperatorKind::Crossover, 3, "heuristic(Grefenstette)", "Heuristic", "heuristic", true, false},
+    OperatorName{OperatorKind::Crossover, 4, "ERX (edge recombination)", "ERX", "erx", true, false},
     OperatorName{OperatorKind::Crossover, 0, "Classic", "Classic", "classic", false, true},
     OperatorName{OperatorKind::Mutation, 0, "Inversion", "Inversion", "inversion", true, false},
     OperatorName{OperatorKind::Mutation, 1, "Transposition", "Transposition", "transposition", true, false},

@@ -7,7 +7,7 @@ namespace tessera {
 // The choices of a run. Each keeps the number it has always been stored and shown as; an
 // operator's number means something only together with the representation (see Choices.h).
 enum class Representation : int32_t { Path = 0, Ordinal = 1, Rcd = 2 };
-enum class CrossoverType : int32_t { OX = 0, CX = 1, PMX = 2, Heuristic = 3, Classic = 0 };
+enum class CrossoverType : int32_t { OX = 0, CX = 1, PMX = 2, Heuristic = 3, ERX = 4, Classic = 0 };
 enum class MutationType : int32_t { Inversion = 0, Transposition = 1, Classic = 0 };
 enum class FitnessType : int32_t { InverseLength = 0, MaxLengthMinusLength = 1 };
 // TwoOptOrOpt improves every crossover child by 2-opt and Or-opt (a memetic GA).

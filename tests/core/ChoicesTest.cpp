@@ -83,7 +83,7 @@ TEST(OperatorTable, EachRepresentationOffersItsOperatorsInListOrder)
                 list += std::to_string(op.value) + op.formName + ";";
         return list;
     };
-    EXPECT_EQ(names(OperatorKind::Crossover, Representation::Path), "0OX;1CX;2PMX;3heuristic(Grefenstette);");
+    EXPECT_EQ(names(OperatorKind::Crossover, Representation::Path), "0OX;1CX;2PMX;3heuristic(Grefenstette);4ERX (edge recombination);");
     EXPECT_EQ(names(OperatorKind::Mutation, Representation::Path), "0Inversion;1Transposition;");
     for (const Representation r : {Representation::Ordinal, Representation::Rcd}) {
         EXPECT_EQ(names(OperatorKind::Crossover, r), "0Classic;");
@@ -95,6 +95,8 @@ TEST(OperatorTable, EachRepresentationOffersItsOperatorsInListOrder)
 TEST(OperatorTable, FindsOperatorsByNumberAndByCommandLineName)
 {
     EXPECT_STREQ(FindOperator(OperatorKind::Crossover, Representation::Path, 3)->logName, "Heuristic");
+    EXPECT_EQ(FindOperator(OperatorKind::Crossover, Representation::Path, std::string("erx"))->value, 4);
+    EXPECT_EQ(FindOperator(OperatorKind::Crossover, Representation::Ordinal, std::string("erx")), nullptr);
     EXPECT_EQ(FindOperator(OperatorKind::Crossover, Representation::Rcd, 1), nullptr);
     EXPECT_EQ(FindOperator(OperatorKind::Crossover, Representation::Path, std::string("classic")), nullptr);
     EXPECT_EQ(FindOperator(OperatorKind::Mutation, Representation::Ordinal, std::string("classic"))->value, 0);

@@ -73,7 +73,7 @@ TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
     EXPECT_EQ(form->ProblemGroup->itemText(form->ProblemGroup->itemIndex()), QStringLiteral("Traveling Salesman (TSP)"));
     EXPECT_EQ(form->RepresentationGroup->itemText(form->RepresentationGroup->itemIndex()), QStringLiteral("Path"));
     EXPECT_EQ(Items(form->CrossTypeCombo),
-              QStringList({"OX", "CX", "PMX", "heuristic(Grefenstette)"}));
+              QStringList({"OX", "CX", "PMX", "heuristic(Grefenstette)", "ERX (edge recombination)"}));
     EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("OX"));
     EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Inversion", "Transposition"}));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Inversion"));
