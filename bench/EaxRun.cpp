@@ -2,10 +2,11 @@
 // then the time to the optimum (or the gap at the limit) and the peak memory.
 //
 //   tessera_eax_run FILE.tsp OPTIMUM [--seed S] [--threads T] [--population P] [--children C]
-//                   [--seconds L] [--every K] [--sequential] [--greedy] [--patience G] [--random]
+//                   [--seconds L] [--every K] [--sequential] [--greedy] [--patience G] [--random] [--cpu]
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,15 @@ private:
     std::vector<uint8_t> queued_;
 };
 
+// Processor time of the whole process (all threads): the machine is shared, so wall time
+// alone says little.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -135,7 +145,8 @@ int main(int argc, char** argv)
     EaxSettings settings;
     double limit = 60.0;
     int64_t every = 1;
-    bool random = false;  // random first tours, not improved
+    bool random = false;    // random first tours, not improved
+    bool cpuLimit = false;  // the limit counts processor seconds (for a loaded machine)
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&] { return i + 1 < argc ? argv[++i] : "0"; };
@@ -153,6 +164,8 @@ int main(int argc, char** argv)
             every = std::atoll(value());
         else if (arg == "--patience")
             settings.patience = std::atoi(value());
+        else if (arg == "--cpu")
+            cpuLimit = true;
         else if (arg == "--random")
             random = true;
         else if (arg == "--sequential")
@@ -175,6 +188,7 @@ int main(int argc, char** argv)
     const CityDistances distances(instance.metric, instance.points, plane, none);
 
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuAtBegin = CpuSeconds();
     const NeighbourLists neighbours(distances, 10);
     EaxSolver solver(distances, neighbours, settings);
     TwoOpt twoOpt(distances, neighbours);
@@ -186,17 +200,19 @@ int main(int argc, char** argv)
     std::printf("# %s n=%d seed=%u threads=%d population=%d children=%d %s %s\n", instance.name.c_str(),
                 distances.Count(), seed, settings.threads, settings.population, settings.children,
                 settings.synchronous ? "synchronous" : "sequential", settings.entropySelection ? "entropy" : "greedy");
-    std::printf("# generation seconds best gap%% mean entropy stage\n");
-    std::printf("%lld %.3f %.0f %.4f %.1f %.3f %s\n", 0LL, Seconds(begin), solver.BestLength(), gap(solver.BestLength()),
-                solver.MeanLength(), solver.Entropy(), StageName(solver.Stage()));
+    std::printf("# generation seconds cpu best gap%% mean entropy stage\n");
+    std::printf("%lld %.3f %.3f %.0f %.4f %.1f %.3f %s\n", 0LL, Seconds(begin), CpuSeconds(), solver.BestLength(),
+                gap(solver.BestLength()), solver.MeanLength(), solver.Entropy(), StageName(solver.Stage()));
     double reached = -1.0;
-    while (solver.Stage() != EaxStage::Converged && Seconds(begin) < limit) {
+    const double cpuBegin = cpuAtBegin;
+    auto spent = [&] { return cpuLimit ? CpuSeconds() - cpuBegin : Seconds(begin); };
+    while (solver.Stage() != EaxStage::Converged && spent() < limit) {
         solver.Generation();
-        const double seconds = Seconds(begin);
+        const double seconds = spent();
         const bool atOptimum = optimum > 0 && solver.BestLength() <= optimum;
         if (solver.Generations() % every == 0 || atOptimum || solver.Stage() == EaxStage::Converged)
-            std::printf("%lld %.3f %.0f %.4f %.1f %.3f %s\n", (long long)solver.Generations(), seconds,
-                        solver.BestLength(), gap(solver.BestLength()), solver.MeanLength(), solver.Entropy(),
+            std::printf("%lld %.3f %.3f %.0f %.4f %.1f %.3f %s\n", (long long)solver.Generations(), seconds,
+                        CpuSeconds(), solver.BestLength(), gap(solver.BestLength()), solver.MeanLength(), solver.Entropy(),
                         StageName(solver.Stage()));
         if (atOptimum) {
             reached = seconds;
@@ -205,8 +221,8 @@ int main(int argc, char** argv)
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("result %s seed=%u generations=%lld seconds=%.3f best=%.0f gap%%=%.4f optimum_at=%.3f peak_mb=%.1f\n",
-                instance.name.c_str(), seed, (long long)solver.Generations(), Seconds(begin), solver.BestLength(),
+    std::printf("result %s seed=%u generations=%lld seconds=%.3f cpu=%.3f best=%.0f gap%%=%.4f optimum_at=%.3f peak_mb=%.1f\n",
+                instance.name.c_str(), seed, (long long)solver.Generations(), Seconds(begin), CpuSeconds(), solver.BestLength(),
                 gap(solver.BestLength()), reached, usage.ru_maxrss / 1024.0);
     return 0;
 }
