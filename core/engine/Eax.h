@@ -20,6 +20,9 @@ struct EaxSettings {
     // generation's start, and the replacements are applied in pair order afterwards, so any
     // number of threads gives the same run. Sequential: each pair sees the pairs before it.
     bool synchronous = true;
+    // Generations without a better best before a stage ends (then a tenth of the generations so
+    // far more); 0: 1500 / children, as the method's authors chose.
+    int32_t patience = 0;
 };
 
 // The stage a run is in: single AB-cycles per child, then Block2 once the best stopped
@@ -63,6 +66,8 @@ public:
     std::span<const int32_t> BestTour() const;
     // The population's edge entropy, H = -sum F(e)/N log(F(e)/N) over the edges in use.
     double Entropy() const;
+    // The generation whose replacements last shortened the best tour (0: none yet).
+    int64_t LastImprovement() const;
 
 private:
     struct State;

@@ -1,0 +1,367 @@
+#include "engine/Eax.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+#include "engine/EaxParts.h"
+
+namespace tessera {
+
+using eax::Edge;
+
+namespace {
+
+constexpr int32_t MergeWidth = 10;
+
+// Lengths are sums of distances; under the plane's metric they carry rounding, so a tour is
+// shorter only by more than this share of its length (TSPLIB lengths are whole numbers, far
+// above it).
+double Noise(double length) { return 1e-9 * (length < 0 ? -length : length) + 1e-12; }
+
+// What one pair's crossing proposes for A's place.
+struct PairResult {
+    bool replace = false;
+    double length = 0.0;
+    std::vector<Edge> removed, added;
+};
+
+// The work tables of one thread.
+struct Worker {
+    Worker(const CityDistances& distances, const NeighbourLists& neighbours)
+        : cycles(distances.Count()), child(distances, neighbours, MergeWidth)
+    {
+    }
+    eax::AbCycles cycles;
+    eax::Child child;
+    std::vector<int32_t> centres, chosen;
+    std::vector<Edge> removed, added;
+};
+
+}  // namespace
+
+struct EaxSolver::State {
+    State(const CityDistances& d, const NeighbourLists& nb, EaxSettings s) : distances(d), neighbours(nb), settings(s)
+    {
+        settings.population = std::max(settings.population, 1);
+        settings.children = std::max(settings.children, 1);
+        settings.threads = settings.synchronous ? std::max(settings.threads, 1) : 1;
+        for (int32_t t = 0; t < settings.threads; ++t)
+            workers.push_back(std::make_unique<Worker>(distances, neighbours));
+        for (int32_t t = 1; t < settings.threads; ++t)
+            pool.emplace_back([this, t] { PoolLoop(t); });
+    }
+    ~State()
+    {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        for (std::thread& thread : pool)
+            thread.join();
+    }
+
+    void Begin(uint32_t runSeed);
+    void Cross(Worker& worker, int32_t pair, PairResult& result);
+    void Replace(int32_t tour, const PairResult& result);
+    void CrossAllPairs();
+    void PoolLoop(int32_t t);
+    void CrossShare(int32_t t);
+    void UpdateStage();
+    int32_t Best() const;
+    double Mean() const;
+
+    const CityDistances& distances;
+    const NeighbourLists& neighbours;
+    EaxSettings settings;
+    uint32_t seed = 0;
+    std::vector<eax::Tour> tours;
+    eax::EdgeCounts counts;
+    eax::Stream shuffle;
+    std::vector<int32_t> order;  // the generation's pairing: (order[i], order[i + 1])
+    std::vector<PairResult> results;
+    std::vector<int32_t> walk;
+
+    int64_t generation = 0;
+    EaxStage stage = EaxStage::Single;
+    double bestEver = 0.0;
+    int64_t lastImprovement = 0;
+    int64_t stageStart = 0;
+    int64_t stageEnd = -1;  // once the best stagnated: the generation the stage ends at
+
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<std::thread> pool;
+    std::mutex mutex;
+    std::condition_variable wake, finished;
+    int64_t round = 0;
+    int32_t busy = 0;
+    bool quit = false;
+    std::atomic<int32_t> nextPair{0};
+};
+
+void EaxSolver::State::Begin(uint32_t runSeed)
+{
+    const int32_t n = distances.Count();
+    seed = runSeed;
+    counts = eax::EdgeCounts(n);
+    for (const eax::Tour& tour : tours)
+        counts.AddTour(tour.order, 1);
+    results.assign(tours.size(), {});
+    generation = 0;
+    stage = EaxStage::Single;
+    bestEver = tours[size_t(Best())].length;
+    lastImprovement = 0;
+    stageStart = 0;
+    stageEnd = -1;
+    if (Mean() - bestEver <= Noise(bestEver))
+        stage = EaxStage::Converged;
+}
+
+// Crosses pair i: A = order[i], B = order[i + 1]. Up to `children` children, each from a
+// different AB-cycle (the centre of its E-set in stage II); the best by the selection rule is
+// proposed for A's place when it is shorter than A.
+void EaxSolver::State::Cross(Worker& worker, int32_t pair, PairResult& result)
+{
+    const int32_t population = int32_t(tours.size());
+    const eax::Tour& a = tours[size_t(order[size_t(pair)])];
+    const eax::Tour& b = tours[size_t(order[size_t(pair + 1 == population ? 0 : pair + 1)])];
+    eax::Stream random = eax::Stream::For(seed, generation, pair);
+    result.replace = false;
+    worker.cycles.Build(a, b, random);
+    const int32_t count = worker.cycles.Count();
+    const int32_t children = std::min(count, settings.children);
+    worker.centres.resize(size_t(count));
+    std::iota(worker.centres.begin(), worker.centres.end(), 0);
+    double bestScore = 0.0;
+    for (int32_t c = 0; c < children; ++c) {
+        std::swap(worker.centres[size_t(c)], worker.centres[size_t(c + random.Below(count - c))]);
+        const int32_t centre = worker.centres[size_t(c)];
+        eax::Child& child = worker.child;
+        if (stage == EaxStage::Single) {
+            child.Reset(a);
+            child.ApplyCycle(worker.cycles.Cities(centre));
+        } else {
+            eax::Block2Set(child, a, worker.cycles, centre, random, worker.chosen);
+            child.Reset(a);
+            for (const int32_t k : worker.chosen)
+                child.ApplyCycle(worker.cycles.Cities(k));
+        }
+        child.Merge();
+        const double saved = -child.Delta();
+        if (saved <= Noise(a.length))
+            continue;
+        child.Changes(worker.removed, worker.added);
+        const double score = settings.entropySelection
+                                 ? eax::EntropyScore(saved, eax::EntropyChange(counts, population, worker.removed, worker.added))
+                                 : saved;
+        if (score <= bestScore)
+            continue;
+        bestScore = score;
+        result.replace = true;
+        result.length = a.length - saved;
+        result.removed = worker.removed;
+        result.added = worker.added;
+    }
+}
+
+void EaxSolver::State::Replace(int32_t index, const PairResult& result)
+{
+    eax::Tour& tour = tours[size_t(index)];
+    eax::Child& child = workers[0]->child;
+    child.Reset(tour);
+    for (const Edge& e : result.removed)
+        child.RemoveEdge(e.first, e.second);
+    for (const Edge& e : result.added)
+        child.AddEdge(e.first, e.second);
+    child.WalkOrder(walk);
+    for (const Edge& e : result.removed)
+        counts.Add(e.first, e.second, -1);
+    for (const Edge& e : result.added)
+        counts.Add(e.first, e.second, 1);
+    tour.SetOrder(walk);
+    tour.length = result.length;
+}
+
+void EaxSolver::State::CrossShare(int32_t t)
+{
+    const int32_t population = int32_t(tours.size());
+    for (int32_t pair = nextPair++; pair < population; pair = nextPair++)
+        Cross(*workers[size_t(t)], pair, results[size_t(pair)]);
+}
+
+void EaxSolver::State::PoolLoop(int32_t t)
+{
+    int64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return quit || round != seen; });
+            if (quit)
+                return;
+            seen = round;
+        }
+        CrossShare(t);
+        {
+            std::lock_guard lock(mutex);
+            if (--busy == 0)
+                finished.notify_one();
+        }
+    }
+}
+
+// The synchronous form: every pair is crossed from the population as it stands, on all the
+// threads; the results wait until all are made.
+void EaxSolver::State::CrossAllPairs()
+{
+    nextPair = 0;
+    if (!pool.empty()) {
+        std::lock_guard lock(mutex);
+        busy = int32_t(pool.size());
+        ++round;
+    }
+    wake.notify_all();
+    CrossShare(0);
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return busy == 0; });
+}
+
+// Stage I gives way to Block2, and stage II to the end, once the best has not improved for
+// 1500 / children generations and then G / 10 more (G the generations so far); an improvement
+// in between starts the count again.
+void EaxSolver::State::UpdateStage()
+{
+    const double best = tours[size_t(Best())].length;
+    if (best < bestEver - Noise(bestEver)) {
+        bestEver = best;
+        lastImprovement = generation;
+        stageEnd = -1;
+    }
+    const int64_t patience =
+        settings.patience > 0 ? settings.patience : std::max<int64_t>(1, 1500 / settings.children);
+    if (stageEnd < 0 && generation - std::max(lastImprovement, stageStart) >= patience)
+        stageEnd = generation + generation / 10;
+    if (stageEnd >= 0 && generation >= stageEnd) {
+        stage = stage == EaxStage::Single ? EaxStage::Block2 : EaxStage::Converged;
+        stageStart = generation;
+        stageEnd = -1;
+    }
+    if (Mean() - best <= Noise(best))
+        stage = EaxStage::Converged;
+}
+
+int32_t EaxSolver::State::Best() const
+{
+    int32_t best = 0;
+    for (int32_t i = 1; i < int32_t(tours.size()); ++i)
+        if (tours[size_t(i)].length < tours[size_t(best)].length)
+            best = i;
+    return best;
+}
+
+double EaxSolver::State::Mean() const
+{
+    double sum = 0.0;
+    for (const eax::Tour& tour : tours)
+        sum += tour.length;
+    return sum / double(tours.size());
+}
+
+EaxSolver::EaxSolver(const CityDistances& distances, const NeighbourLists& neighbours, EaxSettings settings)
+    : state_(std::make_unique<State>(distances, neighbours, settings))
+{
+}
+
+EaxSolver::~EaxSolver() = default;
+
+bool EaxSolver::Start(uint32_t seed, const Improve& improve, const Progress& progress)
+{
+    State& s = *state_;
+    const int32_t n = s.distances.Count();
+    eax::Stream random(uint64_t(seed) * 0x2545f4914f6cdd1dull + 0x1234567ull);
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    s.tours.assign(size_t(s.settings.population), {});
+    for (int32_t i = 0; i < s.settings.population; ++i) {
+        std::iota(order.begin(), order.end(), 0);
+        for (int32_t k = n - 1; k > 0; --k)
+            std::swap(order[size_t(k)], order[size_t(random.Below(k + 1))]);
+        if (improve)
+            improve(order);
+        eax::Tour& tour = s.tours[size_t(i)];
+        tour.SetOrder(order);
+        tour.length = eax::MeasureTour(s.distances, tour.order);
+        if (progress && !progress(i + 1)) {
+            s.tours.clear();
+            return false;
+        }
+    }
+    s.shuffle = random;
+    s.Begin(seed);
+    return true;
+}
+
+void EaxSolver::Start(uint32_t seed, std::vector<std::vector<int32_t>> tours)
+{
+    State& s = *state_;
+    s.tours.assign(tours.size(), {});
+    for (size_t i = 0; i < tours.size(); ++i) {
+        s.tours[i].SetOrder(tours[i]);
+        s.tours[i].length = eax::MeasureTour(s.distances, s.tours[i].order);
+    }
+    s.shuffle = eax::Stream(uint64_t(seed) * 0x2545f4914f6cdd1dull + 0x1234567ull);
+    s.Begin(seed);
+}
+
+// One generation: a random pairing of the population, each pair crossed, the chosen children
+// in their mothers' places.
+void EaxSolver::Generation()
+{
+    State& s = *state_;
+    if (s.stage == EaxStage::Converged || s.tours.empty())
+        return;
+    const int32_t population = int32_t(s.tours.size());
+    s.order.resize(size_t(population));
+    std::iota(s.order.begin(), s.order.end(), 0);
+    for (int32_t k = population - 1; k > 0; --k)
+        std::swap(s.order[size_t(k)], s.order[size_t(s.shuffle.Below(k + 1))]);
+    if (s.settings.synchronous) {
+        s.CrossAllPairs();
+        for (int32_t pair = 0; pair < population; ++pair)
+            if (s.results[size_t(pair)].replace)
+                s.Replace(s.order[size_t(pair)], s.results[size_t(pair)]);
+    } else {
+        for (int32_t pair = 0; pair < population; ++pair) {
+            s.Cross(*s.workers[0], pair, s.results[0]);
+            if (s.results[0].replace)
+                s.Replace(s.order[size_t(pair)], s.results[0]);
+        }
+    }
+    ++s.generation;
+    s.UpdateStage();
+}
+
+int64_t EaxSolver::Generations() const { return state_->generation; }
+EaxStage EaxSolver::Stage() const { return state_->stage; }
+int32_t EaxSolver::PopulationSize() const { return int32_t(state_->tours.size()); }
+std::span<const int32_t> EaxSolver::Tour(int32_t i) const { return state_->tours[size_t(i)].order; }
+double EaxSolver::Length(int32_t i) const { return state_->tours[size_t(i)].length; }
+int32_t EaxSolver::BestIndex() const { return state_->Best(); }
+double EaxSolver::BestLength() const { return state_->tours[size_t(state_->Best())].length; }
+double EaxSolver::MeanLength() const { return state_->Mean(); }
+
+double EaxSolver::WorstLength() const
+{
+    double worst = state_->tours[0].length;
+    for (const eax::Tour& tour : state_->tours)
+        worst = std::max(worst, tour.length);
+    return worst;
+}
+
+std::span<const int32_t> EaxSolver::BestTour() const { return Tour(BestIndex()); }
+double EaxSolver::Entropy() const { return state_->counts.Entropy(PopulationSize()); }
+int64_t EaxSolver::LastImprovement() const { return state_->lastImprovement; }
+
+}  // namespace tessera

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+#include <string>
+
+#include "engine/Eax.h"
+#include "engine/EaxParts.h"
+#include "problem/Tsplib.h"
+
+namespace {
+
+using tessera::CityDistances;
+using tessera::EaxSettings;
+using tessera::EaxSolver;
+using tessera::EaxStage;
+using tessera::Metric;
+using tessera::NeighbourLists;
+using tessera::eax::Edge;
+using tessera::eax::MakeEdge;
+
+// The cities of one case and the distances measured on them.
+struct Instance {
+    Metric metric = Metric::Plane;
+    std::vector<tessera::Point> points;
+    tessera::CityTable miasta;
+    tessera::DistanceTable none;
+    CityDistances Distances() const { return CityDistances(metric, points, miasta, none); }
+};
+
+Instance Scattered(int32_t n, uint32_t seed)
+{
+    Instance c;
+    std::mt19937 random(seed);
+    for (int32_t i = 0; i < n; ++i) {
+        const int16_t x = int16_t(random() % 1000), y = int16_t(random() % 1000);
+        c.miasta.push_back({x, y});
+        c.points.push_back({double(x), double(y)});
+    }
+    return c;
+}
+
+Instance FromTsplib(const std::string& name)
+{
+    const auto read = tessera::ReadTsplibFile(std::string(TESSERA_TSPLIB_DIR) + "/" + name + ".tsp");
+    EXPECT_TRUE(read.ok()) << read.error;
+    Instance c;
+    c.metric = read.value.metric;
+    c.points = read.value.points;
+    c.miasta = tessera::PlaneCities(c.points);
+    return c;
+}
+
+tessera::eax::Tour MakeTour(const std::vector<int32_t>& order, const CityDistances& d)
+{
+    tessera::eax::Tour tour;
+    tour.SetOrder(order);
+    tour.length = tessera::eax::MeasureTour(d, order);
+    return tour;
+}
+
+std::set<Edge> EdgesOf(std::span<const int32_t> order)
+{
+    std::set<Edge> edges;
+    for (size_t i = 0; i < order.size(); ++i)
+        edges.insert(MakeEdge(order[i], order[(i + 1) % order.size()]));
+    return edges;
+}
+
+std::vector<int32_t> Shuffled(int32_t n, uint32_t seed)
+{
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    return order;
+}
+
+// A tour near the given one: a few of its stretches reversed.
+std::vector<int32_t> Near(std::vector<int32_t> order, int32_t reversals, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    for (int32_t r = 0; r < reversals; ++r) {
+        size_t i = random() % order.size(), j = random() % order.size();
+        if (i > j)
+            std::swap(i, j);
+        std::reverse(order.begin() + std::ptrdiff_t(i), order.begin() + std::ptrdiff_t(j) + 1);
+    }
+    return order;
+}
+
+bool IsPermutation(std::span<const int32_t> order, int32_t n)
+{
+    std::vector<int32_t> sorted(order.begin(), order.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int32_t> all(static_cast<size_t>(n));
+    std::iota(all.begin(), all.end(), 0);
+    return sorted == all;
+}
+
+// ---- AB-cycles --------------------------------------------------------------------------------
+
+struct CycleCase {
+    const char* name;
+    std::vector<int32_t> a, b;
+    int32_t cycles;  // -1: any number
+};
+
+std::vector<CycleCase> CycleCases()
+{
+    std::vector<CycleCase> cases = {
+        {"OneSwap", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 3, 2, 4, 5, 6, 7}, 1},
+        {"TwoApartSwaps", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 2, 1, 3, 4, 5, 7, 6, 8, 9}, 2},
+        {"SameEdgesOtherWay", {0, 1, 2, 3, 4, 5}, {3, 2, 1, 0, 5, 4}, 0},
+        {"Interleaved", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 2, 4, 6, 1, 3, 5, 7}, -1},
+        {"NoSharedEdge", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 2, 4, 6, 8, 1, 3, 5, 7}, -1},
+    };
+    for (uint32_t seed = 1; seed <= 4; ++seed)
+        cases.push_back({"Random", Shuffled(60, seed), Shuffled(60, seed + 100), -1});
+    cases.push_back({"Close", Shuffled(80, 9), Near(Shuffled(80, 9), 4, 9), -1});
+    return cases;
+}
+
+TEST(EaxAbCycles, PartitionTheEdgesTheParentsDoNotShareAlternatingAAndB)
+{
+    for (const CycleCase& c : CycleCases()) {
+        const int32_t n = int32_t(c.a.size());
+        tessera::eax::Tour a, b;
+        a.SetOrder(c.a);
+        b.SetOrder(c.b);
+        const std::set<Edge> edgesA = EdgesOf(c.a), edgesB = EdgesOf(c.b);
+        std::multiset<Edge> onlyA, onlyB;
+        for (const Edge& e : edgesA)
+            if (!edgesB.count(e))
+                onlyA.insert(e);
+        for (const Edge& e : edgesB)
+            if (!edgesA.count(e))
+                onlyB.insert(e);
+        for (uint64_t stream = 0; stream < 8; ++stream) {
+            SCOPED_TRACE(std::string(c.name) + " stream " + std::to_string(stream));
+            tessera::eax::AbCycles cycles(n);
+            tessera::eax::Stream random(stream);
+            cycles.Build(a, b, random);
+            if (c.cycles >= 0) {
+                EXPECT_EQ(cycles.Count(), c.cycles);
+            }
+            std::multiset<Edge> walkedA, walkedB;
+            for (int32_t k = 0; k < cycles.Count(); ++k) {
+                const auto cities = cycles.Cities(k);
+                ASSERT_GE(cities.size(), 4u);
+                ASSERT_EQ(cities.size() % 2, 0u) << "as many A-edges as B-edges";
+                for (size_t i = 0; i < cities.size(); ++i) {
+                    const Edge e = MakeEdge(cities[i], cities[(i + 1) % cities.size()]);
+                    if (i % 2 == 0) {
+                        EXPECT_TRUE(edgesA.count(e) && !edgesB.count(e)) << "edge " << i << " of cycle " << k << " is A's";
+                        walkedA.insert(e);
+                    } else {
+                        EXPECT_TRUE(edgesB.count(e) && !edgesA.count(e)) << "edge " << i << " of cycle " << k << " is B's";
+                        walkedB.insert(e);
+                    }
+                    const auto through = cycles.Through(cities[i]);
+                    EXPECT_TRUE(through.first == k || through.second == k);
+                }
+            }
+            EXPECT_EQ(walkedA, onlyA);
+            EXPECT_EQ(walkedB, onlyB);
+        }
+    }
+}
+
+// ---- Intermediate and merge ---------------------------------------------------------------------
+
+struct ChildCase {
+    const char* name;
+    Instance (*cities)();
+    int32_t reversals;  // B is A with this many stretches reversed; 0: B is a random tour
+    bool block2;
+};
+
+Instance Kroa100() { return FromTsplib("kroA100"); }
+Instance Att48() { return FromTsplib("att48"); }
+Instance Plane300() { return Scattered(300, 5); }
+
+class EaxChildTest : public ::testing::TestWithParam<ChildCase> {};
+
+// Every child made from A and B, whatever its E-set, is one tour, and its length is A's plus the
+// summed changes, as a full walk of it measures.
+TEST_P(EaxChildTest, IsOneTourWhoseLengthIsAPlusTheChanges)
+{
+    const ChildCase& c = GetParam();
+    const Instance instance = c.cities();
+    const CityDistances d = instance.Distances();
+    const int32_t n = d.Count();
+    const NeighbourLists neighbours(d, 10);
+    const bool exact = instance.metric != Metric::Plane;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        const std::vector<int32_t> orderA = Shuffled(n, seed);
+        const tessera::eax::Tour a = MakeTour(orderA, d);
+        const tessera::eax::Tour b = MakeTour(c.reversals ? Near(orderA, c.reversals, seed) : Shuffled(n, seed + 50), d);
+        tessera::eax::AbCycles cycles(n);
+        tessera::eax::Stream random(seed);
+        cycles.Build(a, b, random);
+        ASSERT_GT(cycles.Count(), 0);
+        tessera::eax::Child child(d, neighbours, 10);
+        std::vector<int32_t> chosen, order;
+        std::vector<Edge> removed, added;
+        for (int32_t k = 0; k < cycles.Count(); ++k) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " cycle " + std::to_string(k));
+            if (c.block2)
+                tessera::eax::Block2Set(child, a, cycles, k, random, chosen);
+            else
+                chosen.assign(1, k);
+            child.Reset(a);
+            for (const int32_t id : chosen)
+                child.ApplyCycle(cycles.Cities(id));
+            child.Merge();
+            ASSERT_EQ(child.CountSubtours(), 1);
+            child.WalkOrder(order);
+            ASSERT_TRUE(IsPermutation(order, n));
+            const double walked = tessera::eax::MeasureTour(d, order);
+            if (exact) {
+                ASSERT_EQ(walked, a.length + child.Delta());
+            } else {
+                ASSERT_NEAR(walked, a.length + child.Delta(), 1e-6 * a.length);
+            }
+            // The net changes turn A's edges into the child's.
+            child.Changes(removed, added);
+            std::set<Edge> edges = EdgesOf(a.order);
+            for (const Edge& e : removed)
+                ASSERT_EQ(edges.erase(e), 1u);
+            for (const Edge& e : added)
+                ASSERT_TRUE(edges.insert(e).second);
+            ASSERT_EQ(edges, EdgesOf(order));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EaxChildTest,
+                         ::testing::Values(ChildCase{"Kroa100RandomParents", Kroa100, 0, false},
+                                           ChildCase{"Kroa100CloseParents", Kroa100, 5, false},
+                                           ChildCase{"Att48Block2", Att48, 0, true},
+                                           ChildCase{"Kroa100Block2Close", Kroa100, 6, true},
+                                           ChildCase{"PlaneRandomParents", Plane300, 0, false},
+                                           ChildCase{"PlaneBlock2", Plane300, 8, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The entropy-preserving score ----------------------------------------------------------------
+
+// Four tours of five cities: 01234 twice, 02134 and 01324. Edge counts: 01, 12, 23, 34 three
+// each, 40 four, 13 two, 02 and 24 one each. With h(F) = -(F/4) ln(F/4): h(1) = ln4/4,
+// h(2) = ln2/2, h(3) = (3/4) ln(4/3), h(4) = 0.
+struct ScoreCase {
+    const char* name;
+    int32_t mother;                  // the tour the child replaces
+    std::vector<int32_t> child;
+    double entropyChange;            // worked out by hand below
+};
+
+TEST(EaxSelection, EntropyPreservingScoreOfAHandMadePopulation)
+{
+    const std::vector<std::vector<int32_t>> population = {{0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}, {0, 2, 1, 3, 4}, {0, 1, 3, 2, 4}};
+    const double h1 = std::log(4.0) / 4, h2 = std::log(2.0) / 2, h3 = 0.75 * std::log(4.0 / 3.0);
+    const ScoreCase cases[] = {
+        // 02134 -> 01234: loses 02 (1 -> 0) and 13 (2 -> 1), gains 01 and 23 (3 -> 4 each).
+        {"CopyingCommonEdgesLosesEntropy", 2, {0, 1, 2, 3, 4}, (0 - h1) + (h1 - h2) + 2 * (0 - h3)},
+        // 01234 -> 02134: loses 01 and 23 (3 -> 2), gains 02 (1 -> 2) and 13 (2 -> 3).
+        {"TakingRareEdgesGainsEntropy", 0, {0, 2, 1, 3, 4}, 2 * (h2 - h3) + (h2 - h1) + (h3 - h2)},
+    };
+    Instance instance;
+    instance.miasta = {{0, 0}, {10, 0}, {20, 0}, {20, 10}, {0, 10}};
+    for (const auto& city : instance.miasta)
+        instance.points.push_back({double(city.x), double(city.y)});
+    const CityDistances d = instance.Distances();
+
+    tessera::eax::EdgeCounts counts(5);
+    for (const auto& tour : population)
+        counts.AddTour(tour, 1);
+    const double entropy = 4 * h3 + 0.0 + 2 * h1 + h2;
+    EXPECT_NEAR(counts.Entropy(4), entropy, 1e-12);
+
+    for (const ScoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int32_t>& mother = population[size_t(c.mother)];
+        std::vector<Edge> removed, added;
+        const std::set<Edge> before = EdgesOf(mother), after = EdgesOf(c.child);
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        const double change = tessera::eax::EntropyChange(counts, 4, removed, added);
+        EXPECT_NEAR(change, c.entropyChange, 1e-12);
+
+        tessera::eax::EdgeCounts replaced = counts;
+        replaced.AddTour(mother, -1);
+        replaced.AddTour(c.child, 1);
+        EXPECT_NEAR(replaced.Entropy(4), entropy + change, 1e-12);
+
+        const double saved = 5.0;  // whatever the cities, the score divides the saving
+        const double score = tessera::eax::EntropyScore(saved, change);
+        if (change < 0) {
+            EXPECT_DOUBLE_EQ(score, saved / -c.entropyChange);
+        } else {
+            EXPECT_GT(score, saved * 1e9) << "a child that loses no diversity wins over any that does";
+        }
+    }
+
+    // The solver measures its population the same way.
+    const NeighbourLists neighbours(d, 4);
+    EaxSolver solver(d, neighbours, {});
+    solver.Start(1, population);
+    EXPECT_NEAR(solver.Entropy(), entropy, 1e-12);
+}
+
+// ---- Whole runs -----------------------------------------------------------------------------------
+
+struct RunRecord {
+    std::vector<double> best;                    // per generation
+    std::vector<std::vector<int32_t>> tours;     // at the end
+    std::vector<double> lengths;
+    std::vector<EaxStage> stages;
+};
+
+RunRecord RunFor(const CityDistances& d, const NeighbourLists& neighbours, EaxSettings settings, uint32_t seed, int32_t generations)
+{
+    EaxSolver solver(d, neighbours, settings);
+    solver.Start(seed, EaxSolver::Improve{});
+    RunRecord run;
+    for (int32_t g = 0; g < generations && solver.Stage() != EaxStage::Converged; ++g) {
+        solver.Generation();
+        run.best.push_back(solver.BestLength());
+        run.stages.push_back(solver.Stage());
+    }
+    for (int32_t i = 0; i < solver.PopulationSize(); ++i) {
+        run.tours.emplace_back(solver.Tour(i).begin(), solver.Tour(i).end());
+        run.lengths.push_back(solver.Length(i));
+    }
+    return run;
+}
+
+struct FormCase {
+    const char* name;
+    bool synchronous;
+    bool entropy;
+};
+
+class EaxRunTest : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(EaxRunTest, AFixedSeedRepeatsTheRun)
+{
+    const Instance instance = Scattered(150, 3);
+    const CityDistances d = instance.Distances();
+    const NeighbourLists neighbours(d, 10);
+    EaxSettings settings;
+    settings.population = 30;
+    settings.synchronous = GetParam().synchronous;
+    settings.entropySelection = GetParam().entropy;
+    const RunRecord first = RunFor(d, neighbours, settings, 77, 25);
+    const RunRecord second = RunFor(d, neighbours, settings, 77, 25);
+    EXPECT_EQ(first.best, second.best);
+    EXPECT_EQ(first.tours, second.tours);
+    EXPECT_EQ(first.lengths, second.lengths);
+    EXPECT_LT(first.best.back(), first.best.front()) << "the run improved";
+    EXPECT_NE(RunFor(d, neighbours, settings, 78, 25).best, first.best) << "another seed, another run";
+}
+
+// A run on a small instance reaches the optimum from random tours, and every kept length
+// stays the length a full walk measures.
+TEST_P(EaxRunTest, ReachesTheOptimumOfSmallInstances)
+{
+    const std::pair<const char*, double> instances[] = {{"berlin52", 7542}, {"kroA100", 21282}};
+    for (const auto& [name, optimum] : instances) {
+        SCOPED_TRACE(name);
+        const Instance instance = FromTsplib(name);
+        const CityDistances d = instance.Distances();
+        const NeighbourLists neighbours(d, 10);
+        EaxSettings settings;
+        settings.synchronous = GetParam().synchronous;
+        settings.entropySelection = GetParam().entropy;
+        EaxSolver solver(d, neighbours, settings);
+        solver.Start(5, EaxSolver::Improve{});
+        for (int32_t g = 0; g < 300 && solver.BestLength() > optimum && solver.Stage() != EaxStage::Converged; ++g) {
+            solver.Generation();
+            if (g % 10 != 0)
+                continue;
+            for (int32_t i = 0; i < solver.PopulationSize(); ++i)
+                ASSERT_EQ(tessera::eax::MeasureTour(d, solver.Tour(i)), solver.Length(i));
+        }
+        EXPECT_EQ(solver.BestLength(), optimum);
+        EXPECT_TRUE(IsPermutation(solver.BestTour(), d.Count()));
+        EXPECT_EQ(tessera::eax::MeasureTour(d, solver.BestTour()), optimum);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EaxRunTest,
+                         ::testing::Values(FormCase{"SynchronousEntropy", true, true},
+                                           FormCase{"SequentialEntropy", false, true},
+                                           FormCase{"SynchronousGreedy", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One thread and two give the same run, bit for bit, through both stages.
+TEST(EaxThreads, OneAndTwoThreadsGiveTheSamePopulations)
+{
+    const Instance instance = FromTsplib("a280");
+    const CityDistances d = instance.Distances();
+    const NeighbourLists neighbours(d, 10);
+    EaxSettings settings;
+    settings.population = 24;
+    settings.children = 20;
+    settings.patience = 1;  // so that stage II comes before the population converges
+    settings.threads = 1;
+    const RunRecord one = RunFor(d, neighbours, settings, 11, 400);
+    settings.threads = 2;
+    const RunRecord two = RunFor(d, neighbours, settings, 11, 400);
+    EXPECT_EQ(one.best, two.best);
+    EXPECT_EQ(one.tours, two.tours);
+    EXPECT_EQ(one.lengths, two.lengths);
+    EXPECT_EQ(one.stages, two.stages);
+    EXPECT_NE(std::find(one.stages.begin(), one.stages.end(), EaxStage::Block2), one.stages.end())
+        << "the run went through stage II";
+}
+
+}  // namespace
