@@ -316,7 +316,9 @@ std::vector<std::string> ExperimentLines(const Options& o, const tessera::cli::E
     if (e.evaluations > 0)
         lines.push_back(Format("evaluations: %lld", (long long)e.evaluations));
     lines.push_back(Format("trials: %d", e.trials));
-    lines.push_back(Format("jobs: %d", std::min(e.jobs, e.trials)));
+    // The EAX GA's jobs are the threads of each trial's generations.
+    const bool eax = d.algorithm == tessera::Algorithm::Eax;
+    lines.push_back(Format("jobs: %d", eax ? d.threads : std::min(e.jobs, e.trials)));
     lines.push_back(Format("seed: %u", e.seed));
     if (o.citySeed)
         lines.push_back(Format("city seed: %u", *o.citySeed));
