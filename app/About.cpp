@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "app/BuildInfo.h"
 #include "services/Fonts.h"
 
 namespace {
@@ -117,6 +118,8 @@ TAboutBox::TAboutBox(const QString& versionText, QWidget* parent)
     ProductName->adjustSize();
     Version = AddLabel(panel1, QStringLiteral("Version ") + versionText, 88, 40);
     AddLabel(panel1, QStringLiteral("Date         20.11.2001"), 89, 55);
+    BuildText = AddLabel(panel1, BuildLine(), 89, 76);
+    BuildText->setObjectName(QStringLiteral("BuildText"));
     AddBevel(panel1, QRect(8, 112, 225, 2), QFrame::HLine, QFrame::Sunken);
     QLabel* label1 = AddLabel(panel1, QStringLiteral("Physical memory available :"), 12, 120);
     QLabel* label2 = AddLabel(panel1, QStringLiteral("Memory in use                   :"), 12, 136);

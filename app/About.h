@@ -30,6 +30,7 @@ public:
 
     QLabel* ProductName = nullptr;
     QLabel* Version = nullptr;
+    QLabel* BuildText = nullptr;  // "Build 2.10, Qt 6.4.2", below the texts of the original box
     QLabel* LabPhysMem = nullptr;
     QLabel* LabFreeRes = nullptr;
     QPushButton* OKButton = nullptr;

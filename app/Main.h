@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "app/BuildInfo.h"
 #include "app/RunController.h"
 
 class QAction;
@@ -26,7 +27,7 @@ public:
     RunController& Controller() { return *controller_; }
     const RunController& Controller() const { return *controller_; }
 
-    QString VersionText = QStringLiteral("    2.10");
+    QString VersionText = QStringLiteral("    ") + ProgramVersion();
 
     void SetStatusText(int panel, const QString& text) override;
     QString StatusText(int panel) const override;

@@ -505,6 +505,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<tessera::cli::Peers> peers = tessera::cli::MakePeers(argc, argv);
     CLI::App app{"Runs Tessera's genetic algorithm for the travelling salesman problem without windows."};
     app.option_defaults()->always_capture_default();
+    app.set_version_flag("--version", std::string("tessera-run ") + TESSERA_VERSION, "Print the version and exit");
     Options options;
     AddAllOptions(app, options);
     try {

@@ -605,17 +605,15 @@ void TFormularzForm::SeedChoiceChanged()
 
 void TFormularzForm::OpenFileClick()
 {
-    tessera::DaneRec& dane = context_.dane;
-    if (dane.Plikmiast.empty())
-        dane.Plikmiast = QCoreApplication::applicationFilePath().toStdString();
     DialogService::OpenRequest request;
     request.title = QStringLiteral("Open");
     request.filter = kCityFilter;
-    request.folder = QFileInfo(QString::fromStdString(dane.Plikmiast)).absolutePath();
+    request.folder = StartFolder(QStringLiteral("mst"));
     const QString chosen = Dialogs().openFile(this, request);
     if (chosen.isEmpty())
         return;
     const QString path = QFileInfo(chosen).absoluteFilePath();
+    RememberSaveFolder(path);
     const tessera::CityFileResult file = tessera::CountFileCities(path.toStdString());
     if (!file.conversionError.empty()) {
         Dialogs().message(this, QMessageBox::Critical, QStringLiteral("Error"),

@@ -455,7 +455,7 @@ void TFormMiastaIn::SaveAs()
 {
     DialogService::SaveRequest request;
     request.defaultExt = QStringLiteral("mst");
-    request.folder = LastSaveFolder(QStringLiteral("mst"), QCoreApplication::applicationDirPath());
+    request.folder = StartFolder(QStringLiteral("mst"));
     request.defaultName = QDir(request.folder).filePath(QStringLiteral("default.mst"));
     const DialogService::SaveAnswer answer = Dialogs().saveFile(this, request);
     if (!answer.accepted || answer.path.isEmpty())

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Set-up, build everything, run every test (GUI tests on the offscreen platform); then two runs
-# side by side under ThreadSanitizer; then the whole suite again in a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Set-up, build everything, run every test (GUI tests on the offscreen platform); build the Debian
+# package and check it; then two runs side by side under ThreadSanitizer; then the whole suite
+# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -25,6 +25,9 @@ run_tests() {
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 run_tests build
+
+# The Debian package built from that build and checked as a lab installs it.
+scripts/check-package.sh build
 
 # Runs side by side on two threads, under ThreadSanitizer: only the core, that test and tessera-run.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_TSAN=ON >/dev/null

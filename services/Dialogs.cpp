@@ -1,11 +1,14 @@
 #include "services/Dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QProgressDialog>
+
+#include "services/ProgramFolders.h"
 
 namespace {
 
@@ -118,21 +121,43 @@ namespace {
 
 QHash<QString, QString>& SaveFolders()
 {
-    static QHash<QString, QString> folders;  // lower-case extension -> folder
+    static QHash<QString, QString> folders;  // kind of file -> folder
     return folders;
 }
 
+const QString kCitiesKind = QStringLiteral("cities");
+
 }  // namespace
+
+QString FileKind(const QString& extension)
+{
+    static const QStringList cities{QStringLiteral("mst"), QStringLiteral("tsp"), QStringLiteral("tour")};
+    static const QStringList pictures{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("svg"),
+                                      QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("gif")};
+    const QString lower = extension.toLower();
+    if (cities.contains(lower))
+        return kCitiesKind;
+    if (pictures.contains(lower))
+        return QStringLiteral("picture");
+    return lower;
+}
 
 QString LastSaveFolder(const QString& extension, const QString& fallback)
 {
-    return SaveFolders().value(extension.toLower(), fallback);
+    return SaveFolders().value(FileKind(extension), fallback);
 }
 
 void RememberSaveFolder(const QString& path)
 {
     const QFileInfo info(path);
-    SaveFolders().insert(info.suffix().toLower(), info.absolutePath());
+    SaveFolders().insert(FileKind(info.suffix()), info.absolutePath());
+}
+
+QString StartFolder(const QString& extension)
+{
+    const bool cities = FileKind(extension) == kCitiesKind;
+    return LastSaveFolder(extension, cities ? SamplesFolder() : QDir::homePath());
 }
 
 void ForgetSaveFolders()

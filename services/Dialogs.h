@@ -50,10 +50,18 @@ QString FilterExtension(const QString& filter, int index);
 // types chooses that type; any other name gets the chosen type's extension appended, so the
 // written name always carries the extension of the type written.
 DialogService::SaveAnswer SettleSaveType(DialogService::SaveAnswer answer, const QString& filter);
-// The folder a file with this extension was last saved in while the program runs, else
-// `fallback`; RememberSaveFolder records the folder of a file just written.
+// The kind of file an extension names ("cities" for city files, TSPLIB instances and tours,
+// "picture" for every picture type, else the lower-case extension itself): files of one kind
+// share the folder their dialogs start in.
+QString FileKind(const QString& extension);
+// The folder a file of this extension's kind was last opened or saved in while the program
+// runs, else `fallback`; RememberSaveFolder records the folder of a file just chosen.
 QString LastSaveFolder(const QString& extension, const QString& fallback);
 void RememberSaveFolder(const QString& path);
+// Where a file dialog for this extension starts: the folder last used for its kind, the first
+// time the samples' folder for cities and instances and the user's home folder for anything
+// else (never the program's own folder, which an installation keeps read-only).
+QString StartFolder(const QString& extension);
 // Forgets every remembered folder, as at start-up.
 void ForgetSaveFolders();
 

@@ -9,6 +9,7 @@
 
 #include "services/Dialogs.h"
 #include "services/HelpWindow.h"
+#include "services/ProgramFolders.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ QString HelpFilePath()
                                     : QVariant();
     if (configured.isValid() && !configured.toString().isEmpty())
         return configured.toString();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/tessera.qhc");
+    return HelpCollectionPath();
 }
 
 void ShowHelpTopic(QWidget* parent, int context)
@@ -41,11 +42,12 @@ void ShowHelpTopic(QWidget* parent, int context)
                           QMessageBox::Ok);
         return;
     }
+    const QString opened = HelpCollectionToOpen(path);
     QPointer<HelpWindow>& window = SharedHelpWindow();
-    if (window != nullptr && window->CollectionFile() != path)
+    if (window != nullptr && window->CollectionFile() != opened)
         delete window;
     if (window == nullptr) {
-        window = new HelpWindow(path);
+        window = new HelpWindow(opened);
         window->setAttribute(Qt::WA_QuitOnClose, false);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
     }

@@ -6,7 +6,7 @@ class HelpWindow;
 class QWidget;
 
 // The help file: the application's "helpFile" property when set, otherwise the compiled help
-// collection "tessera.qhc" beside the program.
+// collection "tessera.qhc" beside the program or, installed, in PREFIX/share/tessera.
 QString HelpFilePath();
 // Opens the help window at a topic (context numbers in services/HelpTopics.h), or tells the user
 // that there is no help file to open.

@@ -16,8 +16,8 @@ bool SaveNamePrompt::Ask(const QString& title, const QString& filter, const QStr
     request.defaultExt = defaultExt;
     request.defaultName = defaultName;
     request.filterIndex = filterIndex_;
-    // The folder last used for the type the dialog opens on, while the program runs.
-    request.folder = LastSaveFolder(FilterExtension(filter, filterIndex_), QCoreApplication::applicationDirPath());
+    // The folder last used for the kind of file the dialog opens on, while the program runs.
+    request.folder = StartFolder(FilterExtension(filter, filterIndex_));
     // The type settled from the name typed: the written name carries the type's extension.
     answer = SettleSaveType(Dialogs().saveFile(parent_, request), filter);
     if (!answer.accepted)

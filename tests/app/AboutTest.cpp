@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/About.h"
+#include "app/BuildInfo.h"
+#include "app/CommandLine.h"
 
 namespace {
 
@@ -69,6 +71,46 @@ TEST(AboutBoxTest, ShowsTheVersionAndReadsTheMemoryWhenShown)
     box.show();
     EXPECT_EQ(box.LabPhysMem->text(), PhysicalMemoryText(now->totalPhysicalBytes));
     box.close();
+}
+
+// The build line goes below the specified texts, inside the panel and above its divider, and
+// names the one version the whole project carries.
+TEST(AboutBoxTest, BuildLineSitsBelowTheTextsWithTheProjectVersion)
+{
+    TAboutBox box(QStringLiteral("    2.10"));
+    box.show();
+    ASSERT_NE(box.BuildText, nullptr);
+    EXPECT_TRUE(box.BuildText->text().startsWith(QStringLiteral("Build 2.10, Qt ")))
+        << box.BuildText->text().toStdString();
+    EXPECT_EQ(ProgramVersion(), "2.10");
+    EXPECT_EQ(box.Version->text(), "Version     2.10");
+    const QRect line = box.BuildText->geometry();
+    EXPECT_GT(line.top(), box.Version->geometry().bottom());
+    EXPECT_LT(line.bottom(), 112);  // the divider above the memory figures
+    EXPECT_LE(line.right(), box.BuildText->parentWidget()->width());
+    box.close();
+}
+
+TEST(CommandLineTest, VersionHelpAndTheHelpCheckAreAnsweredAndQtOptionsLeftAlone)
+{
+    struct Case {
+        QStringList arguments;
+        CommandLineAction action;
+    };
+    const Case cases[] = {
+        {{"tessera"}, CommandLineAction::OpenWindows},
+        {{"tessera", "-platform", "offscreen"}, CommandLineAction::OpenWindows},
+        {{"tessera", "--version"}, CommandLineAction::PrintVersion},
+        {{"tessera", "-v"}, CommandLineAction::PrintVersion},
+        {{"tessera", "--help"}, CommandLineAction::PrintUsage},
+        {{"tessera", "-style", "fusion", "-h"}, CommandLineAction::PrintUsage},
+        {{"tessera", "--check-help"}, CommandLineAction::CheckHelp},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadCommandLine(c.arguments), c.action) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(VersionMessage(), "tessera 2.10\n");
+    for (const char* option : {"--help", "--version", "--check-help"})
+        EXPECT_TRUE(UsageMessage().contains(QString::fromLatin1(option))) << option;
 }
 
 }  // namespace

@@ -629,7 +629,7 @@ TEST_F(MainWindowTest, SaveAsOffersTitleFilterAndNameOfEachWindowKind)
         EXPECT_EQ(request.filter, c.filter);
         EXPECT_EQ(request.defaultExt, c.extension);
         EXPECT_EQ(request.defaultName, c.name);
-        EXPECT_EQ(request.folder, QCoreApplication::applicationDirPath());
+        EXPECT_EQ(request.folder, QDir::homePath());  // nothing saved yet: the user's home
     }
     EXPECT_TRUE(dialogs.messages.empty());  // cancelled each time: nothing asked, nothing written
 }

@@ -263,6 +263,7 @@ TEST(TestResultsWindowTest, SavesTheResultsAsCsv)
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].title, "Save results as CSV");
     EXPECT_EQ(dialogs.saveRequests[0].filter, "CSV (*.csv)|*.csv");
+    EXPECT_EQ(QDir(dialogs.saveRequests[0].folder), QDir::home());
     EXPECT_EQ(Contents(folder.filePath("results.csv")), "trial,result,cost\n1,10,100\n2,20.5,101\n3,1234.25,7\n");
     EXPECT_TRUE(dialogs.messages.empty());
 

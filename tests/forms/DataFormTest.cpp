@@ -21,6 +21,8 @@
 #include "app/Main.h"
 #include "forms/Formularz.h"
 #include "forms/RadioGroup.h"
+#include "services/Dialogs.h"
+#include "services/ProgramFolders.h"
 #include "views/TrasaMiast.h"
 
 namespace {
@@ -57,6 +59,9 @@ protected:
         file.write(text);
         return path;
     }
+
+    void SetUp() override { ForgetSaveFolders(); }  // each test starts as the program does
+    void TearDown() override { ForgetSaveFolders(); }
 
     AnsweringDialogs dialogs;
     TMainForm main;
@@ -220,9 +225,13 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     EXPECT_EQ(dialogs.openRequests[0].filter,
               QStringLiteral("cities and TSPLIB instances (*.mst *.tsp)|*.mst *.tsp|cities (*.mst)|*.mst|"
                              "TSPLIB instances (*.tsp)|*.tsp|all files (*)|*"));
-    // With no file chosen before, the dialog starts beside the program.
-    EXPECT_EQ(QString::fromStdString(main.Controller().Run().Dane.Plikmiast), QCoreApplication::applicationFilePath());
-    EXPECT_EQ(QDir(dialogs.openRequests[0].folder), QDir(QCoreApplication::applicationDirPath()));
+    // With no file chosen before, the dialog starts in the samples; then where the file was.
+    EXPECT_EQ(QDir(dialogs.openRequests[0].folder), QDir(SamplesFolder()));
+    dialogs.openAnswer.clear();
+    form->OpenFileBtn->click();
+    ASSERT_EQ(dialogs.openRequests.size(), 2u);
+    EXPECT_EQ(QDir(dialogs.openRequests[1].folder), QDir(folder.path()));
+    dialogs.openAnswer = folder.filePath(QStringLiteral("twenty-five.mst"));
     EXPECT_EQ(form->FileNameEdit->text(), dialogs.openAnswer);
     EXPECT_EQ(form->FileNameEdit->cursorPosition(), dialogs.openAnswer.size());
     EXPECT_EQ(form->CitiesEdit->text(), QStringLiteral("25"));

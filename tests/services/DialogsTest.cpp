@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "services/Dialogs.h"
+#include "services/ProgramFolders.h"
 
 namespace {
 
@@ -45,15 +47,42 @@ TEST(SaveTypeTest, TypedExtensionChoosesTheTypeAndAnyOtherNameGetsTheChosenOne)
     EXPECT_TRUE(cancelled.path.isEmpty());
 }
 
-TEST(SaveTypeTest, EachTypeRemembersItsOwnLastFolder)
+TEST(SaveTypeTest, EachKindOfFileRemembersItsOwnLastFolder)
 {
     ForgetSaveFolders();
     const QString fallback = QStringLiteral("/program");
     EXPECT_EQ(LastSaveFolder(QStringLiteral("png"), fallback), fallback);
     RememberSaveFolder(QStringLiteral("/pictures/tour.png"));
-    RememberSaveFolder(QStringLiteral("/cities/a.gif"));
-    EXPECT_EQ(LastSaveFolder(QStringLiteral("PNG"), fallback), "/pictures");
-    EXPECT_EQ(LastSaveFolder(QStringLiteral("gif"), fallback), "/cities");
+    RememberSaveFolder(QStringLiteral("/cities/a.mst"));
+    RememberSaveFolder(QStringLiteral("/logs/log1.txt"));
+    struct Case {
+        const char* extension;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"PNG", "/pictures"}, {"bmp", "/pictures"}, {"svg", "/pictures"}, {"pdf", "/pictures"},
+        {"mst", "/cities"},   {"tsp", "/cities"},   {"tour", "/cities"},  {"txt", "/logs"},
+        {"csv", "/program"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LastSaveFolder(QString::fromLatin1(c.extension), fallback), c.folder) << c.extension;
+    ForgetSaveFolders();
+}
+
+// The first dialog for cities and instances opens on the samples, which the build tree keeps in
+// the source's data folder; every other kind starts in the user's home, never beside the program.
+TEST(SaveTypeTest, FirstDialogStartsInTheSamplesForCitiesAndAtHomeForTheRest)
+{
+    ForgetSaveFolders();
+    const QDir samples = QFileInfo(QStringLiteral(TESSERA_TSPLIB_DIR)).dir();
+    EXPECT_EQ(QDir(SamplesFolder()), samples);
+    for (const char* extension : {"mst", "tsp", "tour"})
+        EXPECT_EQ(QDir(StartFolder(QString::fromLatin1(extension))), samples) << extension;
+    for (const char* extension : {"txt", "csv", "bmp", "png", "conf"})
+        EXPECT_EQ(StartFolder(QString::fromLatin1(extension)), QDir::homePath()) << extension;
+    RememberSaveFolder(QStringLiteral("/elsewhere/run.csv"));
+    EXPECT_EQ(StartFolder(QStringLiteral("csv")), "/elsewhere");
+    EXPECT_EQ(StartFolder(QStringLiteral("txt")), QDir::homePath());
     ForgetSaveFolders();
 }
 
