@@ -93,6 +93,20 @@ std::vector<std::string> OperatorCliNames(tessera::OperatorKind kind)
     return names;
 }
 
+// "ox, cx, pmx (path) or classic (ordinal, rcd)": the operators of a kind, from the table.
+std::string OperatorHelp(const std::string& what, tessera::OperatorKind kind)
+{
+    std::string path;
+    std::string codes;
+    for (const tessera::OperatorName& op : tessera::Operators()) {
+        if (op.kind != kind)
+            continue;
+        std::string& list = op.path ? path : codes;
+        list += (list.empty() ? "" : ", ") + std::string(op.cliName);
+    }
+    return what + ": " + path + " (path) or " + codes + " (ordinal, rcd)";
+}
+
 void AddOptions(CLI::App& app, Options& o)
 {
     DaneRec& d = o.dane;
@@ -104,12 +118,10 @@ void AddOptions(CLI::App& app, Options& o)
     app.add_option("-f,--file", d.Plikmiast, "City file (.mst) or TSPLIB instance (.tsp), told apart by content");
     app.add_option("-r,--representation", o.representation, "Representation of tours")
         ->check(CLI::IsMember(RepresentationCliNames()));
-    app.add_option("-c,--crossover", o.crossover,
-                   "Crossover: ox, cx, pmx, heuristic (path) or classic (ordinal, rcd)")
+    app.add_option("-c,--crossover", o.crossover, OperatorHelp("Crossover", tessera::OperatorKind::Crossover))
         ->check(CLI::IsMember(OperatorCliNames(tessera::OperatorKind::Crossover)));
     app.add_option("--crossover-prob", d.Prawkrzyz, "Crossover probability")->check(tessera::cli::Probability());
-    app.add_option("-m,--mutation", o.mutation,
-                   "Mutation: inversion, transposition (path) or classic (ordinal, rcd)")
+    app.add_option("-m,--mutation", o.mutation, OperatorHelp("Mutation", tessera::OperatorKind::Mutation))
         ->check(CLI::IsMember(OperatorCliNames(tessera::OperatorKind::Mutation)));
     app.add_option("--mutation-prob", d.Prawmutacji, "Mutation probability")->check(tessera::cli::Probability());
     app.add_flag("--variable-mutation", d.czyzmiennamutacja,

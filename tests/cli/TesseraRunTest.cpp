@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "TesseraRunFixture.h"
+#include "problem/Choices.h"
 #include "problem/Tsplib.h"
 
 namespace {
@@ -152,6 +153,20 @@ TEST_F(TesseraRun, RandomCitiesWrittenOutReadBackAsACityFile)
     EXPECT_NE(again.output.find("Cities num.      = 12"), std::string::npos);
 }
 
+// The operator names of --help and of --crossover and --mutation come from the one table.
+TEST_F(TesseraRun, HelpNamesEveryOperatorOfTheTable)
+{
+    const Outcome help = Run("--help");
+    ASSERT_EQ(help.status, 0) << help.output;
+    for (const tessera::OperatorName& op : tessera::Operators())
+        EXPECT_NE(help.output.find(op.cliName), std::string::npos) << op.cliName;
+    EXPECT_NE(help.output.find("ox, cx, pmx, heuristic, erx (path) or classic (ordinal, rcd)"), std::string::npos)
+        << help.output;
+    const Outcome erx = Run("--cities 20 --seed 3 -N 10 --crossover erx --stop generations -g 20");
+    EXPECT_EQ(erx.status, 0) << erx.output;
+    EXPECT_NE(erx.output.find("Crossing type    = ERX"), std::string::npos) << erx.output;
+}
+
 struct FailureCase {
     const char* name;
     std::string arguments;
@@ -184,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"TraceIntoAMissingFolder", "--cities 5 -g 2 --stop generations --trace DIR/no/such/t.csv", "DIR/no/such/t.csv:"},
                       FailureCase{"OutputOverADevice", "--cities 5 -g 2 --stop generations --tour-out /dev/null", "/dev/null: not a regular file"},
                       FailureCase{"ZeroTrials", "--trials 0", "--trials"},
+                      FailureCase{"ErxWithACode", "--crossover erx --representation rcd", "--crossover erx does not go with --representation rcd"},
                       FailureCase{"ZeroJobs", "--jobs 0", "'0' is not a whole number from 1 to 1024"},
                       FailureCase{"JobsInWords", "--jobs two", "'two' is not a whole number from 1 to 1024"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -60,6 +60,7 @@ TEST(InputDataReport, RepresentationAndOperatorNames)
         {0, 1, 1, true, true, "Path ", "CX", " Transposition"},
         {0, 2, 0, true, true, "Path ", "PMX", " Inversion"},
         {0, 3, 0, true, true, "Path ", "Heuristic", " Inversion"},
+        {0, 4, 1, true, true, "Path ", "ERX", " Transposition"},
         {1, 0, 0, true, true, "Ordinal ", "Classic", " Classic"},
         // The RCD code is named, and its classic operators too.
         {2, 0, 0, true, true, "RCD ", "Classic", " Classic"},
