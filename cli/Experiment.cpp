@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -25,6 +28,108 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The trace in trial order while trials run side by side. The earliest trial not finished
+// writes its rows straight to the trace; a later one keeps them in an unnamed file of its own
+// beside the trace until every trial before it has finished. No trace is held in memory, and
+// the unnamed files vanish with the process however it ends.
+class TraceInOrder {
+public:
+    TraceInOrder(int32_t trials, SafeFileWriter* trace)
+        : finished_(size_t(std::max(trials, 0)), false), held_(finished_.size(), -1), trace_(trace)
+    {
+    }
+    ~TraceInOrder()
+    {
+        for (const int fd : held_)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    TraceInOrder(const TraceInOrder&) = delete;
+    TraceInOrder& operator=(const TraceInOrder&) = delete;
+
+    // Returns an error text when the rows could not be kept; the trace has then failed.
+    std::string Append(int32_t trial, const std::string& rows)
+    {
+        const std::lock_guard lock(mutex_);
+        if (trace_ == nullptr || !error_.empty())
+            return error_;
+        if (size_t(trial) == next_)
+            return error_ = trace_->Append(rows);
+        int& fd = held_[size_t(trial)];
+        if (fd < 0 && (fd = UnnamedFile()) < 0)
+            return error_ = Format("%s: a trial's trace could not be held beside it: %s", trace_->Path().c_str(), std::strerror(errno));
+        if (!WriteAll(fd, rows))
+            return error_ = Format("%s: a trial's trace could not be held beside it: %s", trace_->Path().c_str(), std::strerror(errno));
+        return {};
+    }
+
+    // The trial has handed on its last rows.
+    std::string Finish(int32_t trial)
+    {
+        const std::lock_guard lock(mutex_);
+        finished_[size_t(trial)] = true;
+        while (next_ < finished_.size() && finished_[next_])
+            PassOn(next_++);
+        if (next_ < finished_.size())
+            PassOn(next_);  // from now on it writes straight to the trace
+        return error_;
+    }
+
+private:
+    int UnnamedFile() const
+    {
+        const std::string& path = trace_->Path();
+        const size_t slash = path.find_last_of('/');
+        std::string pattern = (slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1)) + ".tessera-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd >= 0)
+            ::unlink(pattern.c_str());
+        return fd;
+    }
+
+    static bool WriteAll(int fd, const std::string& bytes)
+    {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            done += size_t(written);
+        }
+        return true;
+    }
+
+    // The rows a trial held go to the trace, and its file is closed.
+    void PassOn(size_t trial)
+    {
+        int& fd = held_[trial];
+        if (fd < 0)
+            return;
+        std::string piece(1 << 20, '\0');
+        for (off_t at = 0; error_.empty();) {
+            const ssize_t got = ::pread(fd, piece.data(), piece.size(), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                error_ = Format("%s: a trial's trace could not be read back: %s", trace_->Path().c_str(), std::strerror(errno));
+            if (got <= 0)
+                break;
+            error_ = trace_->Append(piece.substr(0, size_t(got)));
+            at += got;
+        }
+        ::close(fd);
+        fd = -1;
+    }
+
+    std::mutex mutex_;
+    std::vector<bool> finished_;
+    std::vector<int> held_;  // by trial: the unnamed file of its rows, -1 for none
+    SafeFileWriter* trace_;
+    size_t next_ = 0;        // the earliest trial not finished
+    std::string error_;
+};
 
 // The progress line on standard error: trials done, best so far, time left. Shown once the
 // experiment has run for a second, at most four times a second, ended with a line feed. The
@@ -90,7 +195,7 @@ private:
 // failed on another thread stops it, since the experiment has failed.
 class TrialHost : public ConsoleHost {
 public:
-    TrialHost(const ExperimentSettings& settings, int32_t trial, std::string& trace, Progress& progress,
+    TrialHost(const ExperimentSettings& settings, int32_t trial, TraceInOrder& trace, Progress& progress,
               const std::atomic<bool>& abandoned)
         : settings_(settings), trial_(trial), trace_(trace), progress_(progress), abandoned_(abandoned)
     {
@@ -104,9 +209,21 @@ public:
         NoteBest(p);
         if (settings_.trace != nullptr && p.Pokolenie % settings_.traceEvery == 0)
             Trace(p);
-        if (OverBudget(p) || abandoned_ || OptimumReached())
+        if (OverBudget(p) || abandoned_ || !traceError.empty() || OptimumReached())
             p.czystop = 1;
         progress_.Generation(p.Bestlength, SecondsSince(start), settings_.timeLimit);
+    }
+
+    // The time limit counts from the start of the set-up, and a set-up of many long tours can
+    // take longer than the limit: it is stopped between two tours.
+    bool SetUpProgress(int64_t done, int64_t total) override
+    {
+        if (OutOfTime() && !setUpOutOfTime) {
+            setUpOutOfTime = true;
+            toursMade = done;
+            toursWanted = total;
+        }
+        return !setUpOutOfTime && !abandoned_;
     }
 
     // Called once the set-up has evaluated generation 0.
@@ -117,8 +234,22 @@ public:
             Trace(p);
     }
 
+    // The rows not yet handed on go to the trace.
+    void FlushTrace()
+    {
+        if (!traceRows_.empty() && traceError.empty())
+            traceError = trace_.Append(trial_, traceRows_);
+        traceRows_.clear();
+    }
+
+    // Before the first generation: a budget that generation 0 has used up leaves none for more.
+    bool OverBudgetAlready(const PopulacjaRec& p) const { return OverBudget(p); }
+
     RunState* run = nullptr;
     Clock::time_point start = Clock::now();
+    bool setUpOutOfTime = false;
+    int64_t toursMade = 0, toursWanted = 0;
+    std::string traceError;
     double bestLength = std::numeric_limits<double>::max();
     int64_t bestGeneration = 0;
     std::vector<Improvement> improvements;
@@ -143,25 +274,34 @@ private:
         // Diversity is kept up to date only with variable mutation; the trace wants it always.
         if (!run->Dane.czyzmiennamutacja)
             p.ComputeDiversity();
-        trace_ += Format("%d,%lld,%.15g,%.15g,%.15g,%.15g,%.15g\n", trial_ + 1, static_cast<long long>(p.Pokolenie), p.Length[size_t(p.thebest)],
-                         p.Meanlength, p.Length[size_t(p.theworst)], p.Diversity, run->Dane.Prawmutacji);
+        traceRows_ += Format("%d,%lld,%.15g,%.15g,%.15g,%.15g,%.15g\n", trial_ + 1, static_cast<long long>(p.Pokolenie), p.Length[size_t(p.thebest)],
+                             p.Meanlength, p.Length[size_t(p.theworst)], p.Diversity, run->Dane.Prawmutacji);
+        // Handed on in pieces: a trial of millions of generations never holds its trace.
+        if (traceRows_.size() >= TracePiece)
+            FlushTrace();
     }
 
-    // A generation is made only while its evaluations still fit in the budget (the first one
-    // always is); the time limit counts from the start of the set-up.
+    bool OutOfTime() const { return settings_.timeLimit > 0.0 && SecondsSince(start) >= settings_.timeLimit; }
+
+    static constexpr size_t TracePiece = 64 * 1024;
+
+    // A generation is made only while its evaluations still fit in the budget: generation 0
+    // evaluates N tours, and each generation after it N more.
     bool OverBudget(const PopulacjaRec& p) const
     {
-        // The EAX GA measures every child it makes.
+        // Generation 0 measures every tour once; a generation of the EAX GA measures every child it makes.
         const bool eax = run->Dane.algorithm == Algorithm::Eax;
         const int64_t perGeneration = int64_t(p.Ileosobnikow) * (eax ? run->Dane.eaxChildren : 1);
-        if (settings_.evaluations > 0 && (int64_t(p.Pokolenie) + 2) * perGeneration > settings_.evaluations)
+        const int64_t next = int64_t(p.Ileosobnikow) + (int64_t(p.Pokolenie) + 1) * perGeneration;
+        if (settings_.evaluations > 0 && next > settings_.evaluations)
             return true;
-        return settings_.timeLimit > 0.0 && SecondsSince(start) >= settings_.timeLimit;
+        return OutOfTime();
     }
 
     const ExperimentSettings& settings_;
     int32_t trial_;
-    std::string& trace_;
+    TraceInOrder& trace_;
+    std::string traceRows_;
     Progress& progress_;
     const std::atomic<bool>& abandoned_;
 };
@@ -177,7 +317,8 @@ std::vector<int32_t> PathOf(std::vector<int16_t> row, Representation kodowanie)
 }
 
 std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSettings& settings, int32_t trial,
-                                    std::string& trace, Progress& progress, const std::atomic<bool>& abandoned)
+                                    TraceInOrder& trace, Progress& progress, const std::atomic<bool>& abandoned,
+                                    std::string& failure)
 {
     TrialHost host(settings, trial, trace, progress, abandoned);
     RunState run(host);
@@ -190,11 +331,21 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     run.UseOwnRandom(seed);
     run.random->SeedFromClock();
     const PresetCities* preset = settings.cities ? &*settings.cities : nullptr;
-    if (!BuildRun(run, preset) || host.ExitStatus() != 0)
+    if (!BuildRun(run, preset) || host.ExitStatus() != 0) {
+        if (host.setUpOutOfTime)
+            failure = Format("the time limit of %.15g s ran out during the set-up, after %lld of its %lld first tours",
+                             settings.timeLimit, (long long)host.toursMade, (long long)host.toursWanted);
         return std::nullopt;
+    }
     host.Started(*run.Populacja);
     const double setUpSeconds = SecondsSince(host.start);
-    run.Populacja->Run(0);
+    if (!host.OverBudgetAlready(*run.Populacja))
+        run.Populacja->Run(0);
+    host.FlushTrace();
+    if (!host.traceError.empty()) {
+        failure = host.traceError;
+        return std::nullopt;
+    }
     // An error shown while the run went on (running out of memory, say) leaves figures that
     // cannot be trusted: the trial fails.
     if (host.ExitStatus() != 0)
@@ -215,42 +366,6 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     result.seconds = SecondsSince(host.start);
     return result;
 }
-
-// The trials' records gathered as they finish: a trial's trace goes to the file once every
-// trial before it is in, so the file keeps trial order and only the traces of trials that
-// finished early wait in memory.
-class InTrialOrder {
-public:
-    InTrialOrder(int32_t trials, SafeFileWriter* trace)
-        : results(size_t(std::max(trials, 0))), finished_(results.size(), false), traces_(results.size()), trace_(trace)
-    {
-    }
-
-    // Returns an error text when the trace could not be written.
-    std::string Finish(int32_t trial, std::optional<TrialResult> result, std::string trace)
-    {
-        const std::lock_guard lock(mutex_);
-        results[size_t(trial)] = std::move(result);
-        traces_[size_t(trial)] = std::move(trace);
-        finished_[size_t(trial)] = true;
-        std::string error;
-        for (; written_ < finished_.size() && finished_[written_]; ++written_) {
-            if (trace_ != nullptr && error.empty())
-                error = trace_->Append(traces_[written_]);
-            std::string().swap(traces_[written_]);
-        }
-        return error;
-    }
-
-    std::vector<std::optional<TrialResult>> results;  // read once every thread has ended
-
-private:
-    std::mutex mutex_;
-    std::vector<bool> finished_;
-    std::vector<std::string> traces_;
-    SafeFileWriter* trace_;
-    size_t written_ = 0;
-};
 
 // Runs work on the calling thread and on threads - 1 more, and waits for them all. When the
 // system refuses a thread, the work goes on with those it gave.
@@ -298,20 +413,22 @@ ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& se
     }
     const int32_t threads = std::clamp(settings.jobs, 1, std::max(settings.trials, 1));
     Progress progress(settings.progress, settings.trials, threads);
-    InTrialOrder gathered(settings.trials, settings.trace);
+    TraceInOrder trace(settings.trials, settings.trace);
+    std::vector<std::optional<TrialResult>> results(size_t(std::max(settings.trials, 0)));
+    std::vector<std::string> failures(results.size());
     std::atomic<int32_t> next{0};
     std::atomic<bool> failed{false};
     std::mutex writeErrorMutex;
     std::string writeError;
     RunOnThreads(threads, [&] {
         for (int32_t trial; !failed && (trial = next++) < settings.trials;) {
-            std::string trace;
-            std::optional<TrialResult> done = RunTrial(dane, settings, trial, trace, progress, failed);
+            std::optional<TrialResult> done = RunTrial(dane, settings, trial, trace, progress, failed, failures[size_t(trial)]);
             if (done)
                 progress.TrialDone(done->bestLength, done->seconds);
             else
                 failed = true;
-            if (std::string error = gathered.Finish(trial, std::move(done), std::move(trace)); !error.empty()) {
+            results[size_t(trial)] = std::move(done);
+            if (std::string error = trace.Finish(trial); !error.empty()) {
                 const std::lock_guard lock(writeErrorMutex);
                 writeError = error;
                 failed = true;
@@ -324,9 +441,11 @@ ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& se
     }
     // The first trial that failed is the one reported, as when they run one after the other.
     for (int32_t trial = 0; trial < settings.trials; ++trial) {
-        std::optional<TrialResult>& done = gathered.results[size_t(trial)];
+        std::optional<TrialResult>& done = results[size_t(trial)];
         if (!done) {
-            result.error = Format("trial %d failed: its set-up or its run reported an error", trial + 1);
+            const std::string& why = failures[size_t(trial)];
+            result.error = why.empty() ? Format("trial %d failed: its set-up or its run reported an error", trial + 1)
+                                       : Format("trial %d failed: %s", trial + 1, why.c_str());
             return result;
         }
         result.trials.push_back(std::move(*done));

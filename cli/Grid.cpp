@@ -1,6 +1,8 @@
 #include "Grid.h"
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "problem/Format.h"
@@ -82,6 +84,9 @@ std::string ParseGrid(const std::string& text, Grid& grid)
         if (!keys.insert(axis.key).second)
             return "--grid: " + axis.key + " is given twice";
         combinations *= int64_t(axis.values.size());
+        if (combinations > MaxCombinations)
+            return Format("--grid: more than %lld combinations; a sweep takes at most %lld, each checked before the first run",
+                          (long long)MaxCombinations, (long long)MaxCombinations);
         if (combinations * grid.trials > MaxRuns)
             return "--grid: too many runs";
         grid.axes.push_back(std::move(axis));
@@ -114,6 +119,67 @@ std::string GridCsvRow(const Grid& grid, int64_t run, const TrialResult& result,
     if (!std::isnan(gap))
         text += Format("%.15g", gap);
     return text + Format(",%lld,%lld\n", (long long)result.generations, (long long)result.bestGeneration);
+}
+
+namespace {
+
+template <typename Number>
+std::optional<Number> WholeField(const std::string& text)
+{
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// The fields after the run's start: seed, best length, gap, generations, generation of the best.
+std::string CheckRowFigures(const std::vector<std::string>& fields, double optimum, uint32_t& seed)
+{
+    if (fields.size() != 5)
+        return Format("it has %zu fields after the run's settings, not 5", fields.size());
+    const std::optional<uint32_t> rowSeed = WholeField<uint32_t>(fields[0]);
+    if (!rowSeed || Format("%u", *rowSeed) != fields[0])
+        return "the seed '" + fields[0] + "' is not a whole number";
+    double best = 0.0;
+    const char* end = fields[1].data() + fields[1].size();
+    const auto [stop, error] = std::from_chars(fields[1].data(), end, best);
+    if (fields[1].empty() || error != std::errc() || stop != end || !std::isfinite(best) || best <= 0.0 ||
+        Format("%.15g", best) != fields[1])
+        return "the best length '" + fields[1] + "' is not a length as written";
+    const double gap = GapPercent(best, optimum);
+    if (fields[2] != (std::isnan(gap) ? std::string() : Format("%.15g", gap)))
+        return "the gap '" + fields[2] + "' does not follow from the best length and the optimum";
+    const std::optional<long long> generations = WholeField<long long>(fields[3]);
+    const std::optional<long long> bestGeneration = WholeField<long long>(fields[4]);
+    if (!generations || *generations < 0 || Format("%lld", *generations) != fields[3])
+        return "the generations '" + fields[3] + "' are not a whole number";
+    if (!bestGeneration || *bestGeneration < 0 || *bestGeneration > *generations ||
+        Format("%lld", *bestGeneration) != fields[4])
+        return "the generation of the best '" + fields[4] + "' is not one of the run's generations";
+    seed = *rowSeed;
+    return {};
+}
+
+}  // namespace
+
+std::string CheckGridRow(const Grid& grid, int64_t run, const std::string& line, double optimum, uint32_t& seed)
+{
+    const std::string start = GridRowStart(grid, run);
+    if (line.compare(0, start.size(), start) != 0)
+        return "its run number or settings columns are another run's";
+    if (line.empty() || line.back() != '\n')
+        return "it does not end";
+    // Split as written: no space is trimmed, since none was written.
+    std::vector<std::string> fields(1);
+    for (size_t at = start.size(); at + 1 < line.size(); ++at) {
+        if (line[at] == ',')
+            fields.emplace_back();
+        else
+            fields.back() += line[at];
+    }
+    return CheckRowFigures(fields, optimum, seed);
 }
 
 }  // namespace tessera::cli

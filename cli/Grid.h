@@ -27,6 +27,10 @@ struct Grid {
     std::vector<std::string> Arguments(int64_t combination) const;
 };
 
+// Every combination is checked and its settings kept before the first run: a grid of more
+// combinations than this is refused before anything is allocated for them.
+constexpr int64_t MaxCombinations = 1000000;
+
 // Reads "key=v1,v2;key=v1" (spaces around names and values are dropped). Returns an error text,
 // empty when the grid is well formed.
 std::string ParseGrid(const std::string& text, Grid& grid);
@@ -37,5 +41,10 @@ std::string GridCsvHeader(const Grid& grid);
 // How the row of a run starts: its number, its settings, its trial number (the seed follows).
 std::string GridRowStart(const Grid& grid, int64_t run);
 std::string GridCsvRow(const Grid& grid, int64_t run, const TrialResult& result, double optimum);
+// Reads back the row of a run (line with its line feed) as GridCsvRow wrote it: its start must
+// be the run's, and every other field must read and agree with the rest (the gap with the best
+// length and the optimum, the generation of the best with the generations). Gives the row's
+// seed; returns what is wrong, empty when nothing is.
+std::string CheckGridRow(const Grid& grid, int64_t run, const std::string& line, double optimum, uint32_t& seed);
 
 }  // namespace tessera::cli

@@ -7,10 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include <set>
+
 #include "Grid.h"
+#include "Outputs.h"
 #include "Sweep.h"
 #include "SweepCsv.h"
 #include "problem/Format.h"
+#include "problem/SafeWrite.h"
+#include "problem/Tsplib.h"
 
 namespace tessera::cli {
 namespace {
@@ -38,14 +43,56 @@ std::string Describe(const Grid& grid, int64_t combination)
     return text;
 }
 
-// Every combination parsed and resolved, so a bad value stops the sweep before it starts.
+// What a combination's settings hold in memory, its cities included.
+size_t KeptBytes(const SweepSetting& setting)
+{
+    size_t bytes = sizeof setting + setting.dane.Plikmiast.capacity();
+    if (setting.settings.cities)
+        bytes += setting.settings.cities->miasta.capacity() * sizeof(City) +
+                 setting.settings.cities->points.capacity() * sizeof(Point);
+    return bytes;
+}
+
+// Half the machine's memory: the settings must leave room for the runs.
+size_t SettingsBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? size_t(pages) * size_t(pageSize) / 2 : size_t(1) << 30;
+}
+
+// Every combination parsed and resolved, so a bad value stops the sweep before it starts. The
+// grid's size was bounded when it was read; the cities each combination keeps are counted as
+// they come.
 std::string ResolveAll(const Grid& grid, const CombinationResolver& resolve, std::vector<SweepSetting>& settings)
 {
-    settings.resize(size_t(grid.Combinations()));
-    for (int64_t c = 0; c < grid.Combinations(); ++c)
-        if (const std::string error = resolve(grid.Arguments(c), settings[size_t(c)]); !error.empty())
+    const size_t budget = SettingsBudget();
+    size_t kept = 0;
+    settings.reserve(size_t(grid.Combinations()));
+    for (int64_t c = 0; c < grid.Combinations(); ++c) {
+        SweepSetting& setting = settings.emplace_back();
+        if (const std::string error = resolve(grid.Arguments(c), setting); !error.empty())
             return "--grid: " + Describe(grid, c) + ": " + error;
+        kept += KeptBytes(setting);
+        if (kept > budget)
+            return Format("--grid: the settings of its first %lld combinations take %.1f GB, more than half of this "
+                          "machine's memory; make the sweep in parts",
+                          (long long)(c + 1), double(kept) / 1e9);
+    }
     return {};
+}
+
+// The files the runs read: no output may be one of them.
+std::vector<std::string> InputFiles(const std::vector<SweepSetting>& settings)
+{
+    std::set<std::string> files;
+    for (const SweepSetting& setting : settings)
+        if (!setting.dane.Plikmiast.empty()) {
+            files.insert(setting.dane.Plikmiast);
+            if (::access(OptimalTourPath(setting.dane.Plikmiast).c_str(), F_OK) == 0)
+                files.insert(OptimalTourPath(setting.dane.Plikmiast));
+        }
+    return {files.begin(), files.end()};
 }
 
 RunOutcome RunOne(const Grid& grid, const std::vector<SweepSetting>& settings, const SweepTask& task)
@@ -69,6 +116,7 @@ char stoppedMessage[1024];
 
 void SayStopped(int)
 {
+    RemoveRegisteredFiles();
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, stoppedMessage, std::strlen(stoppedMessage));
     ::_exit(1);
 }
@@ -110,11 +158,19 @@ int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& 
     if (peers.Rank() != 0)
         return WorkOnSweep(peers, request.jobs, runner);
 
-    SweepCsv csv(request.csvPath, GridCsvHeader(grid), grid.Runs());
+    if (const std::string error = CheckOutputs({{"--csv", request.csvPath}}, InputFiles(settings)); !error.empty())
+        return Refuse(peers, error);
+    OutputLocks locks;
+    if (const std::string error = locks.Take(request.csvPath); !error.empty())
+        return Refuse(peers, error);
+    SweepCsv csv(request.csvPath, request.settings, GridCsvHeader(grid), grid.Runs());
     std::optional<uint32_t> seed = request.seed;
     if (request.resume) {
-        const auto rowStart = [&grid](int64_t run) { return GridRowStart(grid, run); };
-        if (const std::string error = csv.Resume(rowStart, seed); !error.empty())
+        const auto checkRow = [&grid, &settings](int64_t run, const std::string& line, uint32_t& rowSeed) {
+            const double optimum = settings[size_t(run / grid.trials)].settings.optimum;
+            return CheckGridRow(grid, run, line, optimum, rowSeed);
+        };
+        if (const std::string error = csv.Resume(checkRow, seed); !error.empty())
             return Refuse(peers, error);
     }
     if (!seed)
@@ -126,7 +182,11 @@ int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& 
         SayWhereTheRowsAreWhenStopped(request.csvPath);
     const auto start = std::chrono::steady_clock::now();
     std::vector<int64_t> runsByProcess;
-    const int status = ServeSweep(peers, csv, grid.Runs(), *seed, request.jobs, runner, runsByProcess);
+    int status = ServeSweep(peers, csv, grid.Runs(), *seed, request.jobs, runner, runsByProcess);
+    if (const std::string error = csv.Close(); !error.empty()) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        status = 1;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("grid: %s\ncombinations: %lld\ntrials: %d\nruns: %lld (%lld run now, %lld found in the CSV)\n",
                 request.grid.c_str(), (long long)grid.Combinations(), grid.trials, (long long)grid.Runs(),

@@ -15,6 +15,7 @@ namespace tessera::cli {
 struct SweepRequest {
     std::string grid;
     std::string csvPath;
+    std::string settings;  // the CSV's first line: the options that set the runs, as given
     bool resume = false;
     int32_t trials = 1;
     int32_t jobs = 1;              // runs at once on each process

@@ -5,11 +5,14 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace tessera::cli {
 
@@ -29,6 +32,32 @@ inline int32_t Cores()
 
 inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The whole text as a number, in decimal: no spaces, no '+', no hexadecimal form, no NaN or
+// infinity, and no leading zero before a digit (the options' own conversion would read "010" as
+// octal). Every numeric option reads its value here, so they all take the same texts.
+template <typename Number>
+std::optional<Number> ReadNumber(const std::string& text)
+{
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    if constexpr (std::is_floating_point_v<Number>) {
+        if (!std::isfinite(value))
+            return std::nullopt;
+    }
+    const size_t first = text[0] == '-' ? 1 : 0;
+    if (text.size() > first + 1 && text[first] == '0' && std::isdigit(static_cast<unsigned char>(text[first + 1])))
+        return std::nullopt;
+    return value;
+}
+
+inline std::string Refusal(const std::string& text, const std::string& wanted)
+{
+    return (text.empty() ? std::string("an empty value") : Quoted(text)) + " is not " + wanted;
+}
+
 // A whole number from low to high; the message names the range only when it is a small one.
 inline CLI::Validator WholeNumber(int64_t low, int64_t high)
 {
@@ -37,31 +66,32 @@ inline CLI::Validator WholeNumber(int64_t low, int64_t high)
                                                        std::to_string(high);
     return CLI::Validator(
         [=](std::string& text) -> std::string {
-            int64_t value = 0;
-            const char* end = text.data() + text.size();
-            const auto [stop, error] = std::from_chars(text.data(), end, value);
-            if (text.empty() || error != std::errc() || stop != end || value < low || value > high)
-                return (text.empty() ? std::string("an empty value") : Quoted(text)) + " is not " + wanted;
+            const std::optional<int64_t> value = ReadNumber<int64_t>(text);
+            if (!value || *value < low || *value > high)
+                return Refusal(text, wanted);
             return {};
         },
         wanted);
 }
 
+// A number from low to high, or above low when low itself is excluded.
+inline CLI::Validator RealNumber(double low, double high, bool lowIncluded, const std::string& wanted,
+                                 std::string description = {})
+{
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            const std::optional<double> value = ReadNumber<double>(text);
+            if (!value || *value > high || *value < low || (!lowIncluded && *value == low))
+                return Refusal(text, wanted);
+            return {};
+        },
+        description.empty() ? wanted : description);
+}
+
 // A probability: a number from 0 to 1. NaN and infinities are no probabilities.
 inline CLI::Validator Probability()
 {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            double value = 0;
-            const char* end = text.data() + text.size();
-            const auto [stop, error] = std::from_chars(text.data(), end, value);
-            if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0 ||
-                value > 1)
-                return (text.empty() ? std::string("an empty value") : Quoted(text)) +
-                       " is not a probability: give a number from 0 to 1";
-            return {};
-        },
-        "a number from 0 to 1");
+    return RealNumber(0.0, 1.0, true, "a probability: give a number from 0 to 1", "a number from 0 to 1");
 }
 
 }  // namespace tessera::cli

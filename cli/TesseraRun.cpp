@@ -16,6 +16,7 @@
 
 #include "Experiment.h"
 #include "OptionChecks.h"
+#include "Outputs.h"
 #include "GridSweep.h"
 #include "Peers.h"
 #include "random/Random.h"
@@ -51,6 +52,7 @@ struct Options {
     bool noElitism = false, noScaling = false;
     uint32_t seed = 0;
     bool seeded = false;
+    bool citiesGiven = false;
     // Experiments.
     std::optional<uint32_t> citySeed;
     double optimum = 0.0;
@@ -110,8 +112,9 @@ std::string OperatorHelp(const std::string& what, tessera::OperatorKind kind)
 void AddOptions(CLI::App& app, Options& o)
 {
     DaneRec& d = o.dane;
-    app.add_option("-n,--cities", d.Ilemiast, "Number of random cities (ignored with --file)")
-        ->check(tessera::cli::WholeNumber(2, tessera::MaxCities));
+    app.add_option("-n,--cities", d.Ilemiast, "Number of random cities (not with --file, whose cities are counted)")
+        ->check(tessera::cli::WholeNumber(2, tessera::MaxCities))
+        ->each([&o](const std::string&) { o.citiesGiven = true; });
     app.add_option("-N,--individuals", d.Ileosobnikow, "Number of individuals")
         ->check(tessera::cli::WholeNumber(2, tessera::MaxIndividuals))
         ->each([&o](const std::string&) { o.individualsGiven = true; });
@@ -167,20 +170,22 @@ void AddOptions(CLI::App& app, Options& o)
 void AddExperimentOptions(CLI::App& app, Options& o)
 {
     app.add_option("--city-seed", o.citySeed, "Seed of the random cities, kept for every trial")
+        ->check(tessera::cli::WholeNumber(0, UINT32_MAX))
         ->default_str("each trial's seed");
     app.add_option("--optimum", o.optimum, "Known optimal length, for the gap in percent (default: NAME.opt.tour next to a .tsp)")
-        ->check(CLI::PositiveNumber)
+        ->check(tessera::cli::RealNumber(0.0, 1e15, false, "a length above 0"))
         ->default_str("none");
     app.add_option("-k,--trials", o.trials, "Number of trials")->check(tessera::cli::WholeNumber(1, tessera::MaxTrials));
     app.add_option("--csv", o.csvPath, "Write one row per trial and the summary statistics to this CSV file");
     app.add_option("--trace", o.tracePath, "Write one row per traced generation to this CSV file");
-    app.add_option("--trace-every", o.traceEvery, "Trace every N-th generation")->check(CLI::Range(1, 1000000000));
+    app.add_option("--trace-every", o.traceEvery, "Trace every N-th generation")->check(tessera::cli::WholeNumber(1, 1000000000));
     app.add_option("--tour-out", o.tourOutPath, "Write the best tour of all trials as a TSPLIB tour file");
     app.add_option("--cities-out", o.citiesOutPath, "Write the random cities (of the first trial) as a city file (.mst)");
     app.add_option("--time-limit", o.timeLimit, "Stop a trial after this many seconds (0: no limit)")
-        ->check(CLI::Range(0.0, 1e9));
-    app.add_option("--evaluations", o.evaluations, "Stop a trial before it evaluates more tours than this (0: no limit)")
-        ->check(CLI::Range(int64_t(0), int64_t(1) << 60));
+        ->check(tessera::cli::RealNumber(0.0, 1e9, true, "a number of seconds from 0 to 1e9"));
+    app.add_option("--evaluations", o.evaluations, "Stop a trial before it evaluates more tours than this, the --individuals tours of generation 0 "
+                   "included (0: no limit)")
+        ->check(tessera::cli::WholeNumber(0, int64_t(1) << 60));
     app.add_flag("--stop-at-optimum", o.stopAtOptimum, "End a trial as soon as its best tour reaches the optimum");
     app.add_option("--convergence", o.convergencePath,
                    "Write a row each time a trial's best tour got shorter (trial, seconds, best length) to this CSV file");
@@ -236,6 +241,8 @@ std::string ResolveFile(Options& o)
         return "--cities-out writes random cities; it does not go with --file";
     if (o.citySeed)
         return "--city-seed draws random cities; it does not go with --file";
+    if (o.citiesGiven)
+        return "--cities sets the number of random cities; it does not go with --file, whose cities are counted";
     const std::string unreadable = tessera::UnreadableFileReason(d.Plikmiast);
     if (!unreadable.empty())
         return unreadable;
@@ -306,6 +313,10 @@ std::string Resolve(Options& o)
     }
     // The file, city file or instance, was read and counted above; the rest of the record is
     // checked by the data form's rules.
+    // Generation 0 is evaluated whatever the budget; a budget below it could not be kept.
+    if (o.evaluations > 0 && o.evaluations < d.Ileosobnikow)
+        return tessera::Format("--evaluations %lld is fewer than the %d tours that generation 0 evaluates (--individuals)",
+                               (long long)o.evaluations, d.Ileosobnikow);
     DaneRec checked = d;
     checked.Zrdanych = tessera::DataSource::Random;
     const tessera::DaneProblem problem = tessera::CheckDane(checked);
@@ -465,11 +476,33 @@ std::string ResolveCombination(int argc, char** argv, const std::vector<std::str
     return {};
 }
 
+// The first line of a sweep's CSV: every option given that sets the runs, as read, so --resume
+// can tell whether it is given the same sweep. Where the rows go, how many threads make them and
+// the seed (which the rows hold) may change between the two.
+std::string SweepSettingsLine(const CLI::App& app)
+{
+    static const std::set<std::string> notSettings = {"--csv", "--resume", "--jobs", "--quiet", "--seed", "--help"};
+    std::string line = "# tessera-run sweep:";
+    for (const CLI::Option* option : app.get_options()) {
+        const std::string name = option->get_name();
+        if (option->count() == 0 || name.rfind("--", 0) != 0 || notSettings.count(name) != 0)
+            continue;
+        std::string value;
+        for (const std::string& result : option->results())
+            value += (value.empty() ? "" : ",") + result;
+        for (size_t at = 0; (at = value.find_first_of("\r\n", at)) != std::string::npos;)
+            value.replace(at, 1, value[at] == '\n' ? "\\n" : "\\r");
+        line += " " + name + "=" + value;
+    }
+    return line + "\n";
+}
+
 int RunGrid(const CLI::App& app, int argc, char** argv, const Options& o, tessera::cli::Peers& peers)
 {
     tessera::cli::SweepRequest request;
     request.grid = o.grid;
     request.csvPath = o.csvPath;
+    request.settings = SweepSettingsLine(app);
     request.resume = o.resume;
     request.trials = o.trials;
     request.jobs = o.jobs > 0 ? o.jobs : std::max(1, tessera::cli::Cores() / peers.ProcessesOnThisMachine());
@@ -488,8 +521,45 @@ int RunGrid(const CLI::App& app, int argc, char** argv, const Options& o, tesser
         });
 }
 
+std::vector<tessera::cli::OutputFile> OutputFiles(const Options& o)
+{
+    return {{"--csv", o.csvPath}, {"--trace", o.tracePath}, {"--tour-out", o.tourOutPath}, {"--cities-out", o.citiesOutPath},
+            {"--convergence", o.convergencePath}};
+}
+
+// The files a run reads: its city file or instance, and the optimal tour beside an instance.
+std::vector<std::string> InputFiles(const DaneRec& d)
+{
+    std::vector<std::string> inputs;
+    if (!d.Plikmiast.empty()) {
+        inputs.push_back(d.Plikmiast);
+        if (::access(tessera::OptimalTourPath(d.Plikmiast).c_str(), F_OK) == 0)
+            inputs.push_back(tessera::OptimalTourPath(d.Plikmiast));
+    }
+    return inputs;
+}
+
+// Every output checked and locked before the first trial, so no trial runs for a file that
+// cannot be written.
+std::string TakeOutputs(const Options& o, tessera::cli::OutputLocks& locks)
+{
+    const std::vector<tessera::cli::OutputFile> outputs = OutputFiles(o);
+    if (std::string error = tessera::cli::CheckOutputs(outputs, InputFiles(o.dane)); !error.empty())
+        return error;
+    for (const tessera::cli::OutputFile& output : outputs)
+        if (!output.path.empty())
+            if (std::string error = locks.Take(output.path); !error.empty())
+                return error;
+    return {};
+}
+
 int Experiment(const Options& options)
 {
+    tessera::cli::OutputLocks locks;
+    if (const std::string error = TakeOutputs(options, locks); !error.empty()) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return 2;
+    }
     tessera::cli::ExperimentSettings settings = Settings(options);
     std::optional<tessera::SafeFileWriter> trace;
     if (!options.tracePath.empty()) {
@@ -515,6 +585,8 @@ int main(int argc, char** argv)
 {
     // Started by mpirun, the processes share the runs of a sweep.
     const std::unique_ptr<tessera::cli::Peers> peers = tessera::cli::MakePeers(argc, argv);
+    // Ctrl-C or kill leaves neither temporary files nor locks.
+    tessera::RemoveFilesOnSignals();
     CLI::App app{"Runs Tessera's genetic algorithm for the travelling salesman problem without windows."};
     app.option_defaults()->always_capture_default();
     app.set_version_flag("--version", std::string("tessera-run ") + TESSERA_VERSION, "Print the version and exit");

@@ -35,6 +35,11 @@ bool WriteAll(QSaveFile& file, const QByteArray& bytes)
 
 bool SaveBytes(QWidget* parent, const QString& path, const QByteArray& bytes)
 {
+    // The save replaces the file it names (through a link, the file linked to): a device, a
+    // pipe or a folder would be replaced by a plain file, so none is written over.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        return Fail(parent, path, QStringLiteral("It is not a regular file."));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(parent, path, file.errorString());

@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "problem/Dane.h"
 #include "problem/Format.h"
 
 namespace tessera {
 namespace {
 
 constexpr size_t MaxPiece = 81;
+static_assert(CountedCitiesAtMost == MaxCities + 1);
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -33,26 +35,38 @@ std::string Trim(const std::string& text)
 // so nothing grows with the size of the file.
 class CharacterSource {
 public:
-    explicit CharacterSource(std::streambuf& in) : in_(in) {}
+    // At most `bytes` bytes are read (all of them when negative).
+    explicit CharacterSource(std::streambuf& in, std::streamoff bytes = -1) : in_(in), left_(bytes) {}
     static constexpr int End = std::char_traits<char>::eof();
     int Next()
     {
-        const int c = in_.sbumpc();
-        if (c == '\r' && in_.sgetc() == '\n')
-            return in_.sbumpc();
+        const int c = Take();
+        if (c == '\r' && left_ != 0 && in_.sgetc() == '\n')
+            return Take();
         return c;
     }
 
 private:
+    int Take()
+    {
+        if (left_ == 0)
+            return End;
+        if (left_ > 0)
+            --left_;
+        return in_.sbumpc();
+    }
+
     std::streambuf& in_;
+    std::streamoff left_;
 };
 
 bool IsAllowed(int c) { return (c >= '0' && c <= '9') || c == ' ' || c == '\n'; }
 
-// Stops at the first character the format forbids.
-bool HasOnlyAllowedCharacters(std::streambuf& in)
+// Stops at the first character the format forbids; looks at the first `bytes` bytes (all when
+// negative).
+bool HasOnlyAllowedCharacters(std::streambuf& in, std::streamoff bytes)
 {
-    CharacterSource source(in);
+    CharacterSource source(in, bytes);
     for (int c = source.Next(); c != CharacterSource::End; c = source.Next())
         if (!IsAllowed(c))
             return false;
@@ -145,18 +159,32 @@ CityFileResult ReadPieces(std::streambuf& in, CityTable* table)
                 return result;
             (*table)[size_t(count)] = City{int16_t(x), int16_t(y)};
         }
-        if (count == INT32_MAX)  // more cities than the count can hold: no city file of ours
-            return result;
         ++count;
+        if (table == nullptr && count == CountedCitiesAtMost)
+            break;
     }
     result.count = count;
     return result;
 }
 
+// The whole text is checked for forbidden characters before a city is taken. A count that stops
+// early needs only the part it read checked: the file is refused for its size either way.
 CityFileResult ReadCities(std::istream& in, CityTable* table)
 {
-    if (!HasOnlyAllowedCharacters(*in.rdbuf()))
+    std::streamoff checked = -1;
+    CityFileResult result;
+    if (table == nullptr) {
+        result = ReadPieces(*in.rdbuf(), nullptr);
+        if (result.count == CountedCitiesAtMost)
+            checked = in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+        in.clear();
+        if (!in.seekg(0))
+            return {};
+    }
+    if (!HasOnlyAllowedCharacters(*in.rdbuf(), checked))
         return {};
+    if (table == nullptr)
+        return result;
     in.clear();
     if (!in.seekg(0))
         return {};

@@ -7,6 +7,9 @@
 
 namespace tessera {
 
+// MaxCities + 1: "more cities than a run takes".
+constexpr int32_t CountedCitiesAtMost = 32768;
+
 struct CityFileResult {
     // Cities read; 0 when the file cannot be opened or is invalid.
     int32_t count = 0;
@@ -19,9 +22,10 @@ struct CityFileResult {
     bool failed() const { return count == 0 || !conversionError.empty(); }
 };
 
-// Reads a city file. With table null (counting mode) nothing is stored. With a table
-// (storing mode) city k goes into row k; at most table->size() cities are stored, and a file
-// holding more than that gives 0.
+// Reads a city file. With table null (counting mode) nothing is stored, and the count stops at
+// CountedCitiesAtMost: a file of more cities than a run takes gives that count whatever its
+// size, and what lies beyond is not read. With a table (storing mode) city k goes into row k;
+// at most table->size() cities are stored, and a file holding more than that gives 0.
 CityFileResult ReadCityFile(const std::string& path, CityTable* table);
 // Why a path cannot be read as a city file, or empty when it can. Checked before opening, so
 // a pipe without a writer or an endless device is never opened.

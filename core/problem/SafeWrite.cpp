@@ -1,11 +1,15 @@
 #include "problem/SafeWrite.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tessera {
@@ -35,7 +39,90 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {};
+    return path.substr(0, slash + 1);
+}
+
+// The registered names, each in a slot that a signal handler reads without a lock: a name is
+// complete before its slot is marked used, and the mark goes before the name changes.
+struct CleanupSlot {
+    std::atomic<bool> used{false};
+    char name[PATH_MAX];
+};
+constexpr int CleanupSlots = 64;
+CleanupSlot cleanupSlots[CleanupSlots];
+std::mutex cleanupMutex;
+
+void RemoveAndRaise(int signal)
+{
+    RemoveRegisteredFiles();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 }  // namespace
+
+std::string LinkTarget(const std::string& path)
+{
+    std::string target = path;
+    // As many links as the system itself follows; a loop ends with the last one read.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            break;
+        std::vector<char> buffer(PATH_MAX + 1);
+        const ssize_t length = ::readlink(target.c_str(), buffer.data(), buffer.size() - 1);
+        if (length <= 0)
+            break;
+        const std::string next(buffer.data(), size_t(length));
+        target = next.front() == '/' ? next : FolderOf(target) + next;
+    }
+    return target;
+}
+
+int RemoveOnSignal(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    const std::lock_guard lock(cleanupMutex);
+    for (int slot = 0; slot < CleanupSlots; ++slot) {
+        CleanupSlot& s = cleanupSlots[slot];
+        if (!s.used.load()) {
+            std::memcpy(s.name, path.c_str(), path.size() + 1);
+            s.used.store(true);
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void Forget(int slot)
+{
+    if (slot < 0 || slot >= CleanupSlots)
+        return;
+    const std::lock_guard lock(cleanupMutex);
+    cleanupSlots[slot].used.store(false);
+}
+
+void RemoveRegisteredFiles()
+{
+    for (CleanupSlot& slot : cleanupSlots)
+        if (slot.used.load())
+            ::unlink(slot.name);
+}
+
+void RemoveFilesOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RemoveAndRaise;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
 
 std::string WriteFileSafely(const std::string& path, const std::string& bytes)
 {
@@ -51,8 +138,16 @@ SafeFileWriter::~SafeFileWriter()
 {
     if (fd_ >= 0)
         ::close(fd_);
+    RemoveTemporary();
+}
+
+void SafeFileWriter::RemoveTemporary()
+{
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
+    temporary_.clear();
+    Forget(cleanupSlot_);
+    cleanupSlot_ = -1;
 }
 
 std::string SafeFileWriter::Fail(int error)
@@ -60,27 +155,25 @@ std::string SafeFileWriter::Fail(int error)
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
-    temporary_.clear();
+    RemoveTemporary();
     error_ = Failure(path_, error);
     return error_;
 }
 
 std::string SafeFileWriter::Open()
 {
+    target_ = LinkTarget(path_);
     struct stat existing {};
-    const bool exists = ::stat(path_.c_str(), &existing) == 0;
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return error_ = path_ + ": not a regular file";
     mode_ = exists ? (existing.st_mode & 07777) : NewFileMode();
-    std::string pattern = path_ + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+    std::string name = FolderOf(target_) + ".tessera-XXXXXX";
     fd_ = ::mkstemp(name.data());
     if (fd_ < 0)
         return Fail(errno);
-    temporary_ = name.data();
+    temporary_ = name;
+    cleanupSlot_ = RemoveOnSignal(temporary_);
     return {};
 }
 
@@ -101,9 +194,11 @@ std::string SafeFileWriter::Commit()
     fd_ = -1;
     if (::close(fd) != 0)
         return Fail(errno);
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return Fail(errno);
     temporary_.clear();
+    Forget(cleanupSlot_);
+    cleanupSlot_ = -1;
     return {};
 }
 

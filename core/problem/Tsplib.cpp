@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "problem/Dane.h"
 #include "problem/Format.h"
@@ -63,17 +64,25 @@ std::optional<double> RealNumber(const std::string& word)
     return value;
 }
 
-// The text cut into lines (LF or CR LF), numbered from 1.
+// A UTF-8 byte-order mark, which some editors put before the first keyword.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+size_t AfterByteOrderMark(const std::string& text) { return text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0; }
+
+// The text cut into lines (LF or CR LF), numbered from 1; a byte-order mark is passed over.
 class LineReader {
 public:
-    LineReader(const std::string& text, const std::string& fileName) : text_(text), fileName_(fileName) {}
+    LineReader(const std::string& text, const std::string& fileName)
+        : text_(text), fileName_(fileName), pos_(AfterByteOrderMark(text))
+    {
+    }
     bool Next(std::string& line)
     {
         if (pos_ >= text_.size())
             return false;
         const size_t lineFeed = text_.find('\n', pos_);
         const size_t end = lineFeed == std::string::npos ? text_.size() : lineFeed;
-        line = text_.substr(pos_, end - pos_);
+        line.assign(text_, pos_, end - pos_);  // reuses the line's room: no allocation per line
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         pos_ = end + 1;
@@ -86,7 +95,7 @@ public:
 private:
     const std::string& text_;
     const std::string& fileName_;
-    size_t pos_ = 0;
+    size_t pos_;
     int number_ = 0;
 };
 
@@ -167,7 +176,7 @@ private:
         if (key == "NAME")
             instance_.name = header.value;
         else if (key == "COMMENT")
-            instance_.comment = instance_.comment.empty() ? header.value : instance_.comment + " " + header.value;
+            AddComment(header.value);
         else if (key == "TYPE")
             return header.value == "TSP" ? std::string() : lines_.Error("not supported: TYPE " + header.value);
         else if (key == "DIMENSION")
@@ -188,6 +197,14 @@ private:
         // Other header keys (DISPLAY_DATA_TYPE, EDGE_WEIGHT_FORMAT, CAPACITY...) say nothing
         // that a coordinate instance needs.
         return {};
+    }
+
+    // Appended in place: a file of many comment lines reads in time linear in its size.
+    void AddComment(const std::string& value)
+    {
+        if (!instance_.comment.empty())
+            instance_.comment += ' ';
+        instance_.comment += value;
     }
 
     std::string Dimension(const std::string& value)
@@ -308,9 +325,14 @@ TsplibRead<std::string> ReadRegularFile(const std::string& path)
         result.error = path + ": cannot be opened";
         return result;
     }
-    result.value.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad())
-        result.error = path + ": cannot be read";
+    // Read in one piece of the size the file has, growing only if it grew meanwhile.
+    result.value.resize(size_t(info.st_size));
+    file.read(result.value.data(), std::streamsize(result.value.size()));
+    result.value.resize(size_t(file.gcount()));
+    if (!file.bad() && file.gcount() == info.st_size)
+        result.value.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad() || static_cast<long long>(result.value.size()) > MaxFileBytes)
+        result.error = path + (file.bad() ? ": cannot be read" : ": larger than 64 MB");
     return result;
 }
 
@@ -444,7 +466,7 @@ std::string TsplibTourText(const std::string& name, const std::string& comment, 
 
 bool LooksLikeTsplib(const std::string& text)
 {
-    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t first = text.find_first_not_of(" \t\r\n", AfterByteOrderMark(text));
     return first != std::string::npos && std::isalpha(static_cast<unsigned char>(text[first]));
 }
 
@@ -492,8 +514,15 @@ TsplibRead<double> OptimalTourLength(const std::string& instancePath, Metric met
 CityFileResult CountFileCities(const std::string& path)
 {
     const TsplibRead<std::string> content = ReadRegularFile(path);
-    if (!content.ok())
-        return ReadCityFile(path, nullptr);  // says in its own words why the file cannot be read
+    if (!content.ok()) {
+        // A file not there, or no plain file, is named in the city reader's own words. One too
+        // large to hold is counted as it streams by when it is a city file; otherwise the
+        // reason it was not read names it.
+        CityFileResult streamed = ReadCityFile(path, nullptr);
+        if (streamed.count == 0 && streamed.readError.empty() && streamed.conversionError.empty())
+            streamed.readError = content.error;
+        return streamed;
+    }
     if (!LooksLikeTsplib(content.value))
         return ReadCityText(content.value, nullptr);
     const TsplibRead<TsplibInstance> read = ReadTsplibText(content.value, path);

@@ -38,7 +38,8 @@ struct TsplibRead {
 constexpr double MaxTsplibCoordinate = 5'000'000.0;
 
 // Reads a TSP file (TYPE TSP, NODE_COORD_SECTION, EDGE_WEIGHT_TYPE EUC_2D, CEIL_2D, ATT or
-// GEO, 2 to MaxCities cities). fileName only names the file in messages.
+// GEO, 2 to MaxCities cities). fileName only names the file in messages. A UTF-8 byte-order
+// mark before the first keyword is passed over, here and in tour files.
 TsplibRead<TsplibInstance> ReadTsplibText(const std::string& text, const std::string& fileName);
 TsplibRead<TsplibInstance> ReadTsplibFile(const std::string& path);
 // Reads a tour file (TOUR_SECTION of city numbers ending with -1).
@@ -49,7 +50,8 @@ TsplibRead<TsplibTour> ReadTsplibTourFile(const std::string& path);
 std::string TsplibTourText(const std::string& name, const std::string& comment, const std::vector<int32_t>& tour);
 
 // True when the text is meant as a TSPLIB file rather than a city file: its first
-// character that is not white space is a letter (city files hold digits and spaces only).
+// character that is not white space (after a byte-order mark) is a letter (city files hold
+// digits and spaces only).
 bool LooksLikeTsplib(const std::string& text);
 
 // The whole content of a regular file. Devices, FIFOs and folders are refused before they

@@ -1,5 +1,8 @@
 #include "run/RunSetup.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <new>
 
@@ -150,11 +153,52 @@ bool MakeFirstTours(PopulacjaRec& populacja, const DaneRec& dane)
     return true;
 }
 
+// A run whose tables do not fit is refused before any is allocated: allocated, they would
+// push the machine into swapping for minutes before failing, or end the program.
+bool TablesFit(RunState& run)
+{
+    const DaneRec& dane = run.Dane;
+    const RunTableSizes sizes = RunTableBytes(dane.Ileosobnikow, dane.Ilemiast);
+    const double available = MemoryForRuns();
+    if (sizes.total() <= available)
+        return true;
+    run.host->ShowMessage(MessageKind::Error,
+                          Format("A run of %d individuals on %d cities needs about %.2f GB (tours %.2f GB, distances %.2f GB, "
+                                 "measures %.2f GB); this machine gives the program %.2f GB.",
+                                 dane.Ileosobnikow, dane.Ilemiast, sizes.total() / 1e9, sizes.tours / 1e9,
+                                 sizes.distances / 1e9, sizes.measures / 1e9, available / 1e9));
+    return false;
+}
+
 }  // namespace
+
+RunTableSizes RunTableBytes(int32_t individuals, int32_t cities)
+{
+    RunTableSizes sizes;
+    // The tours of this generation and of the next one, the elite and the best so far.
+    sizes.tours = (2.0 * individuals + 2.0) * cities * sizeof(int16_t);
+    // Lengths, fitness, selection shares and draws, offspring counts and measuring marks.
+    sizes.measures = 96.0 * individuals + 32.0 * cities;
+    sizes.distances = KeepsDistanceTable(cities) ? double(cities) * (cities - 1) / 2 * sizeof(float) : 0.0;
+    return sizes;
+}
+
+double MemoryForRuns()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    double memory = pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 1e300;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        memory = std::min(memory, double(limit.rlim_cur));
+    return memory;
+}
 
 bool BuildRun(RunState& run, const PresetCities* preset)
 {
     const DaneRec& dane = run.Dane;
+    if (!TablesFit(run))
+        return false;
     if (!AllocateTables(run.Miasta, run.Odleglosci, dane.Ilemiast, *run.host))
         return false;
     if (!run.Populacja && !BuildPopulation(run)) {

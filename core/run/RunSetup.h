@@ -16,13 +16,26 @@ struct PresetCities {
 };
 PresetCities PresetFromInstance(const TsplibInstance& instance);
 
+// The memory a run's tables take, in bytes.
+struct RunTableSizes {
+    double tours = 0.0;
+    double distances = 0.0;
+    double measures = 0.0;
+    double total() const { return tours + distances + measures; }
+};
+RunTableSizes RunTableBytes(int32_t individuals, int32_t cities);
+// The memory this program may have: the machine's, or less when a limit is set on it.
+double MemoryForRuns();
+
 // Frees the tables and destroys the population.
 void FreeRun(RunState& run);
 
 // Allocates the tables and the population for run.Dane, makes the cities (random with
 // repair, the city file or TSPLIB instance, or the preset cities when given), the distances
 // and the first tours, and evaluates them once.
-// Each first tour made is reported to the host as a step of the set-up's progress.
+// Each first tour made is reported to the host as a step of the set-up's progress. A run whose
+// tables would not fit in MemoryForRuns is refused with an error naming the sizes, before any
+// is allocated.
 // Returns false when the set-up failed (a fatal error, a failed population or a city file that
 // cannot be read) or the host asked it to stop; the run is then freed to a consistent empty
 // state, except after a fatal error, which ends the program.

@@ -2,6 +2,10 @@
 // run, a sweep cut short and resumed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+
 #include "TesseraRunFixture.h"
 
 namespace {
@@ -10,6 +14,19 @@ using namespace tessera::cli_test;
 
 class Sweep : public TesseraRun {
 protected:
+    // count options of ten values each.
+    static std::string Axes(int count)
+    {
+        const char* const keys[] = {"crossover-prob", "mutation-prob", "cities", "individuals", "generations",
+                                    "without-improvement", "city-seed", "trace-every", "evaluations", "time-limit"};
+        std::string text;
+        for (int k = 0; k < count; ++k) {
+            text += std::string(k > 0 ? ";" : "") + keys[k] + "=";
+            for (int v = 1; v <= 10; ++v)
+                text += (v > 1 ? "," : "") + std::to_string(k < 2 ? 0 : 10 + v) + (k < 2 ? "." + std::to_string(v - 1) : "");
+        }
+        return text;
+    }
     std::string Grid() const
     {
         return "--grid \"crossover=ox,pmx;file=" + Sample("ulysses16.tsp") + "," + Sample("berlin52.tsp") +
@@ -72,6 +89,10 @@ TEST_F(Sweep, BadGridsAreRefusedBeforeAnyRun)
         {"--grid \"crossover=ox;crossover=cx\"", "crossover is given twice"},
         {"--grid \"crossover=ox\" --trace " + Path("t.csv"), "a sweep writes only --csv"},
         {"--grid \"file=" + Path("missing.tsp") + "\"", "missing.tsp"},
+        // Counted before anything is made for them: 10^9 combinations.
+        {"--grid \"" + Axes(9) + "\"", "more than 1000000 combinations"},
+        // The file gives the cities: a count beside it would label rows with what did not apply.
+        {"--grid \"file=" + Sample("ulysses16.tsp") + ";cities=10,20\"", "--cities sets the number of random cities"},
     };
     for (const auto& c : cases) {
         const Outcome run = Run(c.arguments + rest);
@@ -131,13 +152,73 @@ TEST_F(Sweep, ResumeTakesTheSeedFromTheRowsAndRefusesAnotherSweep)
     const std::string kept = ReadText(Path("s.csv"));
 
     EXPECT_NE(Run(grid + " --seed 8 --resume --csv " + Path("s.csv")).output.find("has seed 7 where this sweep has 8"), std::string::npos);
-    EXPECT_NE(Run("--grid \"crossover=pmx,ox\" --trials 2 --stop generations -g 10 -N 10 --cities 12 --resume --csv " + Path("s.csv")).output.find("line 2 is not run 1 of this sweep"), std::string::npos);
-    EXPECT_NE(Run("--grid \"mutation=inversion\" --resume --csv " + Path("s.csv")).output.find("the header is not this sweep's"), std::string::npos);
+    EXPECT_NE(Run("--grid \"crossover=pmx,ox\" --trials 2 --stop generations -g 10 -N 10 --cities 12 --resume --csv " + Path("s.csv")).output.find("begun with other settings"), std::string::npos);
+    EXPECT_NE(Run("--grid \"mutation=inversion\" --resume --csv " + Path("s.csv")).output.find("begun with other settings"), std::string::npos);
     EXPECT_EQ(ReadText(Path("s.csv")), kept) << "a refused resume leaves the file alone";
 
     // Without --seed the rows give it back.
     ASSERT_EQ(Run(grid + " --resume --csv " + Path("s.csv")).status, 0);
     EXPECT_EQ(ReadText(Path("s.csv")), ReadText(Path("whole.csv")));
+}
+
+// A resume takes only rows this sweep wrote: a file begun with other settings, a row changed
+// by hand or cut into, or one with fields added is refused, naming the line, and left alone.
+TEST_F(Sweep, ResumeRefusesOtherSettingsAndRowsThatDoNotRead)
+{
+    const Outcome made = Run(Grid() + " --csv " + Path("whole.csv"));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string whole = ReadText(Path("whole.csv"));
+    ASSERT_EQ(whole.rfind("# tessera-run sweep:", 0), 0u) << whole;
+    const size_t row1 = whole.find('\n', whole.find('\n') + 1) + 1;  // after the settings and the header
+    const size_t row2 = whole.find('\n', row1) + 1;
+    const std::string first = whole.substr(row1, row2 - row1);
+    const size_t bestField = [&] {
+        size_t at = 0;
+        for (int comma = 0; comma < 5; ++comma)
+            at = first.find(',', at) + 1;
+        return at;
+    }();
+    const struct {
+        const char* name;
+        std::string text;        // the file resumed
+        std::string arguments;   // given instead of the sweep's own
+        std::string message;
+    } cases[] = {
+        {"another -g", whole, "--grid \"crossover=ox,pmx;file=" + Sample("ulysses16.tsp") + "," + Sample("berlin52.tsp") +
+                                 "\" --trials 3 --seed 40 --stop generations -g 31 -N 12",
+         "begun with other settings"},
+        {"no settings line", whole.substr(whole.find('\n') + 1), "", "has no settings line"},
+        {"a changed best length", whole.substr(0, row1) + first.substr(0, bestField) + "1" + first.substr(bestField) + whole.substr(row2),
+         "", "line 3 is not run 1 of this sweep: the gap"},
+        {"a field added", whole.substr(0, row2 - 1) + ",GARBAGE\n" + whole.substr(row2), "",
+         "line 3 is not run 1 of this sweep: it has 6 fields"},
+        {"a seed that is no number", whole.substr(0, row1) + first.substr(0, bestField - 3) + "4x," + first.substr(bestField) + whole.substr(row2),
+         "", "line 3 is not run 1 of this sweep: the seed"},
+        {"settings columns of another run", whole.substr(0, row1) + whole.substr(row2), "", "line 3 is not run 1 of this sweep"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(Path("resumed.csv"), std::ios::binary) << c.text;
+        const Outcome resumed = Run((c.arguments.empty() ? Grid() : c.arguments) + " --resume --csv " + Path("resumed.csv"));
+        EXPECT_NE(resumed.status, 0) << c.name;
+        EXPECT_NE(resumed.output.find(c.message), std::string::npos) << c.name << "\n" << resumed.output;
+        EXPECT_EQ(ReadText(Path("resumed.csv")), c.text) << c.name;
+    }
+}
+
+// Two sweeps never write one CSV: the second is refused while the first holds the file.
+TEST_F(Sweep, ASecondSweepOnTheSameCsvIsRefusedNamingTheFirst)
+{
+    const std::string grid = "--grid \"crossover=ox,pmx\" --cities 10 --stop generations -g 2000000000 --time-limit 20 -q --csv " +
+                             Path("s.csv");
+    const Outcome first = Shell("(" + std::string(TESSERA_RUN) + " " + grid + " >/dev/null 2>&1 & echo $!)");
+    const std::string pid = first.output.substr(0, first.output.find('\n'));
+    for (int wait = 0; wait < 200 && !std::filesystem::exists(Path("s.csv")); ++wait)
+        ::usleep(50000);
+    const Outcome second = Run(grid);
+    EXPECT_NE(second.status, 0);
+    EXPECT_NE(second.output.find("is being written by tessera-run process " + pid), std::string::npos) << second.output;
+    Shell("kill -TERM " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done");
+    EXPECT_FALSE(std::filesystem::exists(Path("s.csv.lock"))) << "the lock goes with the run that held it";
 }
 
 }  // namespace

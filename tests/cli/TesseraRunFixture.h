@@ -50,6 +50,8 @@ inline std::vector<std::vector<std::string>> ReadCsv(const std::string& path)
     std::ifstream file(path);
     std::string line;
     while (std::getline(file, line)) {
+        if (line.rfind("#", 0) == 0)  // a sweep's settings line
+            continue;
         std::vector<std::string> fields;
         std::stringstream stream(line);
         std::string field;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,6 +75,53 @@ TEST_F(SafeWrite, APieceByPieceFileTakesItsPlaceOnlyWhenCommitted)
     EXPECT_EQ(missing.Open().rfind((folder / "no" / "t.csv").string() + ": ", 0), 0u);
     EXPECT_NE(missing.Append("x"), "") << "a writer that failed goes on refusing";
     EXPECT_NE(missing.Commit(), "");
+}
+
+// A link is written through: what it points to gets the bytes, and the link stays a link,
+// whether the link's name is given or a link to a link.
+TEST_F(SafeWrite, ALinkIsWrittenThroughAndStaysALink)
+{
+    const std::string real = (folder / "real.csv").string();
+    std::ofstream(real) << "old";
+    std::filesystem::create_symlink("real.csv", folder / "link.csv");
+    std::filesystem::create_symlink(folder / "link.csv", folder / "link2.csv");
+    for (const char* name : {"link.csv", "link2.csv"}) {
+        const std::string link = (folder / name).string();
+        EXPECT_EQ(WriteFileSafely(link, name), "");
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << name;
+        EXPECT_EQ(Content(real), name);
+    }
+    EXPECT_EQ(Entries(), 3u);
+}
+
+// The temporary file's name is short: a target whose name is as long as the folder allows
+// still gets written.
+TEST_F(SafeWrite, ANameAsLongAsTheFolderAllowsIsWritten)
+{
+    const std::string path = (folder / std::string(254, 'n')).string();
+    EXPECT_EQ(WriteFileSafely(path, "x"), "");
+    EXPECT_EQ(Content(path), "x");
+}
+
+// A program ended by SIGINT or SIGTERM while writing leaves no temporary file.
+TEST_F(SafeWrite, ASignalRemovesTheTemporaryFiles)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RemoveFilesOnSignals();
+            SafeFileWriter writer((folder / "out.csv").string());
+            if (!writer.Open().empty() || !writer.Append("half").empty())
+                ::_exit(3);
+            ::raise(signal);
+            ::_exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended by the signal it got";
+        EXPECT_EQ(Entries(), 0u) << "signal " << signal;
+    }
 }
 
 }  // namespace

@@ -123,6 +123,39 @@ TEST(TsplibReader, ContentDecidesBetweenCityFileAndInstance)
     EXPECT_TRUE(LooksLikeTsplib("\n  NAME: x\n"));
     EXPECT_FALSE(LooksLikeTsplib(" 12 13\n"));
     EXPECT_FALSE(LooksLikeTsplib(""));
+    EXPECT_TRUE(LooksLikeTsplib("\xEF\xBB\xBFNAME: x\n"));
+}
+
+// A file too large to be read whole is no city file the form could use: the reason names it,
+// instead of "Wrong file format" with no name.
+TEST(TsplibReader, AFileTooLargeToReadIsNamedInTheCount)
+{
+    const ::test::ScopedFolder scoped;
+    const std::string path = (scoped.path() / "huge.tsp").string();
+    std::ofstream(path, std::ios::binary) << "NAME: huge\nTYPE: TSP\n";
+    std::filesystem::resize_file(path, 65 * 1024 * 1024);  // sparse: nothing is written
+    const CityFileResult counted = CountFileCities(path);
+    EXPECT_EQ(counted.count, 0);
+    EXPECT_EQ(counted.readError, path + ": larger than 64 MB");
+}
+
+// Editors that save UTF-8 may put a byte-order mark first; the files read as without it.
+TEST(TsplibReader, AByteOrderMarkIsPassedOver)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const auto instance = ReadTsplibText(mark + "NAME: t\nTYPE: TSP\nDIMENSION: 2\nEDGE_WEIGHT_TYPE: EUC_2D\n"
+                                                "NODE_COORD_SECTION\n1 0 0\n2 3 4\nEOF\n", "marked.tsp");
+    ASSERT_TRUE(instance.ok()) << instance.error;
+    EXPECT_EQ(instance.value.name, "t");
+    const auto tour = ReadTsplibTourText(mark + "TYPE : TOUR\nTOUR_SECTION\n2 1 -1\n", "marked.tour");
+    ASSERT_TRUE(tour.ok()) << tour.error;
+
+    const ::test::ScopedFolder scoped;
+    const std::string path = (scoped.path() / "marked.tsp").string();
+    std::ofstream(path, std::ios::binary) << mark << "NAME: t\nTYPE: TSP\nDIMENSION: 2\nEDGE_WEIGHT_TYPE: EUC_2D\n"
+                                                  "NODE_COORD_SECTION\n1 0 0\n2 3 4\nEOF\n";
+    const CityFileResult counted = CountFileCities(path);
+    EXPECT_EQ(counted.count, 2) << counted.readError;
 }
 
 TEST(TsplibReader, DevicesAndFifosAreRefusedBeforeOpening)

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +64,23 @@ TEST_F(SafeSaveTest, AFolderThatIsNotThereGivesAnErrorNamingTheFile)
     EXPECT_FALSE(SaveBytes(nullptr, missing, "text"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(missing));
+}
+
+// A pipe stays a pipe: the save is refused, naming the file; a link is saved through and stays.
+TEST_F(SafeSaveTest, APipeIsNotReplacedAndALinkIsSavedThrough)
+{
+    const QString fifo = dir.filePath(QStringLiteral("pipe.mst"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(SaveBytes(nullptr, fifo, "   1    2\n"));
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "still the pipe";
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(fifo));
+
+    const QString link = dir.filePath(QStringLiteral("link.mst"));
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_TRUE(SaveBytes(nullptr, link, "   3    4\n"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Contents(target), QByteArray("   3    4\n"));
 }
 
 TEST_F(SafeSaveTest, AWriterThatDiesHalfWayLeavesTheOldFile)

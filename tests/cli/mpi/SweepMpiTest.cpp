@@ -85,7 +85,7 @@ TEST_F(SweepOnMpi, ARefusalOfProcessZeroEndsTheWorkersToo)
     const Outcome refused = Shell("timeout 60 " + Mpirun(3) + Grid() + " --resume --csv " + Path("other.csv"));
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.status, 124) << "the job hung\n" << refused.output;
-    EXPECT_NE(refused.output.find("the header is not this sweep's"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("has no settings line"), std::string::npos) << refused.output;
     EXPECT_EQ(ReadText(Path("other.csv")), "run,colour\n");
 }
 
