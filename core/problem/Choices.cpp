@@ -27,6 +27,32 @@ constexpr std::array kOperators{
     OperatorName{OperatorKind::Mutation, 0, "Classic", "Classic", "classic", false, true},
 };
 
+constexpr std::array kNamedChoices{
+    ChoiceName{"fitness", Index(FitnessType::InverseLength), "1/length"},
+    ChoiceName{"fitness", Index(FitnessType::MaxLengthMinusLength), "maxlength-length"},
+    ChoiceName{"optimization", Index(Optimisation::None), "none"},
+    ChoiceName{"optimization", Index(Optimisation::Local), "local"},
+    ChoiceName{"init", Index(InitialTours::Random), "random"},
+    ChoiceName{"init", Index(InitialTours::ClosestNeighbour), "closest"},
+    ChoiceName{"stop", Index(StopCondition::Generations), "generations"},
+    ChoiceName{"stop", Index(StopCondition::NoImprovement), "no-improvement"},
+};
+
+// The length of the optimal tour that lies next to the record's instance, or 0.
+double KnownTourLength(const DaneRec& dane)
+{
+    if (dane.Zrdanych != DataSource::File || !(dane.bestKnownLength > 0.0))
+        return 0.0;
+    const TsplibRead<std::string> content = ReadRegularFile(dane.Plikmiast);
+    if (!content.ok() || !LooksLikeTsplib(content.value))
+        return 0.0;
+    const TsplibRead<TsplibInstance> instance = ReadTsplibText(content.value, dane.Plikmiast);
+    if (!instance.ok())
+        return 0.0;
+    const TsplibRead<double> optimal = OptimalTourLength(dane.Plikmiast, instance.value.metric, instance.value.points);
+    return optimal.ok() ? optimal.value : 0.0;
+}
+
 bool ProbabilityOutOfRange(double p)
 {
     return p > 1 || !(p >= 0);
@@ -68,6 +94,33 @@ const RepresentationName& NameOf(Representation representation)
     return kRepresentations[0];
 }
 
+std::span<const ChoiceName> NamedChoices() { return kNamedChoices; }
+
+std::vector<std::string> ChoiceCliNames(const std::string& option)
+{
+    std::vector<std::string> names;
+    for (const ChoiceName& choice : kNamedChoices)
+        if (option == choice.option)
+            names.push_back(choice.cliName);
+    return names;
+}
+
+int32_t ChoiceValue(const std::string& option, const std::string& cliName)
+{
+    for (const ChoiceName& choice : kNamedChoices)
+        if (option == choice.option && cliName == choice.cliName)
+            return choice.value;
+    return -1;
+}
+
+const char* ChoiceCliName(const std::string& option, int32_t value)
+{
+    for (const ChoiceName& choice : kNamedChoices)
+        if (option == choice.option && value == choice.value)
+            return choice.cliName;
+    return nullptr;
+}
+
 DaneProblem CheckDane(DaneRec& dane)
 {
     DaneProblem file;
@@ -85,6 +138,9 @@ DaneProblem CheckDane(DaneRec& dane)
     // 0 stands for "not known"; a negative length or no number at all is no optimum.
     if (!(dane.bestKnownLength >= 0.0) || !std::isfinite(dane.bestKnownLength))
         return {DaneField::BestKnownLength, "Best known length >= 0"};
+    // Nor is a length above that of a tour already known: the gap to it would be negative.
+    if (const double shortest = KnownTourLength(dane); shortest > 0.0 && dane.bestKnownLength > shortest)
+        return {DaneField::BestKnownLength, Format("Best known length <= %.15g (the optimal tour file)", shortest)};
     if (!CrossoverOf(dane))
         return {DaneField::Typkrzyz, "Crossover type does not go with the representation"};
     if (!MutationOf(dane))

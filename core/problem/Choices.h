@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "problem/Dane.h"
 
@@ -40,6 +41,22 @@ const OperatorName* FindOperator(OperatorKind kind, Representation representatio
 // The operator of that kind and command-line name offered with the representation, or nullptr.
 const OperatorName* FindOperator(OperatorKind kind, Representation representation, const std::string& cliName);
 const RepresentationName& NameOf(Representation representation);
+
+// The other named choices of a run, by tessera-run's option ("fitness", "optimization", "init",
+// "stop"): the stored number and the option's value.
+struct ChoiceName {
+    const char* option;
+    int32_t value;
+    const char* cliName;
+};
+
+std::span<const ChoiceName> NamedChoices();
+// The values the option accepts, in the order of their numbers.
+std::vector<std::string> ChoiceCliNames(const std::string& option);
+// The number of the option's value, or -1 when the option has no such value.
+int32_t ChoiceValue(const std::string& option, const std::string& cliName);
+// The option's value for the number, or nullptr.
+const char* ChoiceCliName(const std::string& option, int32_t value);
 
 inline const OperatorName* CrossoverOf(const DaneRec& d)
 {

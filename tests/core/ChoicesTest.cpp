@@ -88,5 +88,25 @@ TEST(OperatorTable, FindsOperatorsByNumberAndByCommandLineName)
     EXPECT_EQ(FindOperator(OperatorKind::Mutation, Representation::Ordinal, std::string("classic"))->value, 0);
 }
 
+// A best known length above the instance's optimal tour would give a negative gap.
+TEST(CheckDaneBestKnown, IsRefusedAboveTheOptimalTourNextToTheInstance)
+{
+    const std::pair<double, std::string> cases[] = {
+        {7542.0, ""},
+        {7000.0, ""},
+        {7542.5, "Best known length <= 7542 (the optimal tour file)"},
+        {1e9, "Best known length <= 7542 (the optimal tour file)"},
+    };
+    for (const auto& [length, message] : cases) {
+        DaneRec d;
+        d.Zrdanych = DataSource::File;
+        d.Plikmiast = std::string(TESSERA_TSPLIB_DIR) + "/berlin52.tsp";
+        d.bestKnownLength = length;
+        const DaneProblem problem = CheckDane(d);
+        EXPECT_EQ(problem.message, message) << length;
+        EXPECT_EQ(problem.field, message.empty() ? DaneField::None : DaneField::BestKnownLength);
+    }
+}
+
 }  // namespace
 }  // namespace tessera
