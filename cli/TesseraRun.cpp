@@ -16,6 +16,7 @@
 
 #include "Experiment.h"
 #include "OptionChecks.h"
+#include "ParameterArguments.h"
 #include "GridSweep.h"
 #include "Peers.h"
 #include "random/Random.h"
@@ -55,6 +56,7 @@ struct Options {
     int32_t jobs = 0;  // 0: not given, the cores decide
     // Sweeps.
     std::string grid;
+    std::string configPath;  // read before the parse, see AddParameterFile
     bool resume = false;
     // Made while resolving: the instance of a TSPLIB file, read once for every trial.
     std::optional<tessera::TsplibInstance> instance;
@@ -99,11 +101,11 @@ void AddOptions(CLI::App& app, Options& o)
     app.add_flag("--variable-mutation", d.czyzmiennamutacja,
                  "Derive the mutation probability from the population's diversity");
     app.add_option("--fitness", o.fitness, "Fitness function")
-        ->check(CLI::IsMember({"1/length", "maxlength-length"}));
+        ->check(CLI::IsMember(tessera::ChoiceCliNames("fitness")));
     app.add_flag("--no-scaling", o.noScaling, "Switch linear fitness scaling off");
     app.add_option("--optimization", o.optimization, "Optimization of crossover children")
-        ->check(CLI::IsMember({"none", "local"}));
-    app.add_option("--init", o.init, "Initial tours")->check(CLI::IsMember({"random", "closest"}));
+        ->check(CLI::IsMember(tessera::ChoiceCliNames("optimization")));
+    app.add_option("--init", o.init, "Initial tours")->check(CLI::IsMember(tessera::ChoiceCliNames("init")));
     app.add_flag("--no-selection", o.noSelection, "Switch the selection step off");
     app.add_flag("--no-crossover", o.noCrossover, "Switch the crossover step off");
     app.add_flag("--no-mutation", o.noMutation, "Switch the mutation step off");
@@ -111,7 +113,7 @@ void AddOptions(CLI::App& app, Options& o)
     app.add_option("--stop", o.stop,
                    "Stop condition: after --generations generations, or after --without-improvement "
                    "generations without a shorter tour")
-        ->check(CLI::IsMember({"generations", "no-improvement"}));
+        ->check(CLI::IsMember(tessera::ChoiceCliNames("stop")));
     app.add_option("-g,--generations", d.Ilepokolen, "Generations for --stop generations")
         ->check(tessera::cli::WholeNumber(1, INT32_MAX));
     app.add_option("-w,--without-improvement", d.Ilepokolenbezpopr,
@@ -140,6 +142,9 @@ void AddExperimentOptions(CLI::App& app, Options& o)
         ->check(CLI::Range(0.0, 1e9));
     app.add_option("--evaluations", o.evaluations, "Stop a trial before it evaluates more tours than this (0: no limit)")
         ->check(CLI::Range(int64_t(0), int64_t(1) << 60));
+    app.add_option("--config", o.configPath,
+                   "Read the run from a parameters file (key = value lines, the keys being these long "
+                   "option names, as the data form saves them); options given here override its lines");
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
     app.add_option("-j,--jobs", o.jobs,
                    "Threads running trials (or a sweep's runs) side by side; the results are those of one thread")
@@ -238,12 +243,10 @@ std::string Resolve(Options& o)
         return "--mutation " + o.mutation + " does not go with --representation " + o.representation;
     d.Typkrzyz = tessera::CrossoverType{crossover->value};
     d.Typmutacji = tessera::MutationType{mutation->value};
-    d.Typfitness = o.fitness == "1/length" ? tessera::FitnessType::InverseLength
-                                           : tessera::FitnessType::MaxLengthMinusLength;
-    d.Typoptymal = o.optimization == "local" ? tessera::Optimisation::Local : tessera::Optimisation::None;
-    d.Inittrasy = o.init == "closest" ? tessera::InitialTours::ClosestNeighbour : tessera::InitialTours::Random;
-    d.Warwstrzymania = o.stop == "generations" ? tessera::StopCondition::Generations
-                                               : tessera::StopCondition::NoImprovement;
+    d.Typfitness = tessera::FitnessType{tessera::ChoiceValue("fitness", o.fitness)};
+    d.Typoptymal = tessera::Optimisation{tessera::ChoiceValue("optimization", o.optimization)};
+    d.Inittrasy = tessera::InitialTours{tessera::ChoiceValue("init", o.init)};
+    d.Warwstrzymania = tessera::StopCondition{tessera::ChoiceValue("stop", o.stop)};
     d.czyselekcja = !o.noSelection;
     d.czykrzyz = !o.noCrossover;
     d.czymutacja = !o.noMutation;
@@ -488,10 +491,45 @@ int Experiment(const Options& options)
     return WriteOutputs(options, settings, result) ? 0 : 1;
 }
 
+// The settings of --config FILE join the command line after its own options, for the options
+// it does not give; a file the command line cannot be told apart from is left to the parse.
+std::string AddParameterFile(std::vector<std::string>& arguments)
+{
+    const std::string path = tessera::cli::ConfigPath(arguments);
+    if (path.empty())
+        return {};
+    CLI::App probe;
+    Options given;
+    AddAllOptions(probe, given);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    try {
+        probe.parse(int(pointers.size()), pointers.data());
+    } catch (const CLI::ParseError&) {
+        return {};  // the parse proper reports it
+    }
+    return tessera::cli::AppendParameterSettings(path, [&probe](const std::string& key) {
+        const CLI::Option* option = probe.get_option_no_throw("--" + key);
+        return option == nullptr ? -1 : int(option->count());
+    }, arguments);
+}
+
 }  // namespace
 
-int main(int argc, char** argv)
+int main(int commandArgc, char** commandArgv)
 {
+    std::vector<std::string> arguments(commandArgv, commandArgv + commandArgc);
+    if (const std::string error = AddParameterFile(arguments); !error.empty()) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return 2;
+    }
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    int argc = int(pointers.size());
+    char** argv = pointers.data();
+
     // Started by mpirun, the processes share the runs of a sweep.
     const std::unique_ptr<tessera::cli::Peers> peers = tessera::cli::MakePeers(argc, argv);
     CLI::App app{"Runs Tessera's genetic algorithm for the travelling salesman problem without windows."};
