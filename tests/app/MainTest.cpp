@@ -1057,8 +1057,8 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
         EXPECT_EQ(look.title, "TE working...");
         EXPECT_EQ(look.panel0, "  Working...");
     }
-    EXPECT_EQ(trials.front(), "Trial : 1");
-    EXPECT_EQ(trials.back(), "Trial : 3");
+    EXPECT_EQ(trials.front(), "Trial 1 of 3");
+    EXPECT_EQ(trials.back(), "Trial 3 of 3");
     EXPECT_EQ(costs, (std::vector<int64_t>{2, 2, 2}));
     EXPECT_EQ(main->Controller().TrialIndex, 3);
 
@@ -1089,11 +1089,12 @@ TEST_F(MainWindowTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
     };
     const Case cases[] = {
         {0, QMessageBox::Ok, canceled, QMessageBox::Ok, -1},
-        {1, QMessageBox::No, canceled + "\n\nShow the result of the finished trial?",
+        // With finished trials the box says how many of how many, and offers them.
+        {1, QMessageBox::No, "Testing has been canceled: 1 of 4 trials finished.\n\nShow the result of the finished trial?",
          QMessageBox::Yes | QMessageBox::No, -1},
-        {2, QMessageBox::No, canceled + "\n\nShow the results of the 2 finished trials?",
+        {2, QMessageBox::No, "Testing has been canceled: 2 of 4 trials finished.\n\nShow the results of the 2 finished trials?",
          QMessageBox::Yes | QMessageBox::No, -1},
-        {2, QMessageBox::Yes, canceled + "\n\nShow the results of the 2 finished trials?",
+        {2, QMessageBox::Yes, "Testing has been canceled: 2 of 4 trials finished.\n\nShow the results of the 2 finished trials?",
          QMessageBox::Yes | QMessageBox::No, 2},
     };
     for (const Case& c : cases) {
@@ -1278,7 +1279,7 @@ TEST_F(MainWindowTest, CancelledTrialSetUpStopsTheSeries)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     // The first trial was finished before the second one's set-up was cancelled: it is offered.
     EXPECT_EQ(dialogs.messages[0].text,
-              "Testing has been canceled.\n None results shown\n\nShow the result of the finished trial?");
+              "Testing has been canceled: 1 of 3 trials finished.\n\nShow the result of the finished trial?");
     EXPECT_EQ(main->StatusText(0), "  Tests stopped");
     EXPECT_EQ(main->Controller().State(), State::ReadyTest);
     EXPECT_TRUE(main->ToolButton4->isEnabled()) << "the next series sets its trials up again";
