@@ -197,9 +197,15 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     EXPECT_EQ(menus[2]->statusTip(), "Window related commands");
     EXPECT_EQ(menus[3]->text(), "&Help");
     EXPECT_EQ(menus[3]->statusTip(), "Help topics");
+    // New Form, Open and Save parameters, Recent files, Save As and Exit between separators.
     const QList<QAction*> file = main->FileMenu->actions();
-    ASSERT_EQ(file.size(), 4);
-    EXPECT_TRUE(file[2]->isSeparator());
+    ASSERT_EQ(file.size(), 8);
+    EXPECT_EQ(file[1], main->FileOpenParamsItem);
+    EXPECT_EQ(file[2], main->FileSaveParamsItem);
+    EXPECT_EQ(file[3], main->FileRecentMenu->menuAction());
+    EXPECT_TRUE(file[4]->isSeparator());
+    EXPECT_EQ(file[5], main->FileSaveAsItem);
+    EXPECT_TRUE(file[6]->isSeparator());
 
     // New, a separator, Start, Step, Reload, three separators, Help; every button has a picture.
     const QList<QAction*> buttons = main->ToolBar->actions();

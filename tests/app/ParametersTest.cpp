@@ -2,7 +2,10 @@
 // the data form's command line), the run of such a file with tessera-run --config, and the
 // status the main window shows after steps and menus.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>

@@ -242,10 +242,7 @@ TEST_F(CityEditorEditTest, OpenLoadsACityFileAndUndoBringsBackTheCitiesBefore)
     const QString path = folder.filePath("three.mst");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("1 2
-30  40
-500 600
-");
+    file.write("1 2\n30  40\r\n500 600\n");
     file.close();
     Press(QPoint(100, 100));
     dialogs.openAnswer = path;
@@ -258,8 +255,7 @@ TEST_F(CityEditorEditTest, OpenLoadsACityFileAndUndoBringsBackTheCitiesBefore)
     const QString bad = folder.filePath("bad.mst");
     QFile badFile(bad);
     ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
-    badFile.write("1 x
-");
+    badFile.write("1 x\n");
     badFile.close();
     dialogs.openAnswer = bad;
     editor.PopItemOpen->trigger();
