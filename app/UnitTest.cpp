@@ -373,7 +373,8 @@ void TFormTest::FormShow()
     StdDevCost = costs.stdDev;
     ShowFigures();
     FillCharts();
-    FillTrialTable();
+    // The show event comes before the window is modal; the table is laid out once it is.
+    QMetaObject::invokeMethod(this, &TFormTest::FillTrialTable, Qt::QueuedConnection);
 }
 
 void TFormTest::ShowFigures()

@@ -54,7 +54,9 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.Zrdanych = tessera::DataSource{e.zrdanych};
     copy.Plikmiast = e.plikmiast.toStdString();
     copy.Inittrasy = tessera::InitialTours{e.inittrasy};
-    copy.Ilemiast = ToInteger(e.ilemiast, FormField::CitiesNumber);
+    // With the cities from a file the (read-only) count comes from the file, read by the checks.
+    if (copy.Zrdanych != tessera::DataSource::File)
+        copy.Ilemiast = ToInteger(e.ilemiast, FormField::CitiesNumber);
     copy.czylog = e.czylog;
     copy.czywykline = e.czywykline;
     copy.czywykbar = e.czywykbar;

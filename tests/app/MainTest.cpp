@@ -1044,12 +1044,17 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     std::vector<Controls> during;
     std::vector<QString> trials;
     std::vector<int64_t> costs;
+    bool resultsShown = false;
     EveryPass watch([&] {
         if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
             costs = results->TrialCosts;
+            resultsShown = true;
             results->close();
             return;
         }
+        // A pass may still come while the closed results window's loop ends: the trials are over.
+        if (resultsShown)
+            return;
         during.push_back(Look());
         trials.push_back(main->StatusText(2));
     });

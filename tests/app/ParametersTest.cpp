@@ -351,8 +351,14 @@ TEST_F(ParametersTest, MenuHintGoesWhenTheMenuCloses)
     for (QMenu* menu : {main->FileMenu, main->RunMenu, main->WindowMenu, main->HelpMenu}) {
         menu->popup(main->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::processEvents();
-        QAction* item = menu->actions().value(0);
-        ASSERT_NE(item, nullptr);
+        QAction* item = nullptr;  // a disabled item shows no hint
+        for (QAction* action : menu->actions())
+            if (item == nullptr && action->isEnabled() && !action->isSeparator() && !action->statusTip().isEmpty())
+                item = action;
+        if (item == nullptr) {
+            menu->hide();
+            continue;
+        }
         menu->setActiveAction(item);  // highlighted: its hint shows
         QCoreApplication::processEvents();
         EXPECT_EQ(main->StatusText(0), item->statusTip()) << menu->title().toStdString();
