@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -23,6 +25,10 @@
 #include "services/StatusPanel.h"
 #include "forms/Formularz.h"
 #include "forms/MiastaIn.h"
+#include "forms/RecentFiles.h"
+#include "problem/ParameterFile.h"
+#include "problem/Tsplib.h"
+#include "services/SafeSave.h"
 #include "views/RunView.h"
 
 // Resources of a static library must be registered by name from the global namespace.
@@ -113,6 +119,12 @@ void TMainForm::CreateActions()
     FileFormItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     FileSaveAsItem = make(QStringLiteral("Save &As..."), QStringLiteral("Save As|Save current file with different name"),
                           &TMainForm::SaveActiveWindowAs);
+    FileOpenParamsItem = make(QStringLiteral("&Open parameters..."),
+                              QStringLiteral("Open parameters|Show the run of a parameters file in the data form"),
+                              &TMainForm::OpenParameters);
+    FileSaveParamsItem = make(QStringLiteral("Sa&ve parameters..."),
+                              QStringLiteral("Save parameters|Save the run's parameters for tessera-run --config or a later start"),
+                              &TMainForm::SaveParameters);
     FileExitItem = new QAction(QStringLiteral("E&xit"), this);
     SetHint(FileExitItem, QStringLiteral("Exit|Exit application"));
     connect(FileExitItem, &QAction::triggered, this, &QWidget::close);
@@ -165,6 +177,15 @@ void TMainForm::CreateMenus()
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     FileMenu->menuAction()->setStatusTip(QStringLiteral("File related commands"));
     FileMenu->addAction(FileFormItem);
+    FileMenu->addAction(FileOpenParamsItem);
+    FileMenu->addAction(FileSaveParamsItem);
+    FileRecentMenu = FileMenu->addMenu(QStringLiteral("&Recent files"));
+    FileRecentMenu->menuAction()->setStatusTip(QStringLiteral("The last parameters, city and instance files"));
+    // Filled when the File menu opens, so the item is enabled as soon as there is a file to list.
+    connect(FileMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
+    connect(FileRecentMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
+    UpdateRecentMenu();
+    FileMenu->addSeparator();
     FileMenu->addAction(FileSaveAsItem);
     FileMenu->addSeparator();
     FileMenu->addAction(FileExitItem);
@@ -185,6 +206,31 @@ void TMainForm::CreateMenus()
     HelpMenu->menuAction()->setStatusTip(QStringLiteral("Help topics"));
     HelpMenu->addAction(HelpTEHelpItem);
     HelpMenu->addAction(HelpAboutItem);
+
+    // A menu that closes leaves no hint of its items behind: panel 0 tells the run's state again.
+    for (QMenu* menu : {FileMenu, FileRecentMenu, RunMenu, WindowMenu, HelpMenu})
+        connect(menu, &QMenu::aboutToHide, this, [this] { panels_[0]->setText(runStatus_); });
+}
+
+void TMainForm::UpdateRecentMenu()
+{
+    FileRecentMenu->clear();
+    const QList<RecentFile> files = RecentFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const RecentFile file = files[i];
+        const QString kind = file.kind == RecentKind::Parameters ? QStringLiteral("parameters") : QStringLiteral("cities");
+        QAction* item = FileRecentMenu->addAction(
+            QStringLiteral("&%1 %2  (%3)").arg(i + 1).arg(QFileInfo(file.path).fileName(), kind));
+        item->setStatusTip(file.path);
+        item->setToolTip(file.path);
+        connect(item, &QAction::triggered, this, [this, file] {
+            if (file.kind == RecentKind::Parameters)
+                OpenParametersFile(file.path);
+            else
+                OpenCityFileInForm(file.path);
+        });
+    }
+    FileRecentMenu->setEnabled(!files.isEmpty());
 }
 
 void TMainForm::CreateToolBar()
@@ -342,13 +388,104 @@ void TMainForm::SetStartImage(int image)
 
 void TMainForm::NewForm()
 {
+    ShowForm(controller_->Run().Dane);
+}
+
+void TMainForm::ShowForm(tessera::DaneRec& shown)
+{
     if (controller_->DriverBusy())
         return;
     {
-        TFormularzForm form(controller_->DataFormContext(), this);
+        TFormularzForm form(controller_->DataFormContext(shown), this);
         form.exec();
     }
     controller_->FormClosed();
+}
+
+void TMainForm::OpenParameters()
+{
+    if (controller_->DriverBusy())
+        return;
+    DialogService::OpenRequest request;
+    request.title = QStringLiteral("Open parameters");
+    request.filter = ParametersFilter();
+    request.folder = LastSaveFolder(QStringLiteral("tessera"), QDir::homePath());
+    const QString chosen = Dialogs().openFile(this, request);
+    if (!chosen.isEmpty())
+        OpenParametersFile(chosen);
+}
+
+// The file describes the run; which windows show it stays as the user chose last.
+void TMainForm::OpenParametersFile(const QString& path)
+{
+    if (controller_->DriverBusy())
+        return;
+    const tessera::ParameterRead read = tessera::ReadParameterFile(path.toStdString());
+    if (!read.ok()) {
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("The parameters file was not opened:\n") + QString::fromStdString(read.error),
+                          QMessageBox::Ok);
+        if (!QFileInfo::exists(path))
+            ForgetRecentFile(path);
+        return;
+    }
+    RememberSaveFolder(path);
+    NoteRecentFile(RecentKind::Parameters, path);
+    const tessera::DaneRec& dane = controller_->Run().Dane;
+    tessera::DaneRec shown = read.dane;
+    shown.czylog = dane.czylog;
+    shown.czytrasa = dane.czytrasa;
+    shown.czywykline = dane.czywykline;
+    shown.czywykbar = dane.czywykbar;
+    shown.czyonline = dane.czyonline;
+    if (shown.Zrdanych == tessera::DataSource::File) {
+        // The form shows the file's count, as after Open File.
+        const tessera::CityFileResult counted = tessera::CountFileCities(shown.Plikmiast);
+        if (!counted.failed())
+            shown.Ilemiast = counted.count;
+    }
+    ShowForm(shown);
+}
+
+void TMainForm::OpenCityFileInForm(const QString& path)
+{
+    if (controller_->DriverBusy())
+        return;
+    const tessera::CityFileResult counted = tessera::CountFileCities(path.toStdString());
+    if (counted.failed()) {
+        const QString why = !counted.readError.empty() ? QString::fromStdString(counted.readError)
+                            : !counted.conversionError.empty() ? QString::fromStdString(counted.conversionError)
+                                                               : QStringLiteral("Wrong file format *.mst");
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"), why, QMessageBox::Ok);
+        if (!QFileInfo::exists(path))
+            ForgetRecentFile(path);
+        return;
+    }
+    NoteRecentFile(RecentKind::Cities, path);
+    tessera::DaneRec shown = controller_->Run().Dane;
+    shown.Zrdanych = tessera::DataSource::File;
+    shown.Plikmiast = path.toStdString();
+    shown.Ilemiast = counted.count;
+    shown.bestKnownLength = 0.0;  // the instance's own optimal tour, if it has one, is found at set-up
+    ShowForm(shown);
+}
+
+void TMainForm::SaveParameters()
+{
+    DialogService::SaveRequest request;
+    request.title = QStringLiteral("Save parameters");
+    request.filter = ParametersFilter();
+    request.defaultExt = QStringLiteral("tessera");
+    request.defaultName = QStringLiteral("run1");
+    request.folder = LastSaveFolder(request.defaultExt, QDir::homePath());
+    const DialogService::SaveAnswer answer = SettleSaveType(Dialogs().saveFile(this, request), request.filter);
+    if (!answer.accepted || !ConfirmOverwrite(this, answer.path, OverwriteQuestion(answer.path)))
+        return;
+    const std::string text = tessera::ParameterFileText(controller_->Run().Dane);
+    if (SaveBytes(this, answer.path, QByteArray::fromStdString(text))) {
+        RememberSaveFolder(answer.path);
+        NoteRecentFile(RecentKind::Parameters, answer.path);
+    }
 }
 
 // ---- Window commands ------------------------------------------------------------------------

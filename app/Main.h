@@ -39,6 +39,14 @@ public:
 
     // Commands.
     void NewForm();
+    // A parameters file shown in the data form; its OK sets up the run. A file that does not
+    // read is refused naming the line at fault.
+    void OpenParameters();
+    void OpenParametersFile(const QString& path);
+    // The run parameters in force (Dane) written as a parameters file.
+    void SaveParameters();
+    // A city file or instance from the recent files, shown in the data form as its data source.
+    void OpenCityFileInForm(const QString& path);
     void SaveActiveWindowAs();
     void ShowHelp(int context);
     void ShowAbout();
@@ -61,6 +69,9 @@ public:
     QMenu* RunMenu = nullptr;
     QAction* FileFormItem = nullptr;
     QAction* FileSaveAsItem = nullptr;
+    QAction* FileOpenParamsItem = nullptr;
+    QAction* FileSaveParamsItem = nullptr;
+    QMenu* FileRecentMenu = nullptr;  // the last parameters, city and instance files
     QAction* FileExitItem = nullptr;
     QMenu* WindowMenu = nullptr;
     QAction* WindowCascadeItem = nullptr;
@@ -89,6 +100,9 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void UpdateWindowMenu();
+    void UpdateRecentMenu();
+    // The data form on the record shown; the run is set up only by its OK.
+    void ShowForm(tessera::DaneRec& shown);
 
     void ApplyCommandState();
     void SetStartImage(int image);

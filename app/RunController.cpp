@@ -5,6 +5,7 @@
 #include <new>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +15,7 @@
 #include "app/UnitTest.h"
 #include "services/Dialogs.h"
 #include "services/NumberText.h"
+#include "problem/Format.h"
 #include "problem/Tsplib.h"
 #include "run/RunSetup.h"
 #include "views/Log.h"
@@ -236,8 +238,11 @@ void RunController::Step()
     if (DriverBusy())
         return;
     Enter(CommandEvent::StepBegun);
-    if (tessera::PopulacjaRec* populacja = UsablePopulation())
+    if (tessera::PopulacjaRec* populacja = UsablePopulation()) {
         DriveRun(*populacja, 1);
+        // Panel 0 may still tell how an earlier run ended, at a generation the step has left.
+        frame_.SetStatusText(0, QStringLiteral("  Stepped to generation ") + Grouped(populacja->Pokolenie));
+    }
     Enter(CommandEvent::StepEnded);
 }
 
@@ -276,12 +281,31 @@ bool RunController::BuildSeededRun()
     if (!BuildRunSafely(*run_, frame_.FrameWidget()))
         return false;
     tessera::FindOptimum(*run_);
+    DropOptimumBeatenAtSetUp();
     return true;
+}
+
+// A best known length longer than a tour the run has already made is no optimum: a gap to it
+// would be negative. The run goes on without a gap, and the log's input data say why.
+void RunController::DropOptimumBeatenAtSetUp()
+{
+    const tessera::PopulacjaRec* populacja = run_->Populacja.get();
+    // Lengths of the engine are single precision: a tour equal to the optimum is no shorter.
+    if (populacja == nullptr || !(run_->optimum > 0.0) || !(populacja->Bestlength < run_->optimum * (1.0 - 1e-6)))
+        return;
+    run_->optimumSource = tessera::Format("%.15g is longer than a tour of generation 0 (%.2f), so no gap is shown",
+                                          run_->optimum, populacja->Bestlength);
+    run_->optimum = 0.0;
 }
 
 FormContext RunController::DataFormContext()
 {
-    return {run_->Dane, FormPageIndex, TileNextLayout, [this](const tessera::DaneRec& dane) { SetUpRun(dane); }};
+    return DataFormContext(run_->Dane);
+}
+
+FormContext RunController::DataFormContext(tessera::DaneRec& shown)
+{
+    return {shown, FormPageIndex, TileNextLayout, [this](const tessera::DaneRec& dane) { SetUpRun(dane); }};
 }
 
 void RunController::SetUpFailed()
@@ -362,16 +386,18 @@ void RunController::RunTestSeries()
 // before the stop need not be lost: the box offers them. True when the user wants to see them.
 bool RunController::OfferFinishedTrials(int finished)
 {
-    const QString canceled = QStringLiteral("Testing has been canceled.\n None results shown");
     if (finished <= 0) {
-        Dialogs().message(frame_.FrameWidget(), QMessageBox::Information, QStringLiteral("Information"), canceled,
-                          QMessageBox::Ok);
+        Dialogs().message(frame_.FrameWidget(), QMessageBox::Information, QStringLiteral("Information"),
+                          QStringLiteral("Testing has been canceled.\n None results shown"), QMessageBox::Ok);
         return false;
     }
+    const QString stopped = QStringLiteral("Testing has been canceled: %1 of %2 trials finished.")
+                                .arg(finished)
+                                .arg(run_->Dane.Ileprob);
     const QString offer = finished == 1 ? QStringLiteral("Show the result of the finished trial?")
                                         : QStringLiteral("Show the results of the %1 finished trials?").arg(finished);
     return Dialogs().message(frame_.FrameWidget(), QMessageBox::Information, QStringLiteral("Information"),
-                             canceled + QStringLiteral("\n\n") + offer, QMessageBox::Yes | QMessageBox::No) ==
+                             stopped + QStringLiteral("\n\n") + offer, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
@@ -380,8 +406,10 @@ bool RunController::OfferFinishedTrials(int finished)
 bool RunController::RunTrials(TFormTest& results)
 {
     for (TrialIndex = 0; TrialIndex < run_->Dane.Ileprob; ++TrialIndex) {
+        QElapsedTimer clock;
+        clock.start();
         SetUpRun(run_->Dane);
-        frame_.SetStatusText(2, QStringLiteral("Trial : %1").arg(TrialIndex + 1));
+        frame_.SetStatusText(2, QStringLiteral("Trial %1 of %2").arg(TrialIndex + 1).arg(run_->Dane.Ileprob));
         frame_.SetStatusText(0, WorkingText);
         tessera::PopulacjaRec* populacja = UsablePopulation();
         if (populacja == nullptr)
@@ -391,7 +419,14 @@ bool RunController::RunTrials(TFormTest& results)
         DriveRun(*populacja, 0);
         if (populacja->czystop)
             return false;
-        results.RecordTrial(TrialIndex, populacja->Bestlength, populacja->Pokolenie);
+        // A run stopped for want of improvement has moved its mark of the last improvement to
+        // its end; that improvement lay the given number of generations before.
+        const bool noImprovement = run_->Dane.Warwstrzymania == tessera::StopCondition::NoImprovement;
+        const int64_t bestGeneration =
+            noImprovement ? populacja->Pokolenie - run_->Dane.Ilepokolenbezpopr : populacja->Pokoleniepopr;
+        results.Optimum = run_->optimum;
+        results.RecordTrial(TrialIndex, populacja->Bestlength, populacja->Pokolenie,
+                            {run_->seed, bestGeneration, double(clock.nsecsElapsed()) / 1e9});
     }
     return true;
 }

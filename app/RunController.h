@@ -72,6 +72,9 @@ public:
     void SetUpRun(const tessera::DaneRec& dane);
     // What a data form works with: a copy of Dane to edit and this set-up to hand it to.
     FormContext DataFormContext();
+    // A data form shown on another record (a parameters file opened): its OK sets up the run as
+    // usual, its Cancel leaves Dane as it was.
+    FormContext DataFormContext(tessera::DaneRec& shown);
     // The data form closed: a single run or a test series may start.
     void FormClosed();
 
@@ -122,6 +125,7 @@ public:
 
 private:
     bool BuildSeededRun();
+    void DropOptimumBeatenAtSetUp();
     void Enter(CommandEvent event);
     static CommandState NextState(CommandState from, CommandEvent event, bool czytesty);
 

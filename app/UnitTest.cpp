@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QHeaderView>
 #include <QSplitter>
+#include <QTableWidget>
 #include <qcustomplot.h>
 
 #include <new>
@@ -18,6 +20,7 @@
 #include "services/Fonts.h"
 #include "run/TrialStatistics.h"
 #include "problem/Format.h"
+#include "problem/Metric.h"
 #include "services/SafeSave.h"
 #include "views/Chart3D.h"
 #include "views/RunView.h"
@@ -249,6 +252,14 @@ QWidget* TFormTest::createPanel()
     Label6 = AddValueLabel(panel1, 136, 114);
     AddLabel(panel1, QStringLiteral("Standard deviation: "), 11, 146);
     Label10 = AddValueLabel(panel1, 136, 147);
+    const QString spreadNames[] = {QStringLiteral("Min result :"), QStringLiteral("Median result :"),
+                                   QStringLiteral("Max result :"), QStringLiteral("Min cost :"),
+                                   QStringLiteral("Median cost :"), QStringLiteral("Max cost :")};
+    for (int i = 0; i < 6; ++i) {
+        const int y = 180 + i * 20 + (i >= 3 ? 8 : 0);
+        AddLabel(panel1, spreadNames[i], 11, y);
+        SpreadLabels[i] = AddValueLabel(panel1, 136, y);
+    }
     AddFrame(panel1, QRect(7, 46, 187, 61), ResultFrameColour);
     AddFrame(panel1, QRect(7, 110, 187, 61), CostFrameColour);
     return panel1;
@@ -263,10 +274,16 @@ QWidget* TFormTest::createCharts()
     Chart2 = new QCustomPlot(splitter2);
     Chart1->setMinimumHeight(100);
     Chart2->setMinimumHeight(100);
+    TrialTable = new QTableWidget(splitter2);
+    TrialTable->setObjectName(QStringLiteral("TrialTable"));
+    TrialTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TrialTable->verticalHeader()->setVisible(false);
+    TrialTable->setMinimumHeight(60);
     splitter2->addWidget(Chart1);
     splitter2->addWidget(Chart2);
+    splitter2->addWidget(TrialTable);
     splitter2->setStretchFactor(0, 1);
-    splitter2->setSizes({399 - 183 - 5, 183});
+    splitter2->setSizes({399 - 183 - 5 - 95, 183 - 5, 95});
     Series1 = ConfigureChart(Chart1, ResultBarColour);
     Series2 = ConfigureChart(Chart2, CostBarColour);
     connect(Chart1, &QCustomPlot::afterLayout, this, [this] { FollowBarsIn3D(Chart1, Series1); });
@@ -308,22 +325,25 @@ void TFormTest::SetAsideStorage()
     try {
         TrialResults.assign(size_t(Ileprob), 0.0);
         TrialCosts.assign(size_t(Ileprob), 0);
+        TrialExtras.assign(size_t(Ileprob), TrialDetails{});
         return;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
     TrialResults.clear();
     TrialCosts.clear();
+    TrialExtras.clear();
     Dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("BLAD"), QString::fromUtf8("Brak pamięci u4854"),
                       QMessageBox::Ok);
 }
 
-void TFormTest::RecordTrial(int trialIndex, double bestLength, int64_t pokolenie)
+void TFormTest::RecordTrial(int trialIndex, double bestLength, int64_t pokolenie, const TrialDetails& details)
 {
     if (trialIndex < 0 || size_t(trialIndex) >= TrialResults.size())
         return;
     TrialResults[size_t(trialIndex)] = bestLength;
     TrialCosts[size_t(trialIndex)] = pokolenie;
+    TrialExtras[size_t(trialIndex)] = details;
 }
 
 bool TFormTest::KeepFirstTrials(int count)
@@ -333,6 +353,7 @@ bool TFormTest::KeepFirstTrials(int count)
     Ileprob = count;
     TrialResults.resize(size_t(count));
     TrialCosts.resize(size_t(count));
+    TrialExtras.resize(size_t(count));
     return true;
 }
 
@@ -352,6 +373,8 @@ void TFormTest::FormShow()
     StdDevCost = costs.stdDev;
     ShowFigures();
     FillCharts();
+    // The show event comes before the window is modal; the table is laid out once it is.
+    QMetaObject::invokeMethod(this, &TFormTest::FillTrialTable, Qt::QueuedConnection);
 }
 
 void TFormTest::ShowFigures()
@@ -361,6 +384,40 @@ void TFormTest::ShowFigures()
     Label6->setText(QString::fromStdString(tessera::Format("%.2f", MeanCost)));
     Label8->setText(QString::fromStdString(tessera::Format("%.2f", StdDevResult)));
     Label10->setText(QString::fromStdString(tessera::Format("%.2f", StdDevCost)));
+    const TrialSpread results = ComputeTrialSpread(TrialResults);
+    const TrialSpread costs = ComputeTrialSpread(TrialCosts);
+    const double spread[] = {results.min, results.median, results.max, costs.min, costs.median, costs.max};
+    for (int i = 0; i < 6; ++i)
+        SpreadLabels[i]->setText(QString::fromStdString(tessera::Format("%.2f", spread[i])));
+}
+
+// The trials as tessera-run lists them; the gap column only when the optimum is known.
+void TFormTest::FillTrialTable()
+{
+    QStringList headers{QStringLiteral("Trial"), QStringLiteral("Seed"), QStringLiteral("Best length")};
+    if (Optimum > 0.0)
+        headers << QStringLiteral("Gap (%)");
+    headers << QStringLiteral("Generations") << QStringLiteral("Time (s)");
+    TrialTable->clear();
+    TrialTable->setColumnCount(int(headers.size()));
+    TrialTable->setHorizontalHeaderLabels(headers);
+    TrialTable->setRowCount(int(TrialResults.size()));
+    for (int row = 0; row < TrialTable->rowCount(); ++row) {
+        const TrialDetails& details = TrialExtras[size_t(row)];
+        const double length = TrialResults[size_t(row)];
+        QStringList cells{QString::number(row + 1), QString::number(details.seed),
+                          QString::fromStdString(tessera::Format("%.2f", length))};
+        if (Optimum > 0.0)
+            cells << QString::fromStdString(tessera::Format("%.4f", tessera::GapPercent(length, Optimum)));
+        cells << QString::number(TrialCosts[size_t(row)])
+              << QString::fromStdString(tessera::Format("%.3f", details.seconds));
+        for (int column = 0; column < int(cells.size()); ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            TrialTable->setItem(row, column, item);
+        }
+    }
+    TrialTable->resizeColumnsToContents();
 }
 
 // Showing the window again draws the same figures, not a second set of bars.
@@ -420,11 +477,13 @@ void TFormTest::contextMenuEvent(QContextMenuEvent* event)
 
 QByteArray TFormTest::ResultsCsv() const
 {
-    QByteArray csv = "trial,result,cost\n";
-    for (size_t i = 0; i < TrialResults.size(); ++i)
-        csv += QByteArray::number(qulonglong(i + 1)) + ',' + QByteArray::number(TrialResults[i], 'g', 15) + ',' +
-               QByteArray::number(qlonglong(TrialCosts[i])) + '\n';
-    return csv;
+    std::vector<TrialRow> rows;
+    for (size_t i = 0; i < TrialResults.size(); ++i) {
+        const TrialDetails& details = TrialExtras[i];
+        rows.push_back({int32_t(i + 1), details.seed, TrialResults[i], TrialCosts[i], details.bestGeneration,
+                        details.seconds});
+    }
+    return QByteArray::fromStdString(TrialsCsvText(rows, Optimum));
 }
 
 QImage TFormTest::ResultsPicture()

@@ -12,7 +12,16 @@ class QCPItemText;
 class QCustomPlot;
 class QLabel;
 class QMenu;
+class QTableWidget;
 class SaveNamePrompt;
+
+// What a trial adds to its result and cost: the seed that repeats it, the generation that found
+// its best length and the time it took, set-up included.
+struct TrialDetails {
+    uint32_t seed = 0;
+    int64_t bestGeneration = 0;
+    double seconds = 0.0;
+};
 
 // The results of a test series: filled trial by trial, shown once every trial has completed.
 class TFormTest : public QDialog {
@@ -23,7 +32,7 @@ public:
 
     // Entry trialIndex (0-based) gets the trial's best length as its result and its
     // generation count as its cost.
-    void RecordTrial(int trialIndex, double bestLength, int64_t pokolenie);
+    void RecordTrial(int trialIndex, double bestLength, int64_t pokolenie, const TrialDetails& details = {});
     // The series stopped after `count` trials: the window shows those alone, with their own
     // statistics. False when they were never stored.
     bool KeepFirstTrials(int count);
@@ -32,6 +41,9 @@ public:
     // Released with the window.
     std::vector<double> TrialResults;
     std::vector<int64_t> TrialCosts;
+    std::vector<TrialDetails> TrialExtras;
+    // The length the gaps are measured to; 0: not known, no gaps.
+    double Optimum = 0.0;
     double MeanResult = 0.0;
     double MeanCost = 0.0;
     double StdDevResult = 0.0;
@@ -42,6 +54,10 @@ public:
     QLabel* Label6 = nullptr;   // average cost
     QLabel* Label8 = nullptr;   // deviation of the results
     QLabel* Label10 = nullptr;  // deviation of the costs
+    // Min, median and max of the results, then of the costs.
+    QLabel* SpreadLabels[6] = {};
+    // One row per trial: trial, seed, best length, gap, generations, time.
+    QTableWidget* TrialTable = nullptr;
     QCustomPlot* Chart1 = nullptr;
     QCustomPlot* Chart2 = nullptr;
     QCPBars* Series1 = nullptr;
@@ -52,7 +68,7 @@ public:
     QAction* ItemSaveCsv = nullptr;
     QAction* ItemSavePicture = nullptr;
 
-    // One line "trial,result,cost", then one row per trial, numbers with a decimal point.
+    // The columns of tessera-run --csv: one row per trial, then the summary rows.
     QByteArray ResultsCsv() const;
     // The window as shown: the figures and both charts.
     QImage ResultsPicture();
@@ -72,6 +88,7 @@ private:
     void FormShow();
     void ShowFigures();
     void FillCharts();
+    void FillTrialTable();
     void ItemClick(QAction* item);
     void PopUpOverChart(QWidget* chart, const QPoint& at);
 

@@ -383,23 +383,6 @@ void RunOnThreads(int32_t threads, const std::function<void()>& work)
     work();
 }
 
-std::string Number(double value) { return std::isnan(value) ? std::string() : Format("%.15g", value); }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-std::string SummaryRow(const char* name, double (*pick)(const TrialStatistics&, const std::vector<double>&),
-                       const std::vector<double>& lengths, const std::vector<double>& generations)
-{
-    const TrialStatistics l = ComputeTrialStatistics(lengths);
-    const TrialStatistics g = ComputeTrialStatistics(generations);
-    return Format("%s,,%s,,%s,,\n", name, Number(pick(l, lengths)).c_str(), Number(pick(g, generations)).c_str());
-}
-
 }  // namespace
 
 ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& settings)
@@ -470,27 +453,10 @@ std::string ConvergenceCsv(const std::vector<TrialResult>& trials, double optimu
 
 std::string TrialsCsv(const std::vector<TrialResult>& trials, double optimum)
 {
-    std::string text = "trial,seed,best length,gap (%),generations,generation of the best,time (s)\n";
-    std::vector<double> lengths, generations;
-    for (const TrialResult& t : trials) {
-        text += Format("%d,%u,%s,%s,%lld,%lld,%.3f\n", t.trial, t.seed, Number(t.bestLength).c_str(),
-                       Number(GapPercent(t.bestLength, optimum)).c_str(), static_cast<long long>(t.generations),
-                       static_cast<long long>(t.bestGeneration), t.seconds);
-        lengths.push_back(t.bestLength);
-        generations.push_back(double(t.generations));
-    }
-    if (trials.empty())
-        return text;
-    // Summary rows: the statistic in the trial column, figures under best length and generations.
-    text += SummaryRow("mean", [](const TrialStatistics& s, const std::vector<double>&) { return s.mean; }, lengths, generations);
-    text += SummaryRow("standard deviation", [](const TrialStatistics& s, const std::vector<double>&) { return s.stdDev; },
-                       lengths, generations);
-    text += SummaryRow("min", [](const TrialStatistics&, const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); },
-                       lengths, generations);
-    text += SummaryRow("median", [](const TrialStatistics&, const std::vector<double>& v) { return Median(v); }, lengths, generations);
-    text += SummaryRow("max", [](const TrialStatistics&, const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); },
-                       lengths, generations);
-    return text;
+    std::vector<TrialRow> rows;
+    for (const TrialResult& t : trials)
+        rows.push_back({t.trial, t.seed, t.bestLength, t.generations, t.bestGeneration, t.seconds});
+    return TrialsCsvText(rows, optimum);
 }
 
 }  // namespace tessera::cli

@@ -17,6 +17,7 @@
 #include "Experiment.h"
 #include "OptionChecks.h"
 #include "Outputs.h"
+#include "ParameterArguments.h"
 #include "GridSweep.h"
 #include "Peers.h"
 #include "random/Random.h"
@@ -65,6 +66,7 @@ struct Options {
     int32_t jobs = 0;  // 0: not given, the cores decide
     // Sweeps.
     std::string grid;
+    std::string configPath;  // read before the parse, see AddParameterFile
     bool resume = false;
     // Made while resolving: the instance of a TSPLIB file, read once for every trial.
     std::optional<tessera::TsplibInstance> instance;
@@ -189,6 +191,9 @@ void AddExperimentOptions(CLI::App& app, Options& o)
     app.add_flag("--stop-at-optimum", o.stopAtOptimum, "End a trial as soon as its best tour reaches the optimum");
     app.add_option("--convergence", o.convergencePath,
                    "Write a row each time a trial's best tour got shorter (trial, seconds, best length) to this CSV file");
+    app.add_option("--config", o.configPath,
+                   "Read the run from a parameters file (key = value lines, the keys being these long "
+                   "option names, as the data form saves them); options given here override its lines");
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
     app.add_option("-j,--jobs", o.jobs,
                    "Threads running trials (or a sweep's runs) side by side; with --algorithm eax, threads crossing "
@@ -579,10 +584,45 @@ int Experiment(const Options& options)
     return WriteOutputs(options, settings, result) ? 0 : 1;
 }
 
+// The settings of --config FILE join the command line after its own options, for the options
+// it does not give; a file the command line cannot be told apart from is left to the parse.
+std::string AddParameterFile(std::vector<std::string>& arguments)
+{
+    const std::string path = tessera::cli::ConfigPath(arguments);
+    if (path.empty())
+        return {};
+    CLI::App probe;
+    Options given;
+    AddAllOptions(probe, given);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    try {
+        probe.parse(int(pointers.size()), pointers.data());
+    } catch (const CLI::ParseError&) {
+        return {};  // the parse proper reports it
+    }
+    return tessera::cli::AppendParameterSettings(path, [&probe](const std::string& key) {
+        const CLI::Option* option = probe.get_option_no_throw("--" + key);
+        return option == nullptr ? -1 : int(option->count());
+    }, arguments);
+}
+
 }  // namespace
 
-int main(int argc, char** argv)
+int main(int commandArgc, char** commandArgv)
 {
+    std::vector<std::string> arguments(commandArgv, commandArgv + commandArgc);
+    if (const std::string error = AddParameterFile(arguments); !error.empty()) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return 2;
+    }
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    int argc = int(pointers.size());
+    char** argv = pointers.data();
+
     // Started by mpirun, the processes share the runs of a sweep.
     const std::unique_ptr<tessera::cli::Peers> peers = tessera::cli::MakePeers(argc, argv);
     // Ctrl-C or kill leaves neither temporary files nor locks.

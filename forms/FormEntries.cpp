@@ -54,7 +54,9 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.Zrdanych = tessera::DataSource{e.zrdanych};
     copy.Plikmiast = e.plikmiast.toStdString();
     copy.Inittrasy = tessera::InitialTours{e.inittrasy};
-    copy.Ilemiast = ToInteger(e.ilemiast, FormField::CitiesNumber);
+    // With the cities from a file the (read-only) count comes from the file, read by the checks.
+    if (copy.Zrdanych != tessera::DataSource::File)
+        copy.Ilemiast = ToInteger(e.ilemiast, FormField::CitiesNumber);
     copy.czylog = e.czylog;
     copy.czywykline = e.czywykline;
     copy.czywykbar = e.czywykbar;
@@ -116,12 +118,16 @@ FormVerdict ValidateEntries(const FormEntries& entries, tessera::DaneRec& copy, 
         ReadEntries(entries, copy);
         formPageIndex = entries.pageIndex;
     } catch (const ConversionFailed& failed) {
+        // The rules would judge the fields the failed entry left as they were (a number typed
+        // before, perhaps one the rules refused), so the entry that does not convert is the one
+        // reported.
         verdict.error = failed.message;
         verdict.field = failed.field;
+        return verdict;
     } catch (const std::exception&) {
         verdict.error = QStringLiteral(" -unknown");
     }
-    // A broken rule replaces a conversion error, as a later check replaces an earlier one.
+    // A later broken rule replaces an earlier one.
     const tessera::DaneProblem problem = tessera::CheckDane(copy);
     if (problem.ok())
         return verdict;

@@ -74,8 +74,9 @@ struct FormVerdict {
 
 // Reads the entries into copy in the form's reading order, stopping at the first number
 // that does not convert (the fields after it keep the copy's values). The page index is taken
-// only when every conversion succeeded. Then checks the copy with CheckDane, whose rule
-// replaces a conversion error. With a file as data source, copy.Ilemiast takes the file's count.
+// only when every conversion succeeded. A number that does not convert is the error reported;
+// otherwise the copy is checked with CheckDane. With a file as data source, copy.Ilemiast takes
+// the file's count.
 FormVerdict ValidateEntries(const FormEntries& entries, tessera::DaneRec& copy, int& formPageIndex);
 
 // Numbers as the form shows them: integers in plain decimal, probabilities in the shortest

@@ -1,10 +1,14 @@
 #include "forms/Formularz.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
 #include <QComboBox>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,12 +24,15 @@
 #include <new>
 
 #include "services/Dialogs.h"
+#include "services/SafeSave.h"
+#include "forms/RecentFiles.h"
 #include "services/HelpTopics.h"
 #include "services/FormHelp.h"
 #include "forms/MiastaIn.h"
 #include "forms/RadioGroup.h"
 #include "problem/Choices.h"
 #include "problem/CityFile.h"
+#include "problem/ParameterFile.h"
 #include "problem/Tsplib.h"
 
 namespace {
@@ -35,6 +42,7 @@ constexpr int MinimalEaxPopulation = 30;
 constexpr int DefaultEaxPopulation = 100;
 const QColor kInactiveBorderColour(212, 208, 200);
 const QColor kMenuColour(212, 208, 200);
+const QString kNoOptimumText = QStringLiteral("from .opt.tour");
 // Files are told apart by content, so the last entry lets a renamed one be chosen too.
 const QString kCityFilter = QStringLiteral(
     "cities and TSPLIB instances (*.mst *.tsp)|*.mst *.tsp|cities (*.mst)|*.mst|TSPLIB instances (*.tsp)|*.tsp|"
@@ -125,7 +133,17 @@ void TFormularzForm::CreatePages()
     HintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     InstallHelpKey(this, [this] { return HelpContext(); });
 
+    ParametersBtn = new QToolButton(this);
+    ParametersBtn->setText(QStringLiteral("Parameters"));
+    ParametersBtn->setToolTip(QStringLiteral("Save the entries as a parameters file, or copy them as a tessera-run command"));
+    ParametersBtn->setPopupMode(QToolButton::InstantPopup);
+    auto* parametersMenu = new QMenu(ParametersBtn);
+    SaveParametersItem = parametersMenu->addAction(QStringLiteral("Save parameters..."));
+    CopyCommandLineItem = parametersMenu->addAction(QStringLiteral("Copy as command line"));
+    ParametersBtn->setMenu(parametersMenu);
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ParametersBtn);
     buttons->addWidget(HintLabel, 1);
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
@@ -280,7 +298,7 @@ QWidget* TFormularzForm::CreateDataPage()
     BestKnownEdit = Described(new QLineEdit(page), QStringLiteral("Best known length"),
                               QStringLiteral("Optimal tour length: the views show the gap to it in percent (default empty: "
                                              "NAME.opt.tour next to a .tsp, else none)"));
-    BestKnownEdit->setPlaceholderText(QStringLiteral("from .opt.tour"));
+    BestKnownEdit->setPlaceholderText(kNoOptimumText);
 
     auto* layout = new QGridLayout(page);
     layout->addWidget(SourceGroup, 0, 0);
@@ -381,6 +399,8 @@ void TFormularzForm::ConnectReactions()
     connect(HelpBtn, &QPushButton::clicked, this, &TFormularzForm::HelpBtnClick);
     connect(OpenFileBtn, &QToolButton::clicked, this, &TFormularzForm::OpenFileClick);
     connect(CreateFileBtn, &QToolButton::clicked, this, &TFormularzForm::CreateFileClick);
+    connect(SaveParametersItem, &QAction::triggered, this, &TFormularzForm::SaveParametersClick);
+    connect(CopyCommandLineItem, &QAction::triggered, this, &TFormularzForm::CopyCommandLineClick);
 }
 
 bool TFormularzForm::event(QEvent* event)
@@ -475,6 +495,8 @@ void TFormularzForm::ShowDataPage(const tessera::DaneRec& dane)
     CitiesEdit->setText(IntegerText(dane.Ilemiast));
     IndividualsEdit->setText(IntegerText(dane.Ileosobnikow));
     BestKnownEdit->setText(dane.bestKnownLength > 0.0 ? RealText(dane.bestKnownLength) : QString());
+    if (dane.Zrdanych == tessera::DataSource::File && !dane.Plikmiast.empty())
+        ShowOptimumHint(QString::fromStdString(dane.Plikmiast));
 }
 
 void TFormularzForm::ShowWindowsPage(const tessera::DaneRec& dane)
@@ -628,12 +650,61 @@ void TFormularzForm::OpenFileClick()
     }
     SetText(FileNameEdit, path);
     CitiesEdit->setText(IntegerText(file.count));
+    ShowOptimalLength(path);
+    NoteRecentFile(RecentKind::Cities, path);
 }
 
+// A length entered for the cities chosen before means nothing for these, so the field is
+// emptied; left empty, the run measures its gap to the optimal tour next to the instance, whose
+// length the field then shows in grey.
+void TFormularzForm::ShowOptimalLength(const QString& path)
+{
+    BestKnownEdit->clear();
+    ShowOptimumHint(path);
+}
+
+void TFormularzForm::ShowOptimumHint(const QString& path)
+{
+    BestKnownEdit->setPlaceholderText(kNoOptimumText);
+    const tessera::TsplibRead<tessera::TsplibInstance> instance = tessera::ReadTsplibFile(path.toStdString());
+    if (!instance.ok())
+        return;  // a city file, which has no optimal tour
+    const std::string instancePath = path.toStdString();
+    const tessera::TsplibRead<double> optimal =
+        tessera::OptimalTourLength(instancePath, instance.value.metric, instance.value.points);
+    if (optimal.ok() && optimal.value > 0.0)
+        BestKnownEdit->setPlaceholderText(
+            QStringLiteral("%1 (%2)").arg(RealText(optimal.value),
+                                          QFileInfo(QString::fromStdString(tessera::OptimalTourPath(instancePath))).fileName()));
+}
+
+// The file the editor saved can become the run's city file at once, if the user wants.
 void TFormularzForm::CreateFileClick()
 {
     TFormMiastaIn editor(this);
     editor.exec();
+    const QString saved = editor.SavedPath();
+    if (saved.isEmpty())
+        return;
+    NoteRecentFile(RecentKind::Cities, saved);
+    const QString question = QStringLiteral("Use the file just saved, %1, as the city file of this form?")
+                                 .arg(QFileInfo(saved).fileName());
+    if (Dialogs().message(this, QMessageBox::Question, QStringLiteral("Data Form"), question,
+                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        UseCityFile(saved);
+}
+
+// Counted as Open File counts it; a file that does not count leaves the form as it was.
+bool TFormularzForm::UseCityFile(const QString& path)
+{
+    const tessera::CityFileResult file = tessera::CountFileCities(path.toStdString());
+    if (file.failed())
+        return false;
+    SourceGroup->setItemIndex(tessera::Index(tessera::DataSource::File));
+    SetText(FileNameEdit, path);
+    CitiesEdit->setText(IntegerText(file.count));
+    ShowOptimalLength(path);
+    return true;
 }
 
 void TFormularzForm::HelpBtnClick()
@@ -693,7 +764,18 @@ FormEntries TFormularzForm::Entries() const
 
 bool TFormularzForm::ValidateForm()
 {
-    const FormVerdict verdict = ValidateEntries(Entries(), copy_, context_.formPageIndex);
+    return ShowVerdict(ValidateEntries(Entries(), copy_, context_.formPageIndex));
+}
+
+bool TFormularzForm::CheckedEntries(tessera::DaneRec& record)
+{
+    record = copy_;
+    int pageIndex = 0;
+    return ShowVerdict(ValidateEntries(Entries(), record, pageIndex));
+}
+
+bool TFormularzForm::ShowVerdict(const FormVerdict& verdict)
+{
     if (!verdict.cityFileError.isEmpty()) {
         Dialogs().message(this, QMessageBox::Critical, QStringLiteral("Error"), verdict.cityFileError,
                           QMessageBox::Ok);
@@ -739,6 +821,38 @@ void TFormularzForm::PointAtField(FormField field)
     }
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
+}
+
+void TFormularzForm::SaveParametersClick()
+{
+    tessera::DaneRec record;
+    if (!CheckedEntries(record))
+        return;
+    DialogService::SaveRequest request;
+    request.title = QStringLiteral("Save parameters");
+    request.filter = ParametersFilter();
+    request.defaultExt = QStringLiteral("tessera");
+    request.defaultName = QStringLiteral("run1");
+    request.folder = LastSaveFolder(request.defaultExt, QDir::homePath());
+    const DialogService::SaveAnswer answer = SettleSaveType(Dialogs().saveFile(this, request), request.filter);
+    const QString question = QStringLiteral("File ") + answer.path + QStringLiteral(" has already exist \n Replace it?");
+    if (!answer.accepted || !ConfirmOverwrite(this, answer.path, question))
+        return;
+    if (SaveBytes(this, answer.path, QByteArray::fromStdString(tessera::ParameterFileText(record)))) {
+        RememberSaveFolder(answer.path);
+        NoteRecentFile(RecentKind::Parameters, answer.path);
+    }
+}
+
+void TFormularzForm::CopyCommandLineClick()
+{
+    tessera::DaneRec record;
+    if (!CheckedEntries(record))
+        return;
+    const QString line = QString::fromStdString(tessera::CommandLineText(record));
+    QGuiApplication::clipboard()->setText(line);
+    HintLabel->setText(QStringLiteral("Copied: ") + line);
+    HintLabel->setToolTip(line);
 }
 
 void TFormularzForm::OKBtnClick()

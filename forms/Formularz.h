@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QAction;
 class QTabWidget;
 class QToolButton;
 class RadioGroup;
@@ -99,6 +100,10 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
+    // "Parameters": save the entries as a parameters file, copy them as a tessera-run command.
+    QToolButton* ParametersBtn = nullptr;
+    QAction* SaveParametersItem = nullptr;
+    QAction* CopyCommandLineItem = nullptr;
     // Shows the hint of the control under the pointer.
     QLabel* HintLabel = nullptr;
 
@@ -110,6 +115,12 @@ public slots:
     void HelpBtnClick();
     void OpenFileClick();
     void CreateFileClick();
+    // The entries as a parameters file; refused entries are reported as OK reports them.
+    void SaveParametersClick();
+    // The tessera-run command line of the entries, put on the clipboard and shown in the hint line.
+    void CopyCommandLineClick();
+    // The city file or instance becomes the data source, with its count; false when it does not count.
+    bool UseCityFile(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -139,6 +150,14 @@ private:
     void WindowChoiceChanged();
     void StopChoiceChanged();
     void SeedChoiceChanged();
+    // The entries read and checked into a record apart from the copy; false (after the message)
+    // when they are refused.
+    bool CheckedEntries(tessera::DaneRec& record);
+    bool ShowVerdict(const FormVerdict& verdict);
+    // The optimum of an instance's NAME.opt.tour shown as the best known length.
+    void ShowOptimalLength(const QString& path);
+    // The optimum of the instance's optimal tour, shown in grey while the field is empty.
+    void ShowOptimumHint(const QString& path);
     // After a message about an entry: its page, the focus on it, its text selected.
     void PointAtField(FormField field);
 

@@ -1,5 +1,7 @@
 #include "forms/MiastaIn.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QUndoStack>
 
 #include "services/Dialogs.h"
 #include "services/SafeSave.h"
@@ -37,6 +40,16 @@ constexpr int LargestCoordinate = tessera::CoordRange - 1;
 
 const QColor LightGridColour(225, 225, 225);
 const QColor DarkGridColour(200, 200, 200);
+const QColor SelectionColour(0, 0, 255);
+// A press this close to a city (in pixels, from its centre) takes that city rather than adding one.
+constexpr int PickRadius = 5;
+constexpr int UndoLimit = 200;
+
+bool SameCities(const std::vector<tessera::City>& a, const std::vector<tessera::City>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const tessera::City& p, const tessera::City& q) { return p.x == q.x && p.y == q.y; });
+}
 
 bool CellEditorOpen(const QTableWidget* grid)
 {
@@ -111,6 +124,23 @@ private:
     TFormMiastaIn* form_;
 };
 
+// One change of the cities, kept whole: the cities before and after it.
+class CitiesCommand : public QUndoCommand {
+public:
+    CitiesCommand(TFormMiastaIn* editor, const QString& text, std::vector<tessera::City> before,
+                  std::vector<tessera::City> after)
+        : QUndoCommand(text), editor_(editor), before_(std::move(before)), after_(std::move(after))
+    {
+    }
+    void undo() override { editor_->SetCities(before_); }
+    void redo() override { editor_->SetCities(after_); }
+
+private:
+    TFormMiastaIn* editor_;
+    std::vector<tessera::City> before_;
+    std::vector<tessera::City> after_;
+};
+
 PlaneScale PlaneScale::ForArea(QSize area)
 {
     PlaneScale scale;
@@ -144,6 +174,8 @@ TFormMiastaIn::TFormMiastaIn(QWidget* parent)
     setAutoFillBackground(true);
     setMinimumSize(100, 100);
     setMouseTracking(true);
+    undo_ = new QUndoStack(this);
+    undo_->setUndoLimit(UndoLimit);
     createStatusBar();
     createTable();
     createPopupMenu();
@@ -207,9 +239,25 @@ void TFormMiastaIn::createPopupMenu()
     PopItemRandom20 = random->addAction(QStringLiteral("20"));
     PopItemRandom50 = random->addAction(QStringLiteral("50"));
     PopItemRandom100 = random->addAction(QStringLiteral("100"));
+    PopItemDelete = PopupMenu->addAction(QStringLiteral("delete city"));
+    PopItemDelete->setShortcut(QKeySequence::Delete);
     PopupMenu->addSeparator();
+    PopItemUndo = undo_->createUndoAction(this, QStringLiteral("undo"));
+    PopItemUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    PopItemRedo = undo_->createRedoAction(this, QStringLiteral("redo"));
+    PopItemRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    PopupMenu->addAction(PopItemUndo);
+    PopupMenu->addAction(PopItemRedo);
+    PopupMenu->addSeparator();
+    PopItemOpen = PopupMenu->addAction(QStringLiteral("Open..."));
     PopItemSave = PopupMenu->addAction(QStringLiteral("Save as"));
+    // The keys work without the menu; a cell being edited keeps Delete and Ctrl+Z for its text.
+    for (QAction* keyed : {PopItemDelete, PopItemUndo, PopItemRedo}) {
+        keyed->setShortcutContext(Qt::WindowShortcut);
+        addAction(keyed);
+    }
     connect(PopupMenu, &QMenu::triggered, this, &TFormMiastaIn::PopItemClick);
+    connect(PopItemDelete, &QAction::triggered, this, &TFormMiastaIn::DeleteSelected);
 }
 
 QString TFormMiastaIn::StatusText(int panel) const
@@ -301,6 +349,12 @@ QImage TFormMiastaIn::RenderDrawing() const
         const QPoint p = scale_.ToPixel(city);
         painter.drawEllipse(QRect(p.x() - 3, p.y() - 3, 6, 6));
     }
+    if (selected_ >= 0 && size_t(selected_) < cities_.size()) {
+        const QPoint p = scale_.ToPixel(cities_[size_t(selected_)]);
+        painter.setPen(QPen(SelectionColour, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRect(p.x() - 6, p.y() - 6, 12, 12));
+    }
     if (showNumbers_) {
         QFont italic = painter.font();
         italic.setItalic(true);
@@ -331,20 +385,78 @@ void TFormMiastaIn::ShowMousePosition(QPoint pixel)
     panels_[1]->setText(QStringLiteral("%1 %2").arg(at.x).arg(at.y));
 }
 
+// A city being dragged follows the pointer, kept on the plane.
 void TFormMiastaIn::mouseMoveEvent(QMouseEvent* event)
 {
-    ShowMousePosition(event->position().toPoint());
+    const QPoint pixel = event->position().toPoint();
+    ShowMousePosition(pixel);
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton) || area_.isEmpty())
+        return;
+    const QPoint onPlane(std::clamp(pixel.x(), 0, area_.width() - 1), std::clamp(pixel.y(), 0, area_.height() - 1));
+    cities_[size_t(selected_)] = scale_.ToCity(onPlane);
+    CitiesChanged();
 }
 
 // Clicks that reach the window outside the drawing area (on the status bar) would give
-// co-ordinates off the plane; only the drawing area takes cities.
+// co-ordinates off the plane; only the drawing area takes cities. A press on a city selects it
+// (and a drag moves it) rather than adding another on the same spot.
 void TFormMiastaIn::mousePressEvent(QMouseEvent* event)
 {
+    FinishDrag();
     const QPoint pixel = event->position().toPoint();
     if (event->button() != Qt::LeftButton || !QRect(QPoint(0, 0), area_).contains(pixel))
         return;
+    setFocus(Qt::MouseFocusReason);  // Delete now goes to the drawing, not to a table cell
+    if (const int city = CityAt(pixel); city >= 0) {
+        selected_ = city;
+        dragging_ = true;
+        beforeDrag_ = cities_;
+        CitiesChanged();
+        return;
+    }
+    std::vector<tessera::City> before = cities_;
     cities_.push_back(scale_.ToCity(pixel));
-    CitiesEdited();
+    selected_ = int(cities_.size()) - 1;
+    RecordChange(QStringLiteral("add city"), std::move(before));
+}
+
+void TFormMiastaIn::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        FinishDrag();
+}
+
+// A drag is one step of the undo stack, and only when it moved the city.
+void TFormMiastaIn::FinishDrag()
+{
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    if (!SameCities(beforeDrag_, cities_))
+        RecordChange(QStringLiteral("move city"), std::move(beforeDrag_));
+    beforeDrag_.clear();
+}
+
+int TFormMiastaIn::CityAt(QPoint pixel) const
+{
+    for (int k = int(cities_.size()) - 1; k >= 0; --k) {
+        const QPoint centre = scale_.ToPixel(cities_[size_t(k)]);
+        const QPoint offset = pixel - centre;
+        if (offset.x() * offset.x() + offset.y() * offset.y() <= PickRadius * PickRadius)
+            return k;
+    }
+    return -1;
+}
+
+void TFormMiastaIn::DeleteSelected()
+{
+    FinishDrag();
+    if (selected_ < 0 || size_t(selected_) >= cities_.size())
+        return;
+    std::vector<tessera::City> before = cities_;
+    cities_.erase(cities_.begin() + selected_);
+    selected_ = -1;
+    RecordChange(QStringLiteral("delete city"), std::move(before));
 }
 
 void TFormMiastaIn::contextMenuEvent(QContextMenuEvent* event)
@@ -400,6 +512,7 @@ bool ReadCoordinateCell(QTableWidgetItem* item, int16_t& value)
 // Only rows of existing cities are read: the table corrects cities, it never adds them.
 void TFormMiastaIn::StringGridEnter()
 {
+    std::vector<tessera::City> before = cities_;
     for (size_t k = 0; k < cities_.size(); ++k) {
         const int row = int(k);
         for (int column : {1, 2}) {
@@ -410,22 +523,25 @@ void TFormMiastaIn::StringGridEnter()
         int16_t y = 0;
         if (!ReadCoordinateCell(StringGrid->item(row, 1), x) || !ReadCoordinateCell(StringGrid->item(row, 2), y))
             break;
-        if (cities_[k].x != x || cities_[k].y != y)
-            unsaved_ = true;
         cities_[k] = tessera::City{x, y};
     }
-    CitiesChanged();
+    if (!SameCities(cities_, before))
+        RecordChange(QStringLiteral("correct cities"), std::move(before));
+    else
+        CitiesChanged();
 }
 
 void TFormMiastaIn::PopItemClick(QAction* item)
 {
     if (item == PopItemClear) {
-        if (!cities_.empty())
-            unsaved_ = true;
+        std::vector<tessera::City> before = cities_;
         cities_.clear();
+        selected_ = -1;
         for (int column : {1, 2})
             if (QTableWidgetItem* cell = StringGrid->item(0, column))
                 cell->setText(QString());
+        if (!before.empty())
+            RecordChange(QStringLiteral("clear all"), std::move(before));
     } else if (item == PopItemNumbers) {
         showNumbers_ = PopItemNumbers->isChecked();
     } else if (item == PopItemRandom10 || item == PopItemRandom20 || item == PopItemRandom50
@@ -435,6 +551,10 @@ void TFormMiastaIn::PopItemClick(QAction* item)
         SaveAs();
         if (result() == QDialog::Accepted)
             return;
+    } else if (item == PopItemOpen) {
+        OpenClick();
+    } else if (item == PopItemDelete || item == PopItemUndo || item == PopItemRedo) {
+        return;  // their own handlers did the work
     }
     CitiesChanged();
 }
@@ -442,12 +562,13 @@ void TFormMiastaIn::PopItemClick(QAction* item)
 // Drawn from the shared source as it stands: the editor never reseeds it.
 void TFormMiastaIn::AddRandomCities(int howMany)
 {
+    std::vector<tessera::City> before = cities_;
     for (int i = 0; i < howMany; ++i) {
         const int16_t x = int16_t(tessera::RandomInt(tessera::CoordRange));
         const int16_t y = int16_t(tessera::RandomInt(tessera::CoordRange));
         cities_.push_back(tessera::City{x, y});
     }
-    unsaved_ = true;
+    RecordChange(QStringLiteral("add random cities"), std::move(before));
 }
 
 // A save that fails keeps the editor open with its cities, so nothing drawn is lost.
@@ -471,15 +592,73 @@ void TFormMiastaIn::SaveAs()
 #endif
     const std::string text = tessera::EditorCityFileText(cities_, lineEnd);
     if (SaveBytes(this, answer.path, QByteArray::fromStdString(text))) {
-        unsaved_ = false;
+        undo_->setClean();
+        savedPath_ = QFileInfo(answer.path).absoluteFilePath();
         accept();
     }
 }
 
 void TFormMiastaIn::CitiesEdited()
 {
-    unsaved_ = true;
     CitiesChanged();
+}
+
+bool TFormMiastaIn::HasUnsavedCities() const
+{
+    return !undo_->isClean() && !cities_.empty();
+}
+
+// The change is already made; pushing the command runs its redo, which sets the same cities.
+void TFormMiastaIn::RecordChange(const QString& text, std::vector<tessera::City> before)
+{
+    const int selected = selected_;
+    undo_->push(new CitiesCommand(this, text, std::move(before), cities_));
+    selected_ = selected;
+    CitiesChanged();
+}
+
+void TFormMiastaIn::SetCities(const std::vector<tessera::City>& cities)
+{
+    dragging_ = false;
+    cities_ = cities;
+    if (size_t(selected_) >= cities_.size())
+        selected_ = -1;
+    CitiesChanged();
+}
+
+void TFormMiastaIn::OpenClick()
+{
+    DialogService::OpenRequest request;
+    request.title = QStringLiteral("Open");
+    request.filter = QStringLiteral("cities (*.mst)|*.mst|all files (*)|*");
+    request.folder = LastSaveFolder(QStringLiteral("mst"), QCoreApplication::applicationDirPath());
+    const QString chosen = Dialogs().openFile(this, request);
+    if (!chosen.isEmpty())
+        OpenCityFile(chosen);
+}
+
+// Opening is a step of the undo stack too, so the cities it replaces are not lost.
+bool TFormMiastaIn::OpenCityFile(const QString& path)
+{
+    const std::string name = path.toStdString();
+    const tessera::CityFileResult counted = tessera::ReadCityFile(name, nullptr);
+    if (!counted.conversionError.empty()) {
+        Dialogs().message(this, QMessageBox::Critical, QStringLiteral("Error"),
+                          QString::fromStdString(counted.conversionError), QMessageBox::Ok);
+        return false;
+    }
+    tessera::CityTable table(size_t(std::max(0, counted.count)), tessera::City{});
+    if (counted.count == 0 || tessera::ReadCityFile(name, &table).count != counted.count) {
+        const QString text = counted.readError.empty() ? QStringLiteral("Wrong file format *.mst")
+                                                       : QString::fromStdString(counted.readError);
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
+        return false;
+    }
+    std::vector<tessera::City> before = cities_;
+    cities_.assign(table.begin(), table.end());
+    selected_ = -1;
+    RecordChange(QStringLiteral("open ") + QFileInfo(path).fileName(), std::move(before));
+    return true;
 }
 
 bool TFormMiastaIn::CloseAsking()

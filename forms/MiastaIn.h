@@ -12,6 +12,7 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 class QTableWidget;
+class QUndoStack;
 
 // How the 1000 x 1000 plane is stretched over a drawing area, each axis by itself.
 struct PlaneScale {
@@ -36,7 +37,15 @@ public:
     // The picture of the drawing area as it is painted now.
     QImage RenderDrawing() const;
     // True while cities placed or changed here have not been written to a file.
-    bool HasUnsavedCities() const { return unsaved_ && !cities_.empty(); }
+    bool HasUnsavedCities() const;
+    // The city pressed on last (drawn ringed), -1 when none; Delete removes it.
+    int SelectedCity() const { return selected_; }
+    // The file the editor last wrote, empty before a save.
+    QString SavedPath() const { return savedPath_; }
+    // Every change of the cities can be undone (Ctrl+Z) and redone (Ctrl+Shift+Z).
+    QUndoStack* UndoStack() const { return undo_; }
+    // Replaces the cities by those of a city file; false (after the message) when it does not read.
+    bool OpenCityFile(const QString& path);
     // Closes the editor, first asking whether unsaved cities are to be saved, discarded or kept
     // open (Cancel). False when the editor stays open.
     bool CloseAsking();
@@ -51,12 +60,17 @@ public:
     QAction* PopItemRandom50 = nullptr;
     QAction* PopItemRandom100 = nullptr;
     QAction* PopItemSave = nullptr;
+    QAction* PopItemOpen = nullptr;
+    QAction* PopItemDelete = nullptr;  // removes the selected city (Delete)
+    QAction* PopItemUndo = nullptr;
+    QAction* PopItemRedo = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The close box and Escape end here: unsaved cities are asked about first.
@@ -64,6 +78,7 @@ protected:
 
 private:
     friend class CoordinateDelegate;
+    friend class CitiesCommand;
 
     void createStatusBar();
     void createTable();
@@ -73,6 +88,15 @@ private:
     void CitiesChanged();
     // Cities were added, corrected or cleared.
     void CitiesEdited();
+    // A change of the cities as one step of the undo stack, taken from `before` to the cities now.
+    void RecordChange(const QString& text, std::vector<tessera::City> before);
+    // The undo stack puts the cities back.
+    void SetCities(const std::vector<tessera::City>& cities);
+    // The topmost city drawn under the pixel, or -1.
+    int CityAt(QPoint pixel) const;
+    void FinishDrag();
+    void DeleteSelected();
+    void OpenClick();
     void FillTable();
     void StringGridEnter();
     void PopItemClick(QAction* item);
@@ -82,7 +106,11 @@ private:
 
     std::vector<tessera::City> cities_;
     bool showNumbers_ = false;
-    bool unsaved_ = false;
+    QUndoStack* undo_ = nullptr;  // its clean state: what the last save wrote (or nothing)
+    int selected_ = -1;
+    bool dragging_ = false;
+    std::vector<tessera::City> beforeDrag_;
+    QString savedPath_;
     QSize area_;
     PlaneScale scale_;
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "problem/CityFile.h"
 #include "problem/Format.h"
@@ -54,6 +55,21 @@ constexpr std::array kChoices{
     ChoiceName{K::EaxSelection, Index(EaxSelection::Greedy), "greedy", "greedy", "greedy", false, true},
 };
 
+// The length of the optimal tour that lies next to the record's instance, or 0.
+double KnownTourLength(const DaneRec& dane)
+{
+    if (dane.Zrdanych != DataSource::File || !(dane.bestKnownLength > 0.0))
+        return 0.0;
+    const TsplibRead<std::string> content = ReadRegularFile(dane.Plikmiast);
+    if (!content.ok() || !LooksLikeTsplib(content.value))
+        return 0.0;
+    const TsplibRead<TsplibInstance> instance = ReadTsplibText(content.value, dane.Plikmiast);
+    if (!instance.ok())
+        return 0.0;
+    const TsplibRead<double> optimal = OptimalTourLength(dane.Plikmiast, instance.value.metric, instance.value.points);
+    return optimal.ok() ? optimal.value : 0.0;
+}
+
 bool ProbabilityOutOfRange(double p)
 {
     return p > 1 || !(p >= 0);
@@ -104,6 +120,14 @@ const OperatorName* FindOperator(OperatorKind kind, Representation representatio
     return nullptr;
 }
 
+const RepresentationName& NameOf(Representation representation)
+{
+    for (const RepresentationName& r : kRepresentations)
+        if (r.value == representation)
+            return r;
+    return kRepresentations[0];
+}
+
 std::vector<const ChoiceName*> ChoicesOf(ChoiceKind kind)
 {
     std::vector<const ChoiceName*> rows;
@@ -148,6 +172,53 @@ bool Offers(const ChoiceName& choice, Algorithm algorithm)
     return algorithm == Algorithm::Eax ? choice.eax : choice.classic;
 }
 
+// The option of tessera-run (and key of a parameters file) that names each kind.
+const char* OptionName(ChoiceKind kind)
+{
+    switch (kind) {
+    case ChoiceKind::Algorithm: return "algorithm";
+    case ChoiceKind::Fitness: return "fitness";
+    case ChoiceKind::Optimisation: return "optimization";
+    case ChoiceKind::InitialTours: return "init";
+    case ChoiceKind::DataSource: return "";  // --file names the source
+    case ChoiceKind::Stop: return "stop";
+    case ChoiceKind::EaxSelection: return "eax-selection";
+    }
+    return "";
+}
+
+namespace {
+
+std::optional<ChoiceKind> KindOfOption(const std::string& option)
+{
+    for (const ChoiceName& c : kChoices)
+        if (!option.empty() && option == OptionName(c.kind))
+            return c.kind;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> ChoiceCliNames(const std::string& option)
+{
+    const std::optional<ChoiceKind> kind = KindOfOption(option);
+    return kind ? ChoiceCliNames(*kind) : std::vector<std::string>{};
+}
+
+int32_t ChoiceValue(const std::string& option, const std::string& cliName)
+{
+    const std::optional<ChoiceKind> kind = KindOfOption(option);
+    const ChoiceName* choice = kind ? FindChoice(*kind, cliName) : nullptr;
+    return choice ? choice->value : -1;
+}
+
+const char* ChoiceCliName(const std::string& option, int32_t value)
+{
+    const std::optional<ChoiceKind> kind = KindOfOption(option);
+    const ChoiceName* choice = kind ? FindChoice(*kind, value) : nullptr;
+    return choice ? choice->cliName : nullptr;
+}
+
 DaneProblem CheckDane(DaneRec& dane)
 {
     DaneProblem file;
@@ -167,6 +238,9 @@ DaneProblem CheckDane(DaneRec& dane)
         return {DaneField::BestKnownLength, "Best known length >= 0"};
     if (DaneProblem eax = CheckAlgorithm(dane); !eax.ok())
         return eax;
+    // Nor is a length above that of a tour already known: the gap to it would be negative.
+    if (const double shortest = KnownTourLength(dane); shortest > 0.0 && dane.bestKnownLength > shortest)
+        return {DaneField::BestKnownLength, Format("Best known length <= %.15g (the optimal tour file)", shortest)};
     if (!CrossoverOf(dane))
         return {DaneField::Typkrzyz, "Crossover type does not go with the representation"};
     if (!MutationOf(dane))

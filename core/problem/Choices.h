@@ -64,6 +64,17 @@ bool Offers(const OperatorName& op, Representation representation);
 const OperatorName* FindOperator(OperatorKind kind, Representation representation, int32_t value);
 // The operator of that kind and command-line name offered with the representation, or nullptr.
 const OperatorName* FindOperator(OperatorKind kind, Representation representation, const std::string& cliName);
+const RepresentationName& NameOf(Representation representation);
+
+// The named choices by tessera-run's option ("algorithm", "fitness", "optimization", "init",
+// "stop", "eax-selection"), for the parameters files.
+const char* OptionName(ChoiceKind kind);
+// The values the option accepts, in the order of their numbers.
+std::vector<std::string> ChoiceCliNames(const std::string& option);
+// The number of the option's value, or -1 when the option has no such value.
+int32_t ChoiceValue(const std::string& option, const std::string& cliName);
+// The option's value for the number, or nullptr.
+const char* ChoiceCliName(const std::string& option, int32_t value);
 
 inline const OperatorName* CrossoverOf(const DaneRec& d)
 {

@@ -197,9 +197,15 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     EXPECT_EQ(menus[2]->statusTip(), "Window related commands");
     EXPECT_EQ(menus[3]->text(), "&Help");
     EXPECT_EQ(menus[3]->statusTip(), "Help topics");
+    // New Form, Open and Save parameters, Recent files, Save As and Exit between separators.
     const QList<QAction*> file = main->FileMenu->actions();
-    ASSERT_EQ(file.size(), 4);
-    EXPECT_TRUE(file[2]->isSeparator());
+    ASSERT_EQ(file.size(), 8);
+    EXPECT_EQ(file[1], main->FileOpenParamsItem);
+    EXPECT_EQ(file[2], main->FileSaveParamsItem);
+    EXPECT_EQ(file[3], main->FileRecentMenu->menuAction());
+    EXPECT_TRUE(file[4]->isSeparator());
+    EXPECT_EQ(file[5], main->FileSaveAsItem);
+    EXPECT_TRUE(file[6]->isSeparator());
 
     // New, a separator, Start, Step, Reload, three separators, Help; every button has a picture.
     const QList<QAction*> buttons = main->ToolBar->actions();
@@ -1038,12 +1044,17 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     std::vector<Controls> during;
     std::vector<QString> trials;
     std::vector<int64_t> costs;
+    bool resultsShown = false;
     EveryPass watch([&] {
         if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
             costs = results->TrialCosts;
+            resultsShown = true;
             results->close();
             return;
         }
+        // A pass may still come while the closed results window's loop ends: the trials are over.
+        if (resultsShown)
+            return;
         during.push_back(Look());
         trials.push_back(main->StatusText(2));
     });
@@ -1057,8 +1068,8 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
         EXPECT_EQ(look.title, "TE working...");
         EXPECT_EQ(look.panel0, "  Working...");
     }
-    EXPECT_EQ(trials.front(), "Trial : 1");
-    EXPECT_EQ(trials.back(), "Trial : 3");
+    EXPECT_EQ(trials.front(), "Trial 1 of 3");
+    EXPECT_EQ(trials.back(), "Trial 3 of 3");
     EXPECT_EQ(costs, (std::vector<int64_t>{2, 2, 2}));
     EXPECT_EQ(main->Controller().TrialIndex, 3);
 
@@ -1089,11 +1100,12 @@ TEST_F(MainWindowTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
     };
     const Case cases[] = {
         {0, QMessageBox::Ok, canceled, QMessageBox::Ok, -1},
-        {1, QMessageBox::No, canceled + "\n\nShow the result of the finished trial?",
+        // With finished trials the box says how many of how many, and offers them.
+        {1, QMessageBox::No, "Testing has been canceled: 1 of 4 trials finished.\n\nShow the result of the finished trial?",
          QMessageBox::Yes | QMessageBox::No, -1},
-        {2, QMessageBox::No, canceled + "\n\nShow the results of the 2 finished trials?",
+        {2, QMessageBox::No, "Testing has been canceled: 2 of 4 trials finished.\n\nShow the results of the 2 finished trials?",
          QMessageBox::Yes | QMessageBox::No, -1},
-        {2, QMessageBox::Yes, canceled + "\n\nShow the results of the 2 finished trials?",
+        {2, QMessageBox::Yes, "Testing has been canceled: 2 of 4 trials finished.\n\nShow the results of the 2 finished trials?",
          QMessageBox::Yes | QMessageBox::No, 2},
     };
     for (const Case& c : cases) {
@@ -1278,7 +1290,7 @@ TEST_F(MainWindowTest, CancelledTrialSetUpStopsTheSeries)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     // The first trial was finished before the second one's set-up was cancelled: it is offered.
     EXPECT_EQ(dialogs.messages[0].text,
-              "Testing has been canceled.\n None results shown\n\nShow the result of the finished trial?");
+              "Testing has been canceled: 1 of 3 trials finished.\n\nShow the result of the finished trial?");
     EXPECT_EQ(main->StatusText(0), "  Tests stopped");
     EXPECT_EQ(main->Controller().State(), State::ReadyTest);
     EXPECT_TRUE(main->ToolButton4->isEnabled()) << "the next series sets its trials up again";

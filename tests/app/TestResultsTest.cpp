@@ -264,7 +264,13 @@ TEST(TestResultsWindowTest, SavesTheResultsAsCsv)
     EXPECT_EQ(dialogs.saveRequests[0].title, "Save results as CSV");
     EXPECT_EQ(dialogs.saveRequests[0].filter, "CSV (*.csv)|*.csv");
     EXPECT_EQ(QDir(dialogs.saveRequests[0].folder), QDir::home());
-    EXPECT_EQ(Contents(folder.filePath("results.csv")), "trial,result,cost\n1,10,100\n2,20.5,101\n3,1234.25,7\n");
+    // The columns of tessera-run --csv, numbers with a decimal point whatever the locale.
+    const QByteArray csv = Contents(folder.filePath("results.csv"));
+    EXPECT_TRUE(csv.startsWith("trial,seed,best length,gap (%),generations,generation of the best,time (s)\n"
+                               "1,0,10,,100,0,0.000\n2,0,20.5,,101,0,0.000\n3,0,1234.25,,7,0,0.000\n"
+                               "mean,,421.583333333333,,69.3333333333333,,\n"))
+        << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith("min,,10,,7,,\nmedian,,20.5,,100,,\nmax,,1234.25,,101,,\n")) << csv.toStdString();
     EXPECT_TRUE(dialogs.messages.empty());
 
     window.ItemSaveCsv->trigger();  // onto the file just written: asks first

@@ -132,5 +132,25 @@ TEST(ChoiceTable, StoredNumbersAndLogLabelsStayAsTheyWere)
     EXPECT_TRUE(Offers(*FindChoice(ChoiceKind::Stop, Index(StopCondition::Converged)), Algorithm::Eax));
 }
 
+// A best known length above the instance's optimal tour would give a negative gap.
+TEST(CheckDaneBestKnown, IsRefusedAboveTheOptimalTourNextToTheInstance)
+{
+    const std::pair<double, std::string> cases[] = {
+        {7542.0, ""},
+        {7000.0, ""},
+        {7542.5, "Best known length <= 7542 (the optimal tour file)"},
+        {1e9, "Best known length <= 7542 (the optimal tour file)"},
+    };
+    for (const auto& [length, message] : cases) {
+        DaneRec d;
+        d.Zrdanych = DataSource::File;
+        d.Plikmiast = std::string(TESSERA_TSPLIB_DIR) + "/berlin52.tsp";
+        d.bestKnownLength = length;
+        const DaneProblem problem = CheckDane(d);
+        EXPECT_EQ(problem.message, message) << length;
+        EXPECT_EQ(problem.field, message.empty() ? DaneField::None : DaneField::BestKnownLength);
+    }
+}
+
 }  // namespace
 }  // namespace tessera

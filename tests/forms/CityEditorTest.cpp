@@ -113,14 +113,155 @@ TEST_F(CityEditorTest, ClickAddsTheCityUnderThePointer)
     EXPECT_EQ(Cell(1, 1), "500");
     EXPECT_EQ(Cell(1, 2), "500");
 
-    Click(QPoint(250, 200));  // the same pixel twice gives two equal cities
+    Click(QPoint(100, 200));
     ASSERT_EQ(editor.Cities().size(), 2u);
-    EXPECT_EQ(editor.Cities()[1].x, 500);
+    EXPECT_EQ(editor.Cities()[1].x, 200);
     EXPECT_EQ(GridRows(), 3);
 
     Click(QPoint(10, 10), Qt::RightButton);
     Click(QPoint(300, 405));  // on the status bar, off the drawing area
     EXPECT_EQ(editor.Cities().size(), 2u);
+}
+
+// A press on a city (or within a few pixels of it) takes that city; it never adds a second one
+// on the same spot.
+TEST_F(CityEditorTest, PressOnACitySelectsItInsteadOfAddingAnother)
+{
+    Click(QPoint(250, 200));
+    Click(QPoint(100, 100));
+    EXPECT_EQ(editor.SelectedCity(), 1);
+    for (const QPoint press : {QPoint(250, 200), QPoint(253, 197)}) {
+        Click(press);
+        EXPECT_EQ(editor.Cities().size(), 2u);
+        EXPECT_EQ(editor.SelectedCity(), 0);
+    }
+    Click(QPoint(260, 200));  // far enough: a city of its own
+    EXPECT_EQ(editor.Cities().size(), 3u);
+    EXPECT_EQ(editor.SelectedCity(), 2);
+}
+
+class CityEditorEditTest : public CityEditorTest {
+protected:
+    void Press(QPoint pixel) { Click(pixel); }
+    void Drag(QPoint to)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), editor.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&editor, &move);
+    }
+    void Release(QPoint at)
+    {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), editor.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &release);
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(&editor);
+        editor.setFocus();
+        QTest::keyClick(&editor, Qt::Key(key), modifiers);
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::pair<int, int>> Places() const
+    {
+        std::vector<std::pair<int, int>> places;
+        for (const tessera::City& c : editor.Cities())
+            places.emplace_back(c.x, c.y);
+        return places;
+    }
+};
+
+TEST_F(CityEditorEditTest, DragMovesTheCityAndUndoAndRedoTakeItBackAndAgain)
+{
+    Press(QPoint(250, 200));
+    Release(QPoint(250, 200));
+    Press(QPoint(250, 200));
+    Drag(QPoint(300, 240));
+    Drag(QPoint(50, 40));
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{100, 100}})) << "the city follows the pointer";
+    Drag(QPoint(-30, 900));  // off the drawing: it stops at the plane's edge
+    Release(QPoint(-30, 900));
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{0, 997}}));
+    EXPECT_EQ(editor.Cities().size(), 1u);
+
+    Key(Qt::Key_Z, Qt::ControlModifier);  // the whole drag, in one step
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{500, 500}}));
+    Key(Qt::Key_Z, Qt::ControlModifier);  // the city added
+    EXPECT_TRUE(editor.Cities().empty());
+    EXPECT_EQ(editor.StatusText(0), "Cities: 0");
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{0, 997}}));
+    EXPECT_EQ(Cell(1, 1), "0");
+    EXPECT_EQ(Cell(1, 2), "997");
+}
+
+TEST_F(CityEditorEditTest, DeleteAndThePopupItemRemoveTheSelectedCity)
+{
+    Press(QPoint(100, 100));
+    Press(QPoint(200, 100));
+    Press(QPoint(300, 100));
+    Press(QPoint(200, 100));  // selects the second
+    Release(QPoint(200, 100));
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{200, 250}, {600, 250}}));
+    EXPECT_EQ(editor.SelectedCity(), -1);
+    Key(Qt::Key_Delete);  // nothing selected: nothing goes
+    EXPECT_EQ(editor.Cities().size(), 2u);
+
+    Press(QPoint(100, 100));
+    Release(QPoint(100, 100));
+    editor.PopItemDelete->trigger();
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{600, 250}}));
+    editor.PopItemUndo->trigger();
+    editor.PopItemUndo->trigger();
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{200, 250}, {400, 250}, {600, 250}}));
+}
+
+TEST_F(CityEditorEditTest, EveryChangeOfTheCitiesIsOneStepToUndo)
+{
+    Press(QPoint(100, 100));
+    AddScriptedCities({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, editor.PopItemRandom10);
+    TypeIntoCell(1, 1, QStringLiteral("7"));
+    ASSERT_EQ(editor.Cities().size(), 11u);
+    ASSERT_EQ(editor.Cities()[0].x, 7);
+    editor.PopItemClear->trigger();
+    ASSERT_TRUE(editor.Cities().empty());
+    const size_t sizes[] = {11, 11, 1, 0};
+    for (size_t expected : sizes) {
+        editor.PopItemUndo->trigger();
+        EXPECT_EQ(editor.Cities().size(), expected);
+    }
+    EXPECT_EQ(editor.Cities().size(), 0u);
+    EXPECT_FALSE(editor.PopItemUndo->isEnabled());
+}
+
+TEST_F(CityEditorEditTest, OpenLoadsACityFileAndUndoBringsBackTheCitiesBefore)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("three.mst");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 2\n30  40\r\n500 600\n");
+    file.close();
+    Press(QPoint(100, 100));
+    dialogs.openAnswer = path;
+    editor.PopItemOpen->trigger();
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{1, 2}, {30, 40}, {500, 600}}));
+    EXPECT_EQ(editor.StatusText(0), "Cities: 3");
+    editor.PopItemUndo->trigger();
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{200, 250}}));
+
+    const QString bad = folder.filePath("bad.mst");
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write("1 x\n");
+    badFile.close();
+    dialogs.openAnswer = bad;
+    editor.PopItemOpen->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Wrong file format *.mst");
+    EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{200, 250}}));
 }
 
 TEST_F(CityEditorTest, PointerPositionShowsPlaneCoordinatesOnlyOverTheDrawing)

@@ -83,6 +83,32 @@ TEST(FormEntries, NumbersConvertOrNameTheirText)
     }
 }
 
+// A number that is not a whole number in range is named as such, even when the value an
+// earlier OK left in the copy breaks a rule.
+TEST(FormEntries, AnEntryThatDoesNotConvertIsReportedOverTheCopysStaleValue)
+{
+    struct Case {
+        QString FormEntries::*field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&FormEntries::ilemiast, "99999999999999999999"},
+        {&FormEntries::ilemiast, "12.5"},
+        {&FormEntries::ileosobnikow, "2147483648"},
+        {&FormEntries::ilepokolen, "-"},
+    };
+    for (const Case& c : cases) {
+        FormEntries e = DefaultEntries();
+        e.*c.field = c.text;
+        tessera::DaneRec copy;
+        copy.Ilemiast = 1;  // what an OK with "1" cities left behind
+        copy.Ileosobnikow = 1;
+        int page = 0;
+        const FormVerdict verdict = ValidateEntries(e, copy, page);
+        EXPECT_EQ(verdict.error, QStringLiteral("'%1' is not a valid integer value").arg(c.text)) << c.text;
+    }
+}
+
 TEST(FormEntries, SizeLimitsFollowTheSixteenBitRows)
 {
     struct Case {
