@@ -14,6 +14,9 @@ enum class Optimisation : int32_t { None = 0, Local = 1 };
 enum class InitialTours : int32_t { Random = 0, ClosestNeighbour = 1 };
 enum class DataSource : int32_t { Random = 0, File = 1 };
 enum class StopCondition : int32_t { Generations = 0, NoImprovement = 1 };
+// How the next population is drawn: the roulette by fitness (the classic GA's), tournaments of
+// a few tours, or linear ranking by length.
+enum class SelectionScheme : int32_t { Roulette = 0, Tournament = 1, Ranking = 2 };
 
 // The stored number of a choice (list indexes of the form, numbers of the log).
 template <typename Choice>
@@ -57,6 +60,10 @@ struct DaneRec {
     // set-up takes its seed from the clock.
     bool fixedSeed = false;
     uint32_t seed = 0;
+    // Fitness and its scaling steer the roulette only; the other schemes compare lengths.
+    SelectionScheme selection = SelectionScheme::Roulette;
+    int32_t tournamentSize = 2;       // tours drawn for each tournament
+    double selectionPressure = 1.5;   // linear ranking: the best tour's expected copies
 };
 
 // Size limits that the 16-bit genotype rows and counts impose.
@@ -64,5 +71,11 @@ constexpr int32_t MaxCities = 32767;
 constexpr int32_t MaxIndividuals = 32767;
 // A test series of more trials would take days and its results window memory out of proportion.
 constexpr int32_t MaxTrials = 100000;
+// Beyond ten a tournament is all but certain to hold one of the very best, and below a pressure
+// of 1 ranking would favour the longer tours.
+constexpr int32_t MinTournamentSize = 2;
+constexpr int32_t MaxTournamentSize = 10;
+constexpr double MinSelectionPressure = 1.0;
+constexpr double MaxSelectionPressure = 2.0;
 
 }  // namespace tessera
