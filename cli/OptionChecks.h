@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -62,6 +63,27 @@ inline CLI::Validator Probability()
             return {};
         },
         "a number from 0 to 1");
+}
+
+// A number from low to high, both ends included. NaN and infinities are not.
+inline CLI::Validator NumberFrom(double low, double high)
+{
+    const auto shortest = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    const std::string wanted = "a number from " + shortest(low) + " to " + shortest(high);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            double value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || error != std::errc() || stop != end || !(value >= low && value <= high))
+                return (text.empty() ? std::string("an empty value") : Quoted(text)) + " is not " + wanted;
+            return {};
+        },
+        wanted);
 }
 
 }  // namespace tessera::cli

@@ -39,6 +39,7 @@ struct Options {
     std::string optimization = "none";
     std::string init = "random";
     std::string stop = "no-improvement";
+    std::string selection = "roulette";
     bool noSelection = false, noCrossover = false, noMutation = false;
     bool noElitism = false, noScaling = false;
     uint32_t seed = 0;
@@ -104,6 +105,15 @@ void AddOptions(CLI::App& app, Options& o)
     app.add_option("--optimization", o.optimization, "Optimization of crossover children")
         ->check(CLI::IsMember({"none", "local"}));
     app.add_option("--init", o.init, "Initial tours")->check(CLI::IsMember({"random", "closest"}));
+    app.add_option("--selection", o.selection,
+                   "Selection: roulette (by fitness), tournament (of --tournament-size tours) or ranking (linear, "
+                   "--selection-pressure); --fitness and scaling steer the roulette only")
+        ->check(CLI::IsMember(OperatorCliNames(tessera::OperatorKind::Selection)));
+    app.add_option("--tournament-size", d.tournamentSize, "Tours in each tournament of --selection tournament")
+        ->check(tessera::cli::WholeNumber(tessera::MinTournamentSize, tessera::MaxTournamentSize));
+    app.add_option("--selection-pressure", d.selectionPressure,
+                   "Expected copies of the best tour under --selection ranking (the worst gets 2 minus this)")
+        ->check(tessera::cli::NumberFrom(tessera::MinSelectionPressure, tessera::MaxSelectionPressure));
     app.add_flag("--no-selection", o.noSelection, "Switch the selection step off");
     app.add_flag("--no-crossover", o.noCrossover, "Switch the crossover step off");
     app.add_flag("--no-mutation", o.noMutation, "Switch the mutation step off");
@@ -236,6 +246,7 @@ std::string Resolve(Options& o)
     const auto* mutation = FindOperator(tessera::OperatorKind::Mutation, d.Kodowanie, o.mutation);
     if (!mutation)
         return "--mutation " + o.mutation + " does not go with --representation " + o.representation;
+    d.selection = tessera::SelectionScheme{FindOperator(tessera::OperatorKind::Selection, d.Kodowanie, o.selection)->value};
     d.Typkrzyz = tessera::CrossoverType{crossover->value};
     d.Typmutacji = tessera::MutationType{mutation->value};
     d.Typfitness = o.fitness == "1/length" ? tessera::FitnessType::InverseLength
@@ -278,7 +289,7 @@ std::vector<std::string> InputDataLines(const DaneRec& d)
         if (r.value == d.Kodowanie)
             representation = r.logName;
     using tessera::Format;
-    return {
+    std::vector<std::string> lines{
         "Input Data:",
         std::string("   Task           = ") + (d.Zadanie == 0 ? "Traveling Salesman(TSP) " : ""),
         "   Representation = " + representation,
@@ -298,6 +309,14 @@ std::vector<std::string> InputDataLines(const DaneRec& d)
         Format("   Scalling         = %d", int(d.czyscalefitness)),
         Format("   Tests            = %d", int(d.czytesty)),
     };
+    // As in the log: the classic roulette needs no line of its own; another scheme follows the
+    // selection flag.
+    if (d.selection != tessera::SelectionScheme::Roulette) {
+        const auto flag = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& line) { return line.starts_with("   Selection "); });
+        lines.insert(flag + 1, "   Selection type   = " + tessera::SelectionText(d));
+    }
+    return lines;
 }
 
 std::vector<std::string> ExperimentLines(const Options& o, const tessera::cli::ExperimentSettings& e)
