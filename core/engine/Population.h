@@ -179,8 +179,8 @@ private:
     std::vector<double> measuredLength_;
     // The roulette's draws of a generation, padded to a multiple of four.
     std::vector<double> draws_;
-    // Linear ranking's order of the rows by length and running sums of its probabilities.
-    std::vector<int32_t> rankOrder_;
+    // Linear ranking's sort of the rows by length and running sums of its probabilities.
+    std::vector<uint64_t> rankOrder_;
     std::vector<double> rankSums_;
     // Where Reproduce's running counts of copies end, one entry more than rows.
     std::vector<int32_t> reproduceSource_;

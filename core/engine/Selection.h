@@ -11,8 +11,9 @@ namespace tessera {
 // Linear ranking: the probability of each of n individuals to be drawn. The longest gets
 // (2 - pressure) / n, the shortest pressure / n, and the ranks between them steps of equal size;
 // individuals of equal length share the mean of their ranks, so they are equally likely.
-// order is work space of n entries. n at least 2; O(n log n).
-void RankingProbabilities(const double* lengths, int32_t n, double pressure, int32_t* order, double* probabilities);
+// Lengths are compared as the single-precision values the engine measures. work is space for
+// 2 n entries. n at least 2; O(n).
+void RankingProbabilities(const double* lengths, int32_t n, double pressure, uint64_t* work, double* probabilities);
 
 // One tournament: size individuals drawn from the n with replacement (one draw of the source
 // each, so one may be drawn twice), the shortest wins; of equal lengths the one drawn first.

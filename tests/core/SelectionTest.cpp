@@ -64,9 +64,9 @@ TEST_P(Ranking, GivesEachTourItsRanksProbability)
 {
     const RankingCase& c = GetParam();
     const int32_t n = int32_t(c.lengths.size());
-    std::vector<int32_t> order(c.lengths.size());
+    std::vector<uint64_t> work(2 * c.lengths.size());
     std::vector<double> p(c.lengths.size());
-    RankingProbabilities(c.lengths.data(), n, c.pressure, order.data(), p.data());
+    RankingProbabilities(c.lengths.data(), n, c.pressure, work.data(), p.data());
     for (int32_t i = 0; i < n; ++i)
         EXPECT_NEAR(p[size_t(i)], c.probabilities[size_t(i)], 1e-15) << "tour " << i;
     EXPECT_NEAR(std::accumulate(p.begin(), p.end(), 0.0), 1.0, 1e-15);
@@ -84,6 +84,29 @@ const RankingCase kRankings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Probabilities, Ranking, ::testing::ValuesIn(kRankings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lengths spread over several orders of magnitude, many of them repeated: each tour's rank
+// is the number of longer tours plus half the number of others as long.
+TEST(RankingOfMany, MatchesTheRanksCountedPairByPair)
+{
+    std::vector<double> lengths;
+    RandomSource source(5);
+    for (int i = 0; i < 300; ++i)
+        lengths.push_back(i % 7 == 3 ? lengths[size_t(i / 2)] : double(float(source.Int(1 << 30) / double(1 + source.Int(5000)))));
+    const int32_t n = int32_t(lengths.size());
+    std::vector<uint64_t> work(2 * lengths.size());
+    std::vector<double> p(lengths.size());
+    RankingProbabilities(lengths.data(), n, 1.7, work.data(), p.data());
+    for (int32_t i = 0; i < n; ++i) {
+        double longer = 0, same = 0;
+        for (const double other : lengths) {
+            longer += other > lengths[size_t(i)];
+            same += other == lengths[size_t(i)];
+        }
+        const double rank = longer + (same - 1) / 2;
+        EXPECT_NEAR(p[size_t(i)], 0.3 / n + 2 * 0.7 * rank / (double(n) * (n - 1)), 1e-15) << i;
+    }
+}
 
 const Row Short = {1, 2, 3, 4};   // 14
 const Row Middle = {1, 2, 4, 3};  // 16
