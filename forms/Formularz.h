@@ -54,6 +54,9 @@ public:
     QComboBox* FitnessCombo = nullptr;
     QCheckBox* ScaleCheck = nullptr;
     QCheckBox* SelectionCheck = nullptr;
+    QComboBox* SelectionCombo = nullptr;   // "Scheme": roulette, tournament, linear ranking
+    QLineEdit* TournamentSizeEdit = nullptr;  // "Size", for a tournament
+    QLineEdit* PressureEdit = nullptr;        // "Pressure", for linear ranking
     QLineEdit* CrossProbEdit = nullptr;
     QComboBox* CrossTypeCombo = nullptr;
     QComboBox* OptimizationCombo = nullptr;
@@ -128,6 +131,7 @@ private:
     void WindowChoiceChanged();
     void StopChoiceChanged();
     void SeedChoiceChanged();
+    void SelectionSchemeChanged(int index);
     // After a message about an entry: its page, the focus on it, its text selected.
     void PointAtField(FormField field);
 

@@ -83,7 +83,7 @@ QString GeneralNumber(double value)
 
 QStringList InputDataReport(const tessera::DaneRec& dane)
 {
-    return {
+    QStringList lines{
         QStringLiteral("Input Data:"),
         QStringLiteral("   Task           = ") + (dane.Zadanie == 0 ? QStringLiteral("Traveling Salesman(TSP) ") : QString()),
         QStringLiteral("   Representation = ") + RepresentationName(dane.Kodowanie),
@@ -103,6 +103,14 @@ QStringList InputDataReport(const tessera::DaneRec& dane)
         QStringLiteral("   Scalling         = ") + Flag(dane.czyscalefitness),
         QStringLiteral("   Tests            = ") + Flag(dane.czytesty),
     };
+    // The classic roulette needs no line of its own; another scheme follows the selection flag.
+    if (dane.selection != tessera::SelectionScheme::Roulette) {
+        qsizetype flag = 0;
+        while (flag < lines.size() && !lines[flag].trimmed().startsWith(QStringLiteral("Selection ")))
+            ++flag;
+        lines.insert(flag + 1, QStringLiteral("   Selection type   = ") + Q(tessera::SelectionText(dane)));
+    }
+    return lines;
 }
 
 QStringList RunSourceReport(const tessera::RunState& run)
