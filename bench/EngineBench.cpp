@@ -55,6 +55,18 @@ BENCHMARK(BM_Generation)
     ->Args({5000, 100})->Args({6000, 100})->Args({100, 200})->Args({1000, 200})
     ->Unit(benchmark::kMillisecond);
 
+// One generation at n = 100, N = 100 with each selection scheme: 0 the roulette, 1 tournaments
+// of 2, 2 linear ranking with pressure 1.5 (the defaults of their settings).
+void BM_GenerationSelection(benchmark::State& state)
+{
+    BenchRun bench(100, 100);
+    bench.run.Dane.selection = tessera::SelectionScheme{int32_t(state.range(0))};
+    for (auto _ : state)
+        bench.population().Run(0);
+    CountGenerations(state);
+}
+BENCHMARK(BM_GenerationSelection)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 void BM_GenerationOrdinal(benchmark::State& state)
 {
     BenchRun bench(int(state.range(0)), 100, 1);

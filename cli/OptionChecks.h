@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -92,6 +93,27 @@ inline CLI::Validator RealNumber(double low, double high, bool lowIncluded, cons
 inline CLI::Validator Probability()
 {
     return RealNumber(0.0, 1.0, true, "a probability: give a number from 0 to 1", "a number from 0 to 1");
+}
+
+// A number from low to high, both ends included. NaN and infinities are not.
+inline CLI::Validator NumberFrom(double low, double high)
+{
+    const auto shortest = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    const std::string wanted = "a number from " + shortest(low) + " to " + shortest(high);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            double value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || error != std::errc() || stop != end || !(value >= low && value <= high))
+                return (text.empty() ? std::string("an empty value") : Quoted(text)) + " is not " + wanted;
+            return {};
+        },
+        wanted);
 }
 
 }  // namespace tessera::cli

@@ -49,6 +49,7 @@ struct Options {
     std::string eaxSelection = "entropy";
     bool stopAtOptimum = false;
     std::string convergencePath;
+    std::string selection = "roulette";
     bool noSelection = false, noCrossover = false, noMutation = false;
     bool noElitism = false, noScaling = false;
     uint32_t seed = 0;
@@ -140,6 +141,15 @@ void AddOptions(CLI::App& app, Options& o)
         ->check(CLI::IsMember(ChoiceCliNames(ChoiceKind::Optimisation)));
     app.add_option("--init", o.init, "Initial tours, random or closest neighbour, each also improved by 2-opt and Or-opt")
         ->check(CLI::IsMember(ChoiceCliNames(ChoiceKind::InitialTours)));
+    app.add_option("--selection", o.selection,
+                   "Selection: roulette (by fitness), tournament (of --tournament-size tours) or ranking (linear, "
+                   "--selection-pressure); --fitness and scaling steer the roulette only")
+        ->check(CLI::IsMember(OperatorCliNames(tessera::OperatorKind::Selection)));
+    app.add_option("--tournament-size", d.tournamentSize, "Tours in each tournament of --selection tournament")
+        ->check(tessera::cli::WholeNumber(tessera::MinTournamentSize, tessera::MaxTournamentSize));
+    app.add_option("--selection-pressure", d.selectionPressure,
+                   "Expected copies of the best tour under --selection ranking (the worst gets 2 minus this)")
+        ->check(tessera::cli::NumberFrom(tessera::MinSelectionPressure, tessera::MaxSelectionPressure));
     app.add_flag("--no-selection", o.noSelection, "Switch the selection step off");
     app.add_flag("--no-crossover", o.noCrossover, "Switch the crossover step off");
     app.add_flag("--no-mutation", o.noMutation, "Switch the mutation step off");
@@ -293,6 +303,7 @@ std::string Resolve(Options& o)
     const auto* mutation = FindOperator(tessera::OperatorKind::Mutation, d.Kodowanie, o.mutation);
     if (!mutation)
         return "--mutation " + o.mutation + " does not go with --representation " + o.representation;
+    d.selection = tessera::SelectionScheme{FindOperator(tessera::OperatorKind::Selection, d.Kodowanie, o.selection)->value};
     d.Typkrzyz = tessera::CrossoverType{crossover->value};
     d.Typmutacji = tessera::MutationType{mutation->value};
     d.Typfitness = tessera::FitnessType{ChoiceValue(ChoiceKind::Fitness, o.fitness)};

@@ -76,6 +76,11 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.czykrzyz = e.czykrzyz;
     copy.czymutacja = e.czymutacja;
     copy.czyzmiennamutacja = e.czyzmiennamutacja;
+    copy.selection = tessera::SelectionScheme{e.selection};
+    if (copy.selection == tessera::SelectionScheme::Tournament)
+        copy.tournamentSize = ToInteger(e.tournamentSize, FormField::TournamentSize);
+    if (copy.selection == tessera::SelectionScheme::Ranking)
+        copy.selectionPressure = ToReal(e.selectionPressure, FormField::SelectionPressure);
     copy.bestKnownLength = e.bestKnownLength.trimmed().isEmpty() ? 0.0 : ToReal(e.bestKnownLength, FormField::BestKnownLength);
     copy.fixedSeed = e.fixedSeed;
     if (e.fixedSeed)
@@ -99,7 +104,10 @@ FormField EntryOf(tessera::DaneField field)
     case tessera::DaneField::Ileprob: return FormField::TrialsNumber;
     case tessera::DaneField::BestKnownLength: return FormField::BestKnownLength;
     case tessera::DaneField::EaxChildren: return FormField::EaxChildren;
+    case tessera::DaneField::TournamentSize: return FormField::TournamentSize;
+    case tessera::DaneField::SelectionPressure: return FormField::SelectionPressure;
     case tessera::DaneField::Algorithm:
+    case tessera::DaneField::Selection:
     case tessera::DaneField::Typkrzyz:
     case tessera::DaneField::Typmutacji:
     case tessera::DaneField::None: break;

@@ -36,6 +36,9 @@ struct FormEntries {
     bool czykrzyz = false;
     bool czymutacja = false;
     bool czyzmiennamutacja = false;
+    int selection = -1;          // the scheme's list index
+    QString tournamentSize;      // read only for a tournament
+    QString selectionPressure;   // read only for linear ranking
     QString bestKnownLength;  // empty: not known
     bool fixedSeed = false;
     QString seed;             // read only with a fixed seed
@@ -59,6 +62,8 @@ enum class FormField {
     BestKnownLength,
     Seed,
     EaxChildren,
+    TournamentSize,
+    SelectionPressure,
 };
 
 struct FormVerdict {

@@ -204,8 +204,22 @@ QWidget* TFormularzForm::CreateOperatorsPage()
     ScaleCheck = Described(new QCheckBox(QStringLiteral("Scale fitness"), selection), QStringLiteral("Scale fitness"),
                            QStringLiteral("Linear scaling: the best gets about twice the mean fitness (default on)"));
     SelectionCheck = Described(new QCheckBox(QStringLiteral("ON"), selection), QStringLiteral("Selection ON"),
-                               QStringLiteral("Roulette-wheel selection of the next population by fitness (default on)"));
+                               QStringLiteral("Draw the next population by the chosen scheme (default on)"));
+    SelectionCombo = Described(FixedList(selection), QStringLiteral("Selection scheme"),
+                               QStringLiteral("Roulette by fitness (default), tournaments of Size tours, or linear "
+                                              "ranking with Pressure"));
+    TournamentSizeEdit = Described(new QLineEdit(selection), QStringLiteral("Tournament size"),
+                                   QStringLiteral("Tours drawn for each tournament, the shortest wins, 2 to 10 (default 2)"));
+    PressureEdit = Described(new QLineEdit(selection), QStringLiteral("Selection pressure"),
+                             QStringLiteral("Linear ranking: expected copies of the best tour, 1 to 2 (default 1.5)"));
+    auto* schemeSettings = new QWidget(selection);
+    auto* settingsLayout = new QHBoxLayout(schemeSettings);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->addWidget(LabelledRow(QStringLiteral("Size"), TournamentSizeEdit, schemeSettings));
+    settingsLayout->addWidget(LabelledRow(QStringLiteral("Pressure"), PressureEdit, schemeSettings));
     auto* selectionLayout = new QVBoxLayout(selection);
+    selectionLayout->addWidget(LabelledRow(QStringLiteral("Scheme"), SelectionCombo, selection));
+    selectionLayout->addWidget(schemeSettings);
     selectionLayout->addWidget(LabelledRow(QStringLiteral("Fitness function"), FitnessCombo, selection));
     selectionLayout->addWidget(ScaleCheck);
     selectionLayout->addWidget(SelectionCheck);
@@ -394,6 +408,7 @@ void TFormularzForm::ConnectReactions()
     for (QRadioButton* button : {StopRadio1, StopRadio2, StopRadio3})
         connect(button, &QRadioButton::toggled, this, &TFormularzForm::StopChoiceChanged);
     connect(SeedFixedRadio, &QRadioButton::toggled, this, &TFormularzForm::SeedChoiceChanged);
+    connect(SelectionCombo, &QComboBox::currentIndexChanged, this, &TFormularzForm::SelectionSchemeChanged);
     connect(OKBtn, &QPushButton::clicked, this, &TFormularzForm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, &TFormularzForm::HelpBtnClick);
@@ -481,6 +496,13 @@ void TFormularzForm::ShowOperatorsPage(const tessera::DaneRec& dane)
     MutProbEdit->setText(RealText(dane.Prawmutacji));
     MutTypeCombo->setCurrentIndex(tessera::Index(dane.Typmutacji));
     VariableCheck->setChecked(dane.czyzmiennamutacja);
+    for (const tessera::OperatorName& op : tessera::Operators())
+        if (op.kind == tessera::OperatorKind::Selection)
+            SelectionCombo->addItem(QString::fromLatin1(op.formName));
+    TournamentSizeEdit->setText(IntegerText(dane.tournamentSize));
+    PressureEdit->setText(RealText(dane.selectionPressure));
+    SelectionCombo->setCurrentIndex(tessera::Index(dane.selection));
+    SelectionSchemeChanged(SelectionCombo->currentIndex());
 }
 
 void TFormularzForm::ShowDataPage(const tessera::DaneRec& dane)
@@ -536,7 +558,7 @@ void TFormularzForm::RepresentationChanged(int index)
     const auto representation =
         index == tessera::Index(tessera::Representation::Path) ? tessera::Representation::Path : tessera::Representation::Ordinal;
     for (const tessera::OperatorName& op : tessera::Operators()) {
-        if (!tessera::Offers(op, representation))
+        if (!tessera::Offers(op, representation) || op.kind == tessera::OperatorKind::Selection)
             continue;
         QComboBox* list = op.kind == tessera::OperatorKind::Crossover ? CrossTypeCombo : MutTypeCombo;
         list->addItem(QString::fromLatin1(op.formName));
@@ -623,6 +645,22 @@ void TFormularzForm::StopChoiceChanged()
 void TFormularzForm::SeedChoiceChanged()
 {
     SeedEdit->setEnabled(SeedFixedRadio->isChecked());
+}
+
+// Only the roulette reads fitness, so the fitness function and its scaling are greyed for the
+// other schemes, and their hints say why.
+void TFormularzForm::SelectionSchemeChanged(int index)
+{
+    const bool roulette = index == tessera::Index(tessera::SelectionScheme::Roulette);
+    TournamentSizeEdit->setEnabled(index == tessera::Index(tessera::SelectionScheme::Tournament));
+    PressureEdit->setEnabled(index == tessera::Index(tessera::SelectionScheme::Ranking));
+    FitnessCombo->setEnabled(roulette);
+    ScaleCheck->setEnabled(roulette);
+    const QString unused = QStringLiteral("Used by the roulette only: tournament and ranking compare the tours' lengths");
+    Described(FitnessCombo, QStringLiteral("Fitness function"),
+              roulette ? QStringLiteral("How good a tour is: 1/length (default) or maxlength - length") : unused);
+    Described(ScaleCheck, QStringLiteral("Scale fitness"),
+              roulette ? QStringLiteral("Linear scaling: the best gets about twice the mean fitness (default on)") : unused);
 }
 
 void TFormularzForm::OpenFileClick()
@@ -752,6 +790,9 @@ FormEntries TFormularzForm::Entries() const
     e.czykrzyz = CrossCheck->isChecked();
     e.czymutacja = MutCheck->isChecked();
     e.czyzmiennamutacja = VariableCheck->isChecked();
+    e.selection = SelectionCombo->currentIndex();
+    e.tournamentSize = TournamentSizeEdit->text();
+    e.selectionPressure = PressureEdit->text();
     e.bestKnownLength = BestKnownEdit->text();
     e.fixedSeed = SeedFixedRadio->isChecked();
     e.seed = SeedEdit->text();
@@ -805,6 +846,8 @@ QLineEdit* TFormularzForm::FieldControl(FormField field) const
     case FormField::BestKnownLength: return BestKnownEdit;
     case FormField::Seed: return SeedEdit;
     case FormField::EaxChildren: return EaxChildrenEdit;
+    case FormField::TournamentSize: return TournamentSizeEdit;
+    case FormField::SelectionPressure: return PressureEdit;
     case FormField::None: break;
     }
     return nullptr;

@@ -60,6 +60,9 @@ public:
     QComboBox* FitnessCombo = nullptr;
     QCheckBox* ScaleCheck = nullptr;
     QCheckBox* SelectionCheck = nullptr;
+    QComboBox* SelectionCombo = nullptr;   // "Scheme": roulette, tournament, linear ranking
+    QLineEdit* TournamentSizeEdit = nullptr;  // "Size", for a tournament
+    QLineEdit* PressureEdit = nullptr;        // "Pressure", for linear ranking
     QLineEdit* CrossProbEdit = nullptr;
     QComboBox* CrossTypeCombo = nullptr;
     QComboBox* OptimizationCombo = nullptr;
@@ -158,6 +161,7 @@ private:
     void ShowOptimalLength(const QString& path);
     // The optimum of the instance's optimal tour, shown in grey while the field is empty.
     void ShowOptimumHint(const QString& path);
+    void SelectionSchemeChanged(int index);
     // After a message about an entry: its page, the focus on it, its text selected.
     void PointAtField(FormField field);
 

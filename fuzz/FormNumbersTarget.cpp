@@ -35,6 +35,7 @@ void FuzzFormNumbers(const uint8_t* data, size_t size)
     e.typmutacji = 0;
     e.typfitness = 0;
     e.typoptymal = 0;
+    e.selection = 0;
     e.ileprob = field(0);
     e.ileosobnikow = field(1);
     e.prawkrzyz = field(2);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/Population.h"
+#include "engine/Selection.h"
 #include "random/Random.h"
 #include "problem/Format.h"
 
@@ -135,22 +136,58 @@ void PopulacjaRec::EvaluateTracked()
             run_.host->MutationProbabilityChanged(run_.Dane.Prawmutacji);
     }
 
-    // Roulette wheel. A draw that no running sum exceeds (rounding can leave the last sum just
-    // below 1, and a draw can be exactly 1) goes to the last individual, so every draw counts.
+    DrawSelection(dane);
+
+    if (Pokolenie == 0)
+        Startlength = Length[thebest];
+    Improvement = Startlength != 0.0 ? (Startlength - Length[thebest]) / Startlength * 100 : 0.0;
+}
+
+// The draws are made whether or not the selection step is on: the log and the bar graph show Lot.
+void PopulacjaRec::DrawSelection(const DaneRec& dane)
+{
+    switch (dane.selection) {
+    case SelectionScheme::Tournament: TournamentDraws(dane.tournamentSize); return;
+    case SelectionScheme::Ranking: RankingDraws(dane.selectionPressure); return;
+    case SelectionScheme::Roulette: break;
+    }
+    RouletteDraws(Sumrfitness.data());
+}
+
+// The wheel's sectors end at the running sums. A draw that no running sum exceeds (rounding can
+// leave the last sum just below 1, and a draw can be exactly 1) goes to the last individual, so
+// every draw counts.
+void PopulacjaRec::RouletteDraws(const double* runningSums)
+{
+    const int32_t N = Ileosobnikow;
     std::fill(Lot.begin(), Lot.end(), int16_t(0));
     for (int32_t draw = 0; draw < N; ++draw)
         draws_[size_t(draw)] = double(float(Random().Int(100000001) * 1e-8));
     // The running sums never decrease: the first one above a draw is found by bisection.
     for (int32_t draw = 0; draw < N; draw += 4) {
         int32_t above[4];
-        FirstAboveFour(Sumrfitness.data(), N, &draws_[size_t(draw)], above);
+        FirstAboveFour(runningSums, N, &draws_[size_t(draw)], above);
         for (int32_t j = 0; j < 4 && draw + j < N; ++j)
             ++Lot[above[j] == N ? N - 1 : above[j]];
     }
+}
 
-    if (Pokolenie == 0)
-        Startlength = Length[thebest];
-    Improvement = Startlength != 0.0 ? (Startlength - Length[thebest]) / Startlength * 100 : 0.0;
+void PopulacjaRec::TournamentDraws(int32_t size)
+{
+    std::fill(Lot.begin(), Lot.end(), int16_t(0));
+    for (int32_t draw = 0; draw < Ileosobnikow; ++draw)
+        ++Lot[size_t(TournamentWinner(Length.data(), Ileosobnikow, size, Random()))];
+}
+
+// The roulette's wheel with sectors by rank instead of by fitness.
+void PopulacjaRec::RankingDraws(double pressure)
+{
+    const int32_t N = Ileosobnikow;
+    double* const sums = rankSums_.data();
+    RankingProbabilities(Length.data(), N, pressure, rankOrder_.data(), sums);
+    for (int32_t i = 1; i < N; ++i)
+        sums[i] += sums[i - 1];
+    RouletteDraws(sums);
 }
 
 // Fitness of every row from its length, scaled when the record says so, and the roulette's

@@ -53,6 +53,8 @@ bool PopulacjaRec::Allocate()
                rowsToMeasure_.assign(N, nullptr);
                measuredLength_.assign(N, 0.0);
                draws_.assign(N + 3, 0.0);
+               rankOrder_.assign(2 * N, 0);
+               rankSums_.assign(N, 0.0);
                reproduceSource_.assign(N + 1, 0);
                cityXY_.assign(2 * (n + 1), 0.0f);
            })

@@ -176,6 +176,11 @@ private:
     void PlaneRowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
     void TakeCityFloats();
     void EvaluateTracked();
+    // Fills Lot by the record's selection scheme: N draws of an individual each.
+    void DrawSelection(const DaneRec& dane);
+    void RouletteDraws(const double* runningSums);
+    void TournamentDraws(int32_t size);
+    void RankingDraws(double pressure);
     void MeasureRows();
     void MarkChanged(int32_t row) { measured_[size_t(row)] = 0; }
     void ForgetMeasures();
@@ -199,6 +204,9 @@ private:
     std::vector<double> measuredLength_;
     // The roulette's draws of a generation, padded to a multiple of four.
     std::vector<double> draws_;
+    // Linear ranking's sort of the rows by length and running sums of its probabilities.
+    std::vector<uint64_t> rankOrder_;
+    std::vector<double> rankSums_;
     // Where Reproduce's running counts of copies end, one entry more than rows.
     std::vector<int32_t> reproduceSource_;
     // The co-ordinates as floats, indexed by city number, where every sum of squares of two

@@ -27,6 +27,9 @@ constexpr std::array kOperators{
     OperatorName{OperatorKind::Mutation, 0, "Inversion", "Inversion", "inversion", true, false},
     OperatorName{OperatorKind::Mutation, 1, "Transposition", "Transposition", "transposition", true, false},
     OperatorName{OperatorKind::Mutation, 0, "Classic", "Classic", "classic", false, true},
+    OperatorName{OperatorKind::Selection, 0, "Roulette", "Roulette", "roulette", true, true},
+    OperatorName{OperatorKind::Selection, 1, "Tournament", "Tournament", "tournament", true, true},
+    OperatorName{OperatorKind::Selection, 2, "Linear ranking", "Linear ranking", "ranking", true, true},
 };
 
 using K = ChoiceKind;
@@ -118,6 +121,18 @@ const OperatorName* FindOperator(OperatorKind kind, Representation representatio
         if (op.kind == kind && cliName == op.cliName && Offers(op, representation))
             return &op;
     return nullptr;
+}
+
+std::string SelectionText(const DaneRec& d)
+{
+    const OperatorName* scheme = SelectionOf(d);
+    if (!scheme)
+        return {};
+    if (d.selection == SelectionScheme::Tournament)
+        return Format("%s, size %d", scheme->logName, d.tournamentSize);
+    if (d.selection == SelectionScheme::Ranking)
+        return Format("%s, pressure %.15g", scheme->logName, d.selectionPressure);
+    return scheme->logName;
 }
 
 const RepresentationName& NameOf(Representation representation)
@@ -233,6 +248,14 @@ DaneProblem CheckDane(DaneRec& dane)
         else
             dane.Ilemiast = read.count;
     }
+    if (!SelectionOf(dane))
+        return {DaneField::Selection, "Selection: roulette, tournament or ranking"};
+    if (dane.selection == SelectionScheme::Tournament
+        && (dane.tournamentSize < MinTournamentSize || dane.tournamentSize > MaxTournamentSize))
+        return {DaneField::TournamentSize, Format("Tournament size <%d..%d>", MinTournamentSize, MaxTournamentSize)};
+    if (dane.selection == SelectionScheme::Ranking
+        && !(dane.selectionPressure >= MinSelectionPressure && dane.selectionPressure <= MaxSelectionPressure))
+        return {DaneField::SelectionPressure, Format("Selection pressure <%g..%g>", MinSelectionPressure, MaxSelectionPressure)};
     // 0 stands for "not known"; a negative length or no number at all is no optimum.
     if (!(dane.bestKnownLength >= 0.0) || !std::isfinite(dane.bestKnownLength))
         return {DaneField::BestKnownLength, "Best known length >= 0"};

@@ -17,11 +17,11 @@ struct RepresentationName {
     const char* cliName;   // "path"
 };
 
-enum class OperatorKind { Crossover, Mutation };
+enum class OperatorKind { Crossover, Mutation, Selection };
 
 struct OperatorName {
     OperatorKind kind;
-    int32_t value;         // the number stored in Typkrzyz or Typmutacji
+    int32_t value;         // the number stored in Typkrzyz, Typmutacji or selection
     const char* formName;  // the data form's list entry
     const char* logName;   // the log's report
     const char* cliName;   // tessera-run's option value
@@ -84,6 +84,13 @@ inline const OperatorName* MutationOf(const DaneRec& d)
 {
     return FindOperator(OperatorKind::Mutation, d.Kodowanie, Index(d.Typmutacji));
 }
+// Every selection scheme goes with every representation.
+inline const OperatorName* SelectionOf(const DaneRec& d)
+{
+    return FindOperator(OperatorKind::Selection, d.Kodowanie, Index(d.selection));
+}
+// The log's name of the scheme with the setting it takes, as "Tournament, size 3".
+std::string SelectionText(const DaneRec& d);
 
 // The fields a broken rule can concern, so a form can put the caret where the fault is.
 enum class DaneField {
@@ -101,6 +108,9 @@ enum class DaneField {
     BestKnownLength,
     Algorithm,
     EaxChildren,
+    Selection,
+    TournamentSize,
+    SelectionPressure,
 };
 
 struct DaneProblem {
@@ -116,7 +126,8 @@ struct DaneProblem {
 // rules are those of the data form, and of several broken rules the one the form has always
 // reported wins: the last in the order file, individuals, cities, mutation probability,
 // crossover probability, generations, generations without improvement, trials (at least one,
-// at most MaxTrials), operators, best known length.
+// at most MaxTrials), operators, best known length, selection scheme and the setting of the
+// chosen scheme (a tournament's size, ranking's pressure; the other one is not checked).
 DaneProblem CheckDane(DaneRec& dane);
 
 }  // namespace tessera

@@ -21,6 +21,9 @@ enum class StopCondition : int32_t { Generations = 0, NoImprovement = 1, Converg
 enum class Algorithm : int32_t { Classic = 0, Eax = 1 };
 // How the EAX GA keeps a child: by the length it saves per edge entropy lost, or by length alone.
 enum class EaxSelection : int32_t { Entropy = 0, Greedy = 1 };
+// How the next population is drawn: the roulette by fitness (the classic GA's), tournaments of
+// a few tours, or linear ranking by length.
+enum class SelectionScheme : int32_t { Roulette = 0, Tournament = 1, Ranking = 2 };
 
 // The stored number of a choice (list indexes of the form, numbers of the log).
 template <typename Choice>
@@ -69,6 +72,10 @@ struct DaneRec {
     int32_t eaxChildren = 30;       // children made from each pair in a generation
     EaxSelection eaxSelection = EaxSelection::Entropy;
     int32_t threads = 0;            // threads crossing the pairs of a generation; 0: every core
+    // Fitness and its scaling steer the roulette only; the other schemes compare lengths.
+    SelectionScheme selection = SelectionScheme::Roulette;
+    int32_t tournamentSize = 2;       // tours drawn for each tournament
+    double selectionPressure = 1.5;   // linear ranking: the best tour's expected copies
 };
 
 // Bounds of the EAX GA's settings.
@@ -80,5 +87,11 @@ constexpr int32_t MaxCities = 32767;
 constexpr int32_t MaxIndividuals = 32767;
 // A test series of more trials would take days and its results window memory out of proportion.
 constexpr int32_t MaxTrials = 100000;
+// Beyond ten a tournament is all but certain to hold one of the very best, and below a pressure
+// of 1 ranking would favour the longer tours.
+constexpr int32_t MinTournamentSize = 2;
+constexpr int32_t MaxTournamentSize = 10;
+constexpr double MinSelectionPressure = 1.0;
+constexpr double MaxSelectionPressure = 2.0;
 
 }  // namespace tessera

@@ -60,6 +60,9 @@ std::vector<std::string> InputDataLines(const DaneRec& d)
         Format("   Scalling         = %d", int(d.czyscalefitness)),
         Format("   Tests            = %d", int(d.czytesty)),
     };
+    // The roulette needs no line of its own; another scheme follows the selection flag.
+    if (d.selection != SelectionScheme::Roulette)
+        lines.insert(lines.begin() + 14, "   Selection type   = " + SelectionText(d));
     if (d.algorithm == Algorithm::Eax) {
         lines.push_back("   Algorithm        = " + LogName(ChoiceKind::Algorithm, d.algorithm));
         lines.push_back(Format("   Children/pair    = %d", d.eaxChildren));

@@ -44,16 +44,21 @@ ParameterKey Whole(const char* name, int32_t DaneRec::*field, int64_t low, int64
             }};
 }
 
-ParameterKey Probability(const char* name, double DaneRec::*field)
+ParameterKey Real(const char* name, double DaneRec::*field, double low, double high, std::string why)
 {
     return {name, false, [field](const DaneRec& d) -> std::optional<std::string> { return NumberText(d.*field); },
-            [field](const std::string& value, DaneRec& d) -> std::string {
+            [field, low, high, why](const std::string& value, DaneRec& d) -> std::string {
                 double number = 0;
-                if (!ParseNumber(value, number) || !(number >= 0.0 && number <= 1.0))
-                    return Quoted(value) + " is not a probability: give a number from 0 to 1";
+                if (!ParseNumber(value, number) || !(number >= low && number <= high))
+                    return Quoted(value) + why;
                 d.*field = number;
                 return {};
             }};
+}
+
+ParameterKey Probability(const char* name, double DaneRec::*field)
+{
+    return Real(name, field, 0.0, 1.0, " is not a probability: give a number from 0 to 1");
 }
 
 // A switch of tessera-run; an "off" switch such as no-scaling is the record's flag inverted.
@@ -167,6 +172,10 @@ std::vector<ParameterKey> MakeKeys()
     keys.push_back(Named("stop", &DaneRec::Warwstrzymania));
     keys.push_back(Whole("generations", &DaneRec::Ilepokolen, 1, INT32_MAX));
     keys.push_back(Whole("without-improvement", &DaneRec::Ilepokolenbezpopr, 1, INT32_MAX));
+    keys.push_back(Operator("selection", OperatorKind::Selection, &DaneRec::selection));
+    keys.push_back(Whole("tournament-size", &DaneRec::tournamentSize, MinTournamentSize, MaxTournamentSize));
+    keys.push_back(Real("selection-pressure", &DaneRec::selectionPressure, MinSelectionPressure, MaxSelectionPressure,
+                        Format(" is not a number from %g to %g", MinSelectionPressure, MaxSelectionPressure)));
     keys.push_back(Named("algorithm", &DaneRec::algorithm));
     keys.push_back(Whole("children", &DaneRec::eaxChildren, 1, MaxEaxChildren));
     keys.push_back(Named("eax-selection", &DaneRec::eaxSelection));

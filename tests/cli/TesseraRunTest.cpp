@@ -167,6 +167,43 @@ TEST_F(TesseraRun, HelpNamesEveryOperatorOfTheTable)
     EXPECT_NE(erx.output.find("Crossing type    = ERX"), std::string::npos) << erx.output;
 }
 
+// Each scheme is named in the printed parameters (the roulette, the classic one, is not), a
+// fixed seed repeats its run, and a sweep over the schemes gives each row the run of its scheme.
+TEST_F(TesseraRun, SelectionSchemesAreNamedRepeatedAndSwept)
+{
+    const std::string common = "-n 30 -N 20 --stop generations -g 60 --seed 11 --quiet";
+    const struct {
+        const char* options;
+        const char* line;
+    } schemes[] = {
+        {"--selection roulette --tournament-size 3", nullptr},
+        {"--selection tournament --tournament-size 3", "   Selection type   = Tournament, size 3\n"},
+        {"--selection ranking --selection-pressure 1.8", "   Selection type   = Linear ranking, pressure 1.8\n"},
+    };
+    std::vector<std::string> best;
+    for (const auto& scheme : schemes) {
+        const Outcome first = Run(common + " " + scheme.options + " --csv " + Path("first.csv"));
+        const Outcome again = Run(common + " " + scheme.options + " --csv " + Path("again.csv"));
+        ASSERT_EQ(first.status, 0) << first.output;
+        EXPECT_EQ(first.output.find("Selection type") == std::string::npos, scheme.line == nullptr) << first.output;
+        if (scheme.line) {
+            EXPECT_NE(first.output.find(std::string("   Selection        = 1\n") + scheme.line), std::string::npos)
+                << first.output;
+        }
+        best.push_back(ReadCsv(Path("first.csv"))[1][2]);
+        EXPECT_EQ(ReadCsv(Path("again.csv"))[1][2], best.back()) << scheme.options;
+    }
+    // Run r of the sweep has seed 11 + r - 1: the first is the roulette's run above.
+    const Outcome sweep = Run(common + " --grid \"selection=roulette,tournament\" --tournament-size 3 --csv " + Path("s.csv"));
+    ASSERT_EQ(sweep.status, 0) << sweep.output;
+    const auto rows = ReadCsv(Path("s.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], "selection");
+    EXPECT_EQ(rows[1][1], "roulette");
+    EXPECT_EQ(rows[2][1], "tournament");
+    EXPECT_EQ(rows[1][4], best[0]);
+}
+
 struct FailureCase {
     const char* name;
     std::string arguments;
@@ -201,7 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ZeroTrials", "--trials 0", "--trials"},
                       FailureCase{"ErxWithACode", "--crossover erx --representation rcd", "--crossover erx does not go with --representation rcd"},
                       FailureCase{"ZeroJobs", "--jobs 0", "'0' is not a whole number from 1 to 1024"},
-                      FailureCase{"JobsInWords", "--jobs two", "'two' is not a whole number from 1 to 1024"}),
+                      FailureCase{"JobsInWords", "--jobs two", "'two' is not a whole number from 1 to 1024"},
+                      FailureCase{"UnknownSelection", "--selection lottery", "lottery"},
+                      FailureCase{"TournamentTooLarge", "--tournament-size 11", "'11' is not a whole number from 2 to 10"},
+                      FailureCase{"PressureAboveTwo", "--selection-pressure 2.5", "'2.5' is not a number from 1 to 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -69,6 +69,28 @@ const RuleCase kRules[] = {
     {"UnknownAlgorithm", [](DaneRec& d) { d.algorithm = Algorithm{5}; }, DaneField::Algorithm, "Unknown algorithm"},
     // The classic GA ignores the EAX GA's settings.
     {"ClassicWithNoChildren", [](DaneRec& d) { d.eaxChildren = 0; }, DaneField::None, ""},
+    {"UnknownSelection", [](DaneRec& d) { d.selection = SelectionScheme{3}; }, DaneField::Selection,
+     "Selection: roulette, tournament or ranking"},
+    {"TournamentOfOne", [](DaneRec& d) { d.selection = SelectionScheme::Tournament; d.tournamentSize = 1; },
+     DaneField::TournamentSize, "Tournament size <2..10>"},
+    {"TournamentOfEleven", [](DaneRec& d) { d.selection = SelectionScheme::Tournament; d.tournamentSize = 11; },
+     DaneField::TournamentSize, "Tournament size <2..10>"},
+    {"TournamentOfTen", [](DaneRec& d) { d.selection = SelectionScheme::Tournament; d.tournamentSize = 10; },
+     DaneField::None, ""},
+    {"RankingBelowOne", [](DaneRec& d) { d.selection = SelectionScheme::Ranking; d.selectionPressure = 0.99; },
+     DaneField::SelectionPressure, "Selection pressure <1..2>"},
+    {"RankingPressureNotANumber",
+     [](DaneRec& d) { d.selection = SelectionScheme::Ranking; d.selectionPressure = std::nan(""); },
+     DaneField::SelectionPressure, "Selection pressure <1..2>"},
+    {"RankingAtTwo", [](DaneRec& d) { d.selection = SelectionScheme::Ranking; d.selectionPressure = 2.0; },
+     DaneField::None, ""},
+    // The setting of a scheme not chosen is not looked at.
+    {"RouletteWithAnyTournamentSize", [](DaneRec& d) { d.tournamentSize = 0; d.selectionPressure = 5; },
+     DaneField::None, ""},
+    // A wrong selection setting is reported before every other rule.
+    {"TournamentOfOneAndOneCity",
+     [](DaneRec& d) { d.selection = SelectionScheme::Tournament; d.tournamentSize = 1; d.Ilemiast = 1; },
+     DaneField::TournamentSize, "Tournament size <2..10>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, CheckDaneRule, ::testing::ValuesIn(kRules),
@@ -90,6 +112,21 @@ TEST(OperatorTable, EachRepresentationOffersItsOperatorsInListOrder)
         EXPECT_EQ(names(OperatorKind::Mutation, r), "0Classic;");
     }
     EXPECT_EQ(names(OperatorKind::Crossover, Representation{7}), "");
+    for (const Representation r : {Representation::Path, Representation::Ordinal, Representation::Rcd})
+        EXPECT_EQ(names(OperatorKind::Selection, r), "0Roulette;1Tournament;2Linear ranking;");
+}
+
+TEST(OperatorTable, SelectionTextNamesTheSchemeWithItsSetting)
+{
+    DaneRec d;
+    d.tournamentSize = 3;
+    d.selectionPressure = 1.75;
+    EXPECT_EQ(SelectionText(d), "Roulette");
+    d.selection = SelectionScheme::Tournament;
+    EXPECT_EQ(SelectionText(d), "Tournament, size 3");
+    d.selection = SelectionScheme::Ranking;
+    EXPECT_EQ(SelectionText(d), "Linear ranking, pressure 1.75");
+    EXPECT_EQ(FindOperator(OperatorKind::Selection, Representation::Rcd, std::string("ranking"))->value, 2);
 }
 
 TEST(OperatorTable, FindsOperatorsByNumberAndByCommandLineName)

@@ -368,6 +368,57 @@ TEST_F(DataFormTest, StopChoiceEnablesItsOwnEdit)
     EXPECT_EQ(main.Controller().Run().Dane.Ilepokolen, 250);
 }
 
+// Only the roulette reads fitness: the other schemes grey the fitness function and scaling,
+// say why in their hints, and enable their own setting.
+TEST_F(DataFormTest, SelectionSchemeEnablesItsSettingAndGreysFitnessForTheOthers)
+{
+    auto form = ShowForm();
+    EXPECT_EQ(Items(form->SelectionCombo), QStringList({"Roulette", "Tournament", "Linear ranking"}));
+    EXPECT_EQ(form->SelectionCombo->currentIndex(), 0);
+    EXPECT_EQ(form->TournamentSizeEdit->text(), QStringLiteral("2"));
+    EXPECT_EQ(form->PressureEdit->text(), QStringLiteral("1.5"));
+    const struct {
+        int scheme;
+        bool size, pressure, fitness;
+    } table[] = {{1, true, false, false}, {2, false, true, false}, {0, false, false, true}};
+    for (const auto& c : table) {
+        form->SelectionCombo->setCurrentIndex(c.scheme);
+        SCOPED_TRACE(c.scheme);
+        EXPECT_EQ(form->TournamentSizeEdit->isEnabled(), c.size);
+        EXPECT_EQ(form->PressureEdit->isEnabled(), c.pressure);
+        EXPECT_EQ(form->FitnessCombo->isEnabled(), c.fitness);
+        EXPECT_EQ(form->ScaleCheck->isEnabled(), c.fitness);
+        EXPECT_EQ(form->ScaleCheck->toolTip().contains(QStringLiteral("roulette only")), !c.fitness);
+        EXPECT_EQ(form->FitnessCombo->toolTip().contains(QStringLiteral("roulette only")), !c.fitness);
+    }
+    form->SelectionCombo->setCurrentIndex(1);
+    form->TournamentSizeEdit->setText(QStringLiteral("4"));
+    form->OKBtn->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    const tessera::DaneRec& dane = main.Controller().Run().Dane;
+    EXPECT_EQ(dane.selection, tessera::SelectionScheme::Tournament);
+    EXPECT_EQ(dane.tournamentSize, 4);
+    ASSERT_NE(main.Controller().Run().Populacja, nullptr);
+
+    // Shown again, the form opens on the scheme chosen, with its setting enabled.
+    auto again = ShowForm();
+    EXPECT_EQ(again->SelectionCombo->currentText(), QStringLiteral("Tournament"));
+    EXPECT_TRUE(again->TournamentSizeEdit->isEnabled());
+    EXPECT_FALSE(again->FitnessCombo->isEnabled());
+}
+
+TEST_F(DataFormTest, AWrongTournamentSizeIsNamedAndPointedAt)
+{
+    auto form = ShowForm();
+    form->SelectionCombo->setCurrentIndex(1);
+    form->TournamentSizeEdit->setText(QStringLiteral("12"));
+    form->OKBtn->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Form Error : Tournament size <2..10>"));
+    EXPECT_EQ(form->PageControl->currentIndex(), 1);
+    EXPECT_EQ(form->TournamentSizeEdit->selectedText(), QStringLiteral("12"));
+}
+
 TEST_F(DataFormTest, HelpOpensTheTopicOfThePageShown)
 {
     qApp->setProperty("helpFile", folder.filePath(QStringLiteral("missing.hlp")));

@@ -37,6 +37,9 @@ FormEntries DefaultEntries()
     e.czykrzyz = d.czykrzyz;
     e.czymutacja = d.czymutacja;
     e.czyzmiennamutacja = d.czyzmiennamutacja;
+    e.selection = tessera::Index(d.selection);
+    e.tournamentSize = IntegerText(d.tournamentSize);
+    e.selectionPressure = RealText(d.selectionPressure);
     return e;
 }
 
@@ -146,6 +149,44 @@ TEST(FormEntries, TrialsAreBoundedToAHundredThousand)
         tessera::DaneRec copy;
         int page = 0;
         EXPECT_EQ(ValidateEntries(e, copy, page).error, error) << trials;
+    }
+}
+
+// A scheme's setting is read only when that scheme is chosen, so a stray text in the greyed
+// edit of another scheme stops nothing.
+TEST(FormEntries, TheChosenSchemesSettingIsReadAndChecked)
+{
+    struct Case {
+        tessera::SelectionScheme scheme;
+        const char* size;
+        const char* pressure;
+        QString error;
+        FormField field;
+    };
+    const Case cases[] = {
+        {tessera::SelectionScheme::Tournament, "3", "x", QString(), FormField::None},
+        {tessera::SelectionScheme::Tournament, "11", "1.5", "Tournament size <2..10>", FormField::TournamentSize},
+        {tessera::SelectionScheme::Tournament, "two", "1.5", "'two' is not a valid integer value", FormField::TournamentSize},
+        {tessera::SelectionScheme::Ranking, "x", "1,75", QString(), FormField::None},
+        {tessera::SelectionScheme::Ranking, "2", "2.5", "Selection pressure <1..2>", FormField::SelectionPressure},
+        {tessera::SelectionScheme::Roulette, "", "", QString(), FormField::None},
+    };
+    for (const Case& c : cases) {
+        FormEntries e = DefaultEntries();
+        e.selection = tessera::Index(c.scheme);
+        e.tournamentSize = c.size;
+        e.selectionPressure = c.pressure;
+        tessera::DaneRec copy;
+        int page = 0;
+        const FormVerdict verdict = ValidateEntries(e, copy, page);
+        SCOPED_TRACE(std::string(c.size) + " " + c.pressure);
+        EXPECT_EQ(verdict.error, c.error);
+        EXPECT_EQ(verdict.field, c.field);
+        EXPECT_EQ(copy.selection, c.scheme);
+        if (c.error.isEmpty() && c.scheme == tessera::SelectionScheme::Tournament)
+            EXPECT_EQ(copy.tournamentSize, 3);
+        if (c.error.isEmpty() && c.scheme == tessera::SelectionScheme::Ranking)
+            EXPECT_EQ(copy.selectionPressure, 1.75);
     }
 }
 

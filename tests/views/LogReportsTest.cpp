@@ -106,6 +106,29 @@ TEST(InputDataReport, OtherChoicesAndNumbers)
     EXPECT_EQ(lines[17], "   Tests            = 1");
 }
 
+TEST(InputDataReport, SchemesBesideTheRouletteFollowTheSelectionFlag)
+{
+    LocaleGuard polish(QLocale(QLocale::Polish, QLocale::Poland));
+    const struct {
+        tessera::SelectionScheme scheme;
+        QString line;
+    } table[] = {
+        {tessera::SelectionScheme::Tournament, "   Selection type   = Tournament, size 4"},
+        {tessera::SelectionScheme::Ranking, "   Selection type   = Linear ranking, pressure 1.25"},
+    };
+    for (const auto& c : table) {
+        tessera::DaneRec dane;
+        dane.selection = c.scheme;
+        dane.tournamentSize = 4;
+        dane.selectionPressure = 1.25;
+        const QStringList lines = InputDataReport(dane);
+        ASSERT_EQ(lines.size(), 19);
+        EXPECT_EQ(lines[13], "   Selection        = 1");
+        EXPECT_EQ(lines[14], c.line);  // a point whatever the locale
+        EXPECT_EQ(lines[15], "   Variable mutation= 0");
+    }
+}
+
 TEST(TableReports, CitiesAndDistancesOfThreeCities)
 {
     FixedRun fixed = SmallRun();
