@@ -152,7 +152,8 @@ private:
     int32_t SubtourOf(int32_t city) const { return Root(segments_[size_t(SegmentAt(a_->pos[size_t(city)]))].subtour); }
     int32_t OtherEnd(int32_t segment, int32_t city) const;
     int32_t Exit(int32_t segment, int32_t entered, int32_t from) const;
-    int32_t JoinSmallest(int32_t smallest, bool everywhere);
+    enum class JoinSearch { NearestInside, NearestOutside, Everywhere };
+    int32_t JoinSmallest(int32_t smallest, JoinSearch search);
 
     const CityDistances& distances_;
     const NeighbourLists& neighbours_;
