@@ -195,7 +195,9 @@ void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
         return;
     }
     const tessera::DaneRec& dane = run_->Dane;
-    if (dane.Warwstrzymania == tessera::StopCondition::Generations)
+    if (populacja.Converged())
+        frame_.SetStatusText(0, QStringLiteral("Finished: the population converged at generation ") + at);
+    else if (dane.Warwstrzymania == tessera::StopCondition::Generations)
         frame_.SetStatusText(0, QStringLiteral("Finished: %1 generations done").arg(Grouped(dane.Ilepokolen)));
     else
         frame_.SetStatusText(0, QStringLiteral("Finished: no improvement for %1 generations at generation %2")

@@ -104,7 +104,7 @@ public:
         NoteBest(p);
         if (settings_.trace != nullptr && p.Pokolenie % settings_.traceEvery == 0)
             Trace(p);
-        if (OverBudget(p) || abandoned_)
+        if (OverBudget(p) || abandoned_ || OptimumReached())
             p.czystop = 1;
         progress_.Generation(p.Bestlength, SecondsSince(start), settings_.timeLimit);
     }
@@ -121,6 +121,7 @@ public:
     Clock::time_point start = Clock::now();
     double bestLength = std::numeric_limits<double>::max();
     int64_t bestGeneration = 0;
+    std::vector<Improvement> improvements;
 
 private:
     void NoteBest(const PopulacjaRec& p)
@@ -128,7 +129,13 @@ private:
         if (p.Bestlength < bestLength) {
             bestLength = p.Bestlength;
             bestGeneration = p.Pokolenie;
+            improvements.push_back({SecondsSince(start), bestLength});
         }
+    }
+
+    bool OptimumReached() const
+    {
+        return settings_.stopAtOptimum && settings_.optimum > 0.0 && bestLength <= settings_.optimum;
     }
 
     void Trace(PopulacjaRec& p)
@@ -144,7 +151,9 @@ private:
     // always is); the time limit counts from the start of the set-up.
     bool OverBudget(const PopulacjaRec& p) const
     {
-        const int64_t perGeneration = p.Ileosobnikow;
+        // The EAX GA measures every child it makes.
+        const bool eax = run->Dane.algorithm == Algorithm::Eax;
+        const int64_t perGeneration = int64_t(p.Ileosobnikow) * (eax ? run->Dane.eaxChildren : 1);
         if (settings_.evaluations > 0 && (int64_t(p.Pokolenie) + 2) * perGeneration > settings_.evaluations)
             return true;
         return settings_.timeLimit > 0.0 && SecondsSince(start) >= settings_.timeLimit;
@@ -202,6 +211,7 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     result.cities = run.Miasta;
     result.generations = p.Pokolenie;
     result.bestGeneration = host.bestGeneration;
+    result.improvements = std::move(host.improvements);
     result.seconds = SecondsSince(host.start);
     return result;
 }
@@ -327,6 +337,16 @@ ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& se
 std::string TraceCsvHeader()
 {
     return "trial,generation,best length (generation),average length,worst length,diversity,mutation probability\n";
+}
+
+std::string ConvergenceCsv(const std::vector<TrialResult>& trials, double optimum)
+{
+    std::string text = "trial,seconds,best length,gap (%)\n";
+    for (const TrialResult& t : trials)
+        for (const Improvement& i : t.improvements)
+            text += Format("%d,%.4f,%s,%s\n", t.trial, i.seconds, Number(i.bestLength).c_str(),
+                           Number(GapPercent(i.bestLength, optimum)).c_str());
+    return text;
 }
 
 std::string TrialsCsv(const std::vector<TrialResult>& trials, double optimum)

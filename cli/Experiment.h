@@ -25,6 +25,13 @@ struct ExperimentSettings {
     SafeFileWriter* trace = nullptr;        // the trace's rows go there, in trial order, as trials end
     bool progress = false;
     int32_t jobs = 1;                       // threads running trials side by side
+    bool stopAtOptimum = false;             // a trial ends once its best reaches the optimum
+};
+
+// A moment a trial's best got shorter: seconds since its set-up began, and the new best.
+struct Improvement {
+    double seconds = 0.0;
+    double bestLength = 0.0;
 };
 
 struct TrialResult {
@@ -37,6 +44,7 @@ struct TrialResult {
     int64_t bestGeneration = 0;
     double seconds = 0.0;
     std::vector<int32_t> bestTour;  // city numbers in visiting order
+    std::vector<Improvement> improvements;  // generation 0's best first
     CityTable cities;               // the trial's cities on the plane
 };
 
@@ -50,6 +58,8 @@ ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& se
 using tessera::GapPercent;
 
 // One row per trial, then the summary rows; header with names and units.
+// Every trial's improvements: trial, seconds, best length and the gap when the optimum is known.
+std::string ConvergenceCsv(const std::vector<TrialResult>& trials, double optimum);
 std::string TrialsCsv(const std::vector<TrialResult>& trials, double optimum);
 std::string TraceCsvHeader();
 

@@ -22,12 +22,15 @@
 #include "problem/Choices.h"
 #include "problem/CityFile.h"
 #include "problem/Format.h"
+#include "problem/InputData.h"
 #include "run/RunSetup.h"
 #include "problem/SafeWrite.h"
 #include "problem/Tsplib.h"
 
 namespace {
 
+using tessera::ChoiceCliNames;
+using tessera::ChoiceKind;
 using tessera::DaneRec;
 
 struct Options {
@@ -38,7 +41,12 @@ struct Options {
     std::string fitness = "1/length";
     std::string optimization = "none";
     std::string init = "random";
-    std::string stop = "no-improvement";
+    std::string stop;  // not given: no-improvement, or converged for the EAX GA
+    bool individualsGiven = false;
+    std::string algorithm = "classic";
+    std::string eaxSelection = "entropy";
+    bool stopAtOptimum = false;
+    std::string convergencePath;
     bool noSelection = false, noCrossover = false, noMutation = false;
     bool noElitism = false, noScaling = false;
     uint32_t seed = 0;
@@ -69,6 +77,13 @@ std::vector<std::string> RepresentationCliNames()
     return names;
 }
 
+// The value of a choice named on the command line (its option allows only the table's names).
+int32_t ChoiceValue(ChoiceKind kind, const std::string& cliName)
+{
+    const tessera::ChoiceName* choice = tessera::FindChoice(kind, cliName);
+    return choice ? choice->value : 0;
+}
+
 std::vector<std::string> OperatorCliNames(tessera::OperatorKind kind)
 {
     std::vector<std::string> names;
@@ -84,7 +99,8 @@ void AddOptions(CLI::App& app, Options& o)
     app.add_option("-n,--cities", d.Ilemiast, "Number of random cities (ignored with --file)")
         ->check(tessera::cli::WholeNumber(2, tessera::MaxCities));
     app.add_option("-N,--individuals", d.Ileosobnikow, "Number of individuals")
-        ->check(tessera::cli::WholeNumber(2, tessera::MaxIndividuals));
+        ->check(tessera::cli::WholeNumber(2, tessera::MaxIndividuals))
+        ->each([&o](const std::string&) { o.individualsGiven = true; });
     app.add_option("-f,--file", d.Plikmiast, "City file (.mst) or TSPLIB instance (.tsp), told apart by content");
     app.add_option("-r,--representation", o.representation, "Representation of tours")
         ->check(CLI::IsMember(RepresentationCliNames()));
@@ -99,24 +115,37 @@ void AddOptions(CLI::App& app, Options& o)
     app.add_flag("--variable-mutation", d.czyzmiennamutacja,
                  "Derive the mutation probability from the population's diversity");
     app.add_option("--fitness", o.fitness, "Fitness function")
-        ->check(CLI::IsMember({"1/length", "maxlength-length"}));
+        ->check(CLI::IsMember(ChoiceCliNames(ChoiceKind::Fitness)));
     app.add_flag("--no-scaling", o.noScaling, "Switch linear fitness scaling off");
-    app.add_option("--optimization", o.optimization, "Optimization of crossover children")
-        ->check(CLI::IsMember({"none", "local"}));
-    app.add_option("--init", o.init, "Initial tours")->check(CLI::IsMember({"random", "closest"}));
+    app.add_option("--optimization", o.optimization,
+                   "Optimization of crossover children: local keeps the two shortest of children and parents, "
+                   "2opt takes every child to a 2-opt and Or-opt optimum (a memetic GA)")
+        ->check(CLI::IsMember(ChoiceCliNames(ChoiceKind::Optimisation)));
+    app.add_option("--init", o.init, "Initial tours, random or closest neighbour, each also improved by 2-opt and Or-opt")
+        ->check(CLI::IsMember(ChoiceCliNames(ChoiceKind::InitialTours)));
     app.add_flag("--no-selection", o.noSelection, "Switch the selection step off");
     app.add_flag("--no-crossover", o.noCrossover, "Switch the crossover step off");
     app.add_flag("--no-mutation", o.noMutation, "Switch the mutation step off");
     app.add_flag("--no-elitism", o.noElitism, "Switch the elitist policy off");
     app.add_option("--stop", o.stop,
                    "Stop condition: after --generations generations, or after --without-improvement "
-                   "generations without a shorter tour")
-        ->check(CLI::IsMember({"generations", "no-improvement"}));
+                   "generations without a shorter tour, or (EAX GA) once the population has converged")
+        ->check(CLI::IsMember(ChoiceCliNames(ChoiceKind::Stop)))
+        ->default_str("no-improvement; converged with --algorithm eax");
     app.add_option("-g,--generations", d.Ilepokolen, "Generations for --stop generations")
         ->check(tessera::cli::WholeNumber(1, INT32_MAX));
     app.add_option("-w,--without-improvement", d.Ilepokolenbezpopr,
                    "Generations without improvement for --stop no-improvement")
         ->check(tessera::cli::WholeNumber(1, INT32_MAX));
+    app.add_option("--algorithm", o.algorithm,
+                   "classic: the GA of selection, crossover and mutation; eax: the GA on the edge assembly crossover "
+                   "(path tours; -N is its population, 100 when not given)")
+        ->check(CLI::IsMember(ChoiceCliNames(ChoiceKind::Algorithm)));
+    app.add_option("--children", d.eaxChildren, "EAX GA: children made from each pair in a generation")
+        ->check(tessera::cli::WholeNumber(1, tessera::MaxEaxChildren));
+    app.add_option("--eax-selection", o.eaxSelection,
+                   "EAX GA: entropy keeps the child that saves most length per edge diversity lost, greedy the shortest")
+        ->check(CLI::IsMember(ChoiceCliNames(ChoiceKind::EaxSelection)));
     app.add_option("-s,--seed", o.seed, "Seed of the first trial; trial k uses seed + k - 1 (default: from the clock)")
         ->check(tessera::cli::WholeNumber(0, UINT32_MAX))
         ->each([&o](const std::string&) { o.seeded = true; })
@@ -140,9 +169,13 @@ void AddExperimentOptions(CLI::App& app, Options& o)
         ->check(CLI::Range(0.0, 1e9));
     app.add_option("--evaluations", o.evaluations, "Stop a trial before it evaluates more tours than this (0: no limit)")
         ->check(CLI::Range(int64_t(0), int64_t(1) << 60));
+    app.add_flag("--stop-at-optimum", o.stopAtOptimum, "End a trial as soon as its best tour reaches the optimum");
+    app.add_option("--convergence", o.convergencePath,
+                   "Write a row each time a trial's best tour got shorter (trial, seconds, best length) to this CSV file");
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
     app.add_option("-j,--jobs", o.jobs,
-                   "Threads running trials (or a sweep's runs) side by side; the results are those of one thread")
+                   "Threads running trials (or a sweep's runs) side by side; with --algorithm eax, threads crossing "
+                   "the pairs of each generation while the trials run one after another; the results are those of one thread")
         ->check(tessera::cli::WholeNumber(1, tessera::cli::MaxJobs))
         ->default_str(tessera::Format("all cores it may use (%d here); under mpirun shared by the processes on each machine",
                                       tessera::cli::Cores()));
@@ -238,12 +271,18 @@ std::string Resolve(Options& o)
         return "--mutation " + o.mutation + " does not go with --representation " + o.representation;
     d.Typkrzyz = tessera::CrossoverType{crossover->value};
     d.Typmutacji = tessera::MutationType{mutation->value};
-    d.Typfitness = o.fitness == "1/length" ? tessera::FitnessType::InverseLength
-                                           : tessera::FitnessType::MaxLengthMinusLength;
-    d.Typoptymal = o.optimization == "local" ? tessera::Optimisation::Local : tessera::Optimisation::None;
-    d.Inittrasy = o.init == "closest" ? tessera::InitialTours::ClosestNeighbour : tessera::InitialTours::Random;
-    d.Warwstrzymania = o.stop == "generations" ? tessera::StopCondition::Generations
-                                               : tessera::StopCondition::NoImprovement;
+    d.Typfitness = tessera::FitnessType{ChoiceValue(ChoiceKind::Fitness, o.fitness)};
+    d.Typoptymal = tessera::Optimisation{ChoiceValue(ChoiceKind::Optimisation, o.optimization)};
+    d.Inittrasy = tessera::InitialTours{ChoiceValue(ChoiceKind::InitialTours, o.init)};
+    d.algorithm = tessera::Algorithm{ChoiceValue(ChoiceKind::Algorithm, o.algorithm)};
+    d.eaxSelection = tessera::EaxSelection{ChoiceValue(ChoiceKind::EaxSelection, o.eaxSelection)};
+    const bool eax = d.algorithm == tessera::Algorithm::Eax;
+    const std::string stop = !o.stop.empty() ? o.stop : eax ? "converged" : "no-improvement";
+    d.Warwstrzymania = tessera::StopCondition{ChoiceValue(ChoiceKind::Stop, stop)};
+    if (eax && !o.individualsGiven)
+        d.Ileosobnikow = 100;
+    if (eax)
+        d.threads = o.jobs > 0 ? o.jobs : tessera::cli::Cores();
     d.czyselekcja = !o.noSelection;
     d.czykrzyz = !o.noCrossover;
     d.czymutacja = !o.noMutation;
@@ -259,45 +298,6 @@ std::string Resolve(Options& o)
     checked.Zrdanych = tessera::DataSource::Random;
     const tessera::DaneProblem problem = tessera::CheckDane(checked);
     return problem.ok() ? std::string() : problem.message;
-}
-
-// The lines that say how the output was made: the run parameters as the log window lists
-// them, then the experiment's own settings.
-std::vector<std::string> InputDataLines(const DaneRec& d)
-{
-    const auto pick = [](auto choice, std::initializer_list<const char*> names) {
-        const int32_t value = tessera::Index(choice);
-        return value >= 0 && size_t(value) < names.size() ? std::string(names.begin()[value]) : std::string();
-    };
-    const tessera::OperatorName* crossing = tessera::CrossoverOf(d);
-    const tessera::OperatorName* mutating = tessera::MutationOf(d);
-    const std::string crossover = !d.czykrzyz ? "None" : crossing ? crossing->logName : "";
-    const std::string mutation = !d.czymutacja ? "None" : mutating ? std::string(" ") + mutating->logName : "";
-    std::string representation;
-    for (const tessera::RepresentationName& r : tessera::Representations())
-        if (r.value == d.Kodowanie)
-            representation = r.logName;
-    using tessera::Format;
-    return {
-        "Input Data:",
-        std::string("   Task           = ") + (d.Zadanie == 0 ? "Traveling Salesman(TSP) " : ""),
-        "   Representation = " + representation,
-        Format("   Crossing prob. = %.15g", d.Prawkrzyz),
-        Format("   Mutation prob. = %.15g", d.Prawmutacji),
-        Format("   Cities num.      = %d", d.Ilemiast),
-        Format("   Individuals num. = %d", d.Ileosobnikow),
-        "   Crossing type    = " + crossover,
-        "   Mutation type    = " + mutation,
-        "   Fitness function = " + pick(d.Typfitness, {" 1/Length", " MaxLength-Length"}),
-        "   Optimization     = " + pick(d.Typoptymal, {" None", " Local ", " Global"}),
-        "   Inittrasy        = " + pick(d.Inittrasy, {" Random", " Closest neighbour"}),
-        "   Data source      = " + pick(d.Zrdanych, {" Random ", " From file "}),
-        Format("   Selection        = %d", int(d.czyselekcja)),
-        Format("   Variable mutation= %d", int(d.czyzmiennamutacja)),
-        Format("   Elitism          = %d", int(d.czypodmiana)),
-        Format("   Scalling         = %d", int(d.czyscalefitness)),
-        Format("   Tests            = %d", int(d.czytesty)),
-    };
 }
 
 std::vector<std::string> ExperimentLines(const Options& o, const tessera::cli::ExperimentSettings& e)
@@ -316,7 +316,9 @@ std::vector<std::string> ExperimentLines(const Options& o, const tessera::cli::E
     if (e.evaluations > 0)
         lines.push_back(Format("evaluations: %lld", (long long)e.evaluations));
     lines.push_back(Format("trials: %d", e.trials));
-    lines.push_back(Format("jobs: %d", std::min(e.jobs, e.trials)));
+    // The EAX GA's jobs are the threads of each trial's generations.
+    const bool eax = d.algorithm == tessera::Algorithm::Eax;
+    lines.push_back(Format("jobs: %d", eax ? d.threads : std::min(e.jobs, e.trials)));
     lines.push_back(Format("seed: %u", e.seed));
     if (o.citySeed)
         lines.push_back(Format("city seed: %u", *o.citySeed));
@@ -349,6 +351,10 @@ tessera::cli::ExperimentSettings Settings(const Options& o)
     e.traceEvery = o.traceEvery;
     e.progress = !o.quiet && ::isatty(STDERR_FILENO);
     e.jobs = o.jobs > 0 ? o.jobs : tessera::cli::Cores();
+    e.stopAtOptimum = o.stopAtOptimum;
+    // The EAX GA's threads work inside each trial.
+    if (o.dane.algorithm == tessera::Algorithm::Eax)
+        e.jobs = 1;
     return e;
 }
 
@@ -398,6 +404,8 @@ bool WriteOutputs(const Options& o, const tessera::cli::ExperimentSettings& e, c
     }
     if (!o.citiesOutPath.empty())
         writes.push_back([&] { return WriteFileSafely(o.citiesOutPath, tessera::TourCityFileText(r.trials.front().cities)); });
+    if (!o.convergencePath.empty())
+        writes.push_back([&] { return WriteFileSafely(o.convergencePath, tessera::cli::ConvergenceCsv(r.trials, e.optimum)); });
     for (const auto& write : writes) {
         if (const std::string error = write(); !error.empty()) {
             std::fprintf(stderr, "Error: %s\n", error.c_str());
@@ -411,7 +419,8 @@ bool WriteOutputs(const Options& o, const tessera::cli::ExperimentSettings& e, c
 std::string CheckGridKey(const CLI::App& app, const std::string& key)
 {
     static const std::set<std::string> sweepOptions = {"grid", "resume", "csv", "trace", "trace-every", "tour-out",
-                                                       "cities-out", "trials", "seed", "quiet", "jobs", "help"};
+                                                       "cities-out", "trials", "seed", "quiet", "jobs", "help",
+                                                       "convergence"};
     const CLI::Option* option = app.get_option_no_throw("--" + key);
     if (option == nullptr)
         return "tessera-run has no option --" + key;
@@ -454,10 +463,10 @@ int RunGrid(const CLI::App& app, int argc, char** argv, const Options& o, tesser
     request.jobs = o.jobs > 0 ? o.jobs : std::max(1, tessera::cli::Cores() / peers.ProcessesOnThisMachine());
     if (o.seeded)
         request.seed = o.seed;
-    for (const std::string& path : {o.tracePath, o.tourOutPath, o.citiesOutPath})
+    for (const std::string& path : {o.tracePath, o.tourOutPath, o.citiesOutPath, o.convergencePath})
         if (!path.empty()) {
             if (peers.Rank() == 0)
-                std::fprintf(stderr, "Error: a sweep writes only --csv (not --trace, --tour-out or --cities-out)\n");
+                std::fprintf(stderr, "Error: a sweep writes only --csv (not --trace, --tour-out, --cities-out or --convergence)\n");
             return 2;
         }
     return tessera::cli::RunGridSweep(

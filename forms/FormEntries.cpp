@@ -60,8 +60,7 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.czywykbar = e.czywykbar;
     copy.czytrasa = e.czytrasa;
     copy.czyonline = e.czyonline;
-    if (e.stopChoice == tessera::Index(tessera::StopCondition::Generations)
-        || e.stopChoice == tessera::Index(tessera::StopCondition::NoImprovement))
+    if (tessera::FindChoice(tessera::ChoiceKind::Stop, e.stopChoice))
         copy.Warwstrzymania = tessera::StopCondition{e.stopChoice};
     copy.Ilepokolen = ToInteger(e.ilepokolen, FormField::Generations);
     copy.Ilepokolenbezpopr = ToInteger(e.ilepokolenbezpopr, FormField::GenerationsWithoutImprovement);
@@ -79,6 +78,9 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.fixedSeed = e.fixedSeed;
     if (e.fixedSeed)
         copy.seed = ToSeed(e.seed);
+    copy.algorithm = tessera::Algorithm{e.algorithm};
+    copy.eaxChildren = ToInteger(e.eaxChildren, FormField::EaxChildren);
+    copy.eaxSelection = tessera::EaxSelection{e.eaxSelection};
 }
 
 // The form's entry that holds a field of the record.
@@ -94,6 +96,8 @@ FormField EntryOf(tessera::DaneField field)
     case tessera::DaneField::Ilepokolenbezpopr: return FormField::GenerationsWithoutImprovement;
     case tessera::DaneField::Ileprob: return FormField::TrialsNumber;
     case tessera::DaneField::BestKnownLength: return FormField::BestKnownLength;
+    case tessera::DaneField::EaxChildren: return FormField::EaxChildren;
+    case tessera::DaneField::Algorithm:
     case tessera::DaneField::Typkrzyz:
     case tessera::DaneField::Typmutacji:
     case tessera::DaneField::None: break;

@@ -23,7 +23,7 @@ struct FormEntries {
     bool czywykbar = false;
     bool czytrasa = false;
     bool czyonline = false;
-    int stopChoice = -1;  // 0 first stop condition checked, 1 second, -1 neither
+    int stopChoice = -1;  // the StopCondition of the stop radio checked, -1 none
     QString ilepokolen;
     QString ilepokolenbezpopr;
     int typkrzyz = -1;
@@ -39,6 +39,9 @@ struct FormEntries {
     QString bestKnownLength;  // empty: not known
     bool fixedSeed = false;
     QString seed;             // read only with a fixed seed
+    int algorithm = 0;
+    QString eaxChildren;
+    int eaxSelection = 0;
     int pageIndex = 0;
 };
 
@@ -55,6 +58,7 @@ enum class FormField {
     GenerationsWithoutImprovement,
     BestKnownLength,
     Seed,
+    EaxChildren,
 };
 
 struct FormVerdict {

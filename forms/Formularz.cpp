@@ -31,6 +31,8 @@
 namespace {
 
 const QColor kWindowColour(255, 255, 255);
+constexpr int MinimalEaxPopulation = 30;
+constexpr int DefaultEaxPopulation = 100;
 const QColor kInactiveBorderColour(212, 208, 200);
 const QColor kMenuColour(212, 208, 200);
 // Files are told apart by content, so the last entry lets a renamed one be chosen too.
@@ -149,10 +151,26 @@ QWidget* TFormularzForm::CreateTaskPage()
     testsLayout->addWidget(LabelledRow(QStringLiteral("Trials number"), TrialsEdit, tests));
     testsLayout->addWidget(TestsCheck);
 
+    AlgorithmGroup = Described(new RadioGroup(QStringLiteral("Algorithm"), page), QStringLiteral("Algorithm"),
+                               QStringLiteral("Classic GA (default): selection, crossover and mutation; EAX GA: the edge "
+                                              "assembly crossover, which reaches the optimum of large instances"));
+    auto* eax = new QGroupBox(QStringLiteral("EAX GA"), page);
+    EaxBox = eax;
+    EaxChildrenEdit = Described(new QLineEdit(eax), QStringLiteral("Children per pair"),
+                                QStringLiteral("Children made from each pair of tours in a generation, 1 to 1000 (default 30)"));
+    EaxSelectionCombo = Described(FixedList(eax), QStringLiteral("EAX selection"),
+                                  QStringLiteral("Which child replaces its parent: entropy-preserving keeps the population "
+                                                 "diverse (default), greedy takes the shortest"));
+    auto* eaxLayout = new QVBoxLayout(eax);
+    eaxLayout->addWidget(LabelledRow(QStringLiteral("Children per pair"), EaxChildrenEdit, eax));
+    eaxLayout->addWidget(LabelledRow(QStringLiteral("Selection"), EaxSelectionCombo, eax));
+
     auto* layout = new QGridLayout(page);
     layout->addWidget(ProblemGroup, 0, 0);
     layout->addWidget(RepresentationGroup, 1, 0);
     layout->addWidget(tests, 0, 1, 2, 1, Qt::AlignTop);
+    layout->addWidget(AlgorithmGroup, 2, 0);
+    layout->addWidget(eax, 2, 1);
     return page;
 }
 
@@ -207,11 +225,18 @@ QWidget* TFormularzForm::CreateOperatorsPage()
     mutationLayout->addWidget(VariableCheck);
     mutationLayout->addWidget(MutCheck);
 
+    EaxNoteLabel = new QLabel(QStringLiteral("The EAX GA makes its children by the edge assembly crossover and keeps a "
+                                             "child by its own selection: these settings do not apply to it."), page);
+    EaxNoteLabel->setWordWrap(true);
+    EaxNoteLabel->setVisible(false);
+    ClassicOnly = {ElitistCheck, selection, crossover, mutation};
+
     auto* layout = new QGridLayout(page);
     layout->addWidget(ElitistCheck, 0, 0);
     layout->addWidget(selection, 1, 0);
     layout->addWidget(crossover, 0, 1, 2, 1);
     layout->addWidget(mutation, 0, 2, 2, 1);
+    layout->addWidget(EaxNoteLabel, 2, 0, 1, 3);
     return page;
 }
 
@@ -264,6 +289,7 @@ QWidget* TFormularzForm::CreateDataPage()
     layout->addWidget(LabelledRow(QStringLiteral("Individuals number"), IndividualsEdit, page), 2, 0);
     layout->addWidget(LabelledRow(QStringLiteral("Best known length"), BestKnownEdit, page), 3, 0);
     layout->addWidget(InitGroup, 1, 1, 3, 1);
+    ClassicOnly << InitGroup;
     return page;
 }
 
@@ -303,6 +329,9 @@ QWidget* TFormularzForm::CreateStopPage()
                            QStringLiteral("Stop when the best length has not improved for so many generations (default)"));
     StopEdit2 = Described(new QLineEdit(group), QStringLiteral("Generations without improvement"),
                           QStringLiteral("Generations without a shorter tour before the run stops, 1 and up (default 100)"));
+    StopRadio3 = Described(new QRadioButton(group), QStringLiteral("Stop when the population has converged"),
+                           QStringLiteral("EAX GA: stop when its last stage has stopped improving or every tour is as "
+                                          "short as the best"));
     auto* layout = new QGridLayout(group);
     layout->addWidget(StopRadio1, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("After"), group), 0, 1);
@@ -312,6 +341,8 @@ QWidget* TFormularzForm::CreateStopPage()
     layout->addWidget(new QLabel(QStringLiteral("After"), group), 1, 1);
     layout->addWidget(StopEdit2, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("generations without improvement"), group), 1, 3);
+    layout->addWidget(StopRadio3, 2, 0);
+    layout->addWidget(new QLabel(QStringLiteral("When the population has converged (EAX GA)"), group), 2, 1, 1, 3);
     layout->setColumnStretch(4, 1);
 
     auto* seed = new QGroupBox(QStringLiteral("Seed"), page);
@@ -337,11 +368,12 @@ QWidget* TFormularzForm::CreateStopPage()
 void TFormularzForm::ConnectReactions()
 {
     connect(RepresentationGroup, &RadioGroup::changed, this, &TFormularzForm::RepresentationChanged);
+    connect(AlgorithmGroup, &RadioGroup::changed, this, &TFormularzForm::AlgorithmChanged);
     connect(SourceGroup, &RadioGroup::changed, this, &TFormularzForm::DataSourceChanged);
     connect(TestsCheck, &QCheckBox::toggled, this, &TFormularzForm::TestsChanged);
     for (QCheckBox* box : {LogCheck, TourCheck, LineCheck, BarCheck})
         connect(box, &QCheckBox::toggled, this, &TFormularzForm::WindowChoiceChanged);
-    for (QRadioButton* button : {StopRadio1, StopRadio2})
+    for (QRadioButton* button : {StopRadio1, StopRadio2, StopRadio3})
         connect(button, &QRadioButton::toggled, this, &TFormularzForm::StopChoiceChanged);
     connect(SeedFixedRadio, &QRadioButton::toggled, this, &TFormularzForm::SeedChoiceChanged);
     connect(OKBtn, &QPushButton::clicked, this, &TFormularzForm::OKBtnClick);
@@ -380,6 +412,7 @@ void TFormularzForm::FormShow()
     ShowDataPage(dane);
     ShowWindowsPage(dane);
     ShowStopPage(dane);
+    ShowAlgorithm(dane);
     if (context_.formPageIndex >= 0 && context_.formPageIndex < PageControl->count())
         PageControl->setCurrentIndex(context_.formPageIndex);
 }
@@ -395,6 +428,19 @@ void TFormularzForm::ShowTaskPage(const tessera::DaneRec& dane)
     TestsCheck->setChecked(dane.czytesty);
     if (!TestsCheck->isChecked())
         SetEditable(TrialsEdit, false);
+    EaxChildrenEdit->setText(IntegerText(dane.eaxChildren));
+    for (const tessera::ChoiceName* c : tessera::ChoicesOf(tessera::ChoiceKind::EaxSelection))
+        EaxSelectionCombo->addItem(QString::fromLatin1(c->formName));
+    EaxSelectionCombo->setCurrentIndex(tessera::Index(dane.eaxSelection));
+}
+
+// Last, once every page is filled: the algorithm decides what the other pages offer.
+void TFormularzForm::ShowAlgorithm(const tessera::DaneRec& dane)
+{
+    for (const tessera::ChoiceName* c : tessera::ChoicesOf(tessera::ChoiceKind::Algorithm))
+        AlgorithmGroup->addItem(QString::fromLatin1(c->formName));
+    AlgorithmGroup->setItemIndex(tessera::Index(dane.algorithm));
+    ApplyAlgorithm(dane.algorithm);
 }
 
 void TFormularzForm::ShowOperatorsPage(const tessera::DaneRec& dane)
@@ -402,9 +448,11 @@ void TFormularzForm::ShowOperatorsPage(const tessera::DaneRec& dane)
     SelectionCheck->setChecked(dane.czyselekcja);
     ElitistCheck->setChecked(dane.czypodmiana);
     ScaleCheck->setChecked(dane.czyscalefitness);
-    FitnessCombo->addItems({QStringLiteral("1/length"), QStringLiteral("maxlength - length")});
+    for (const tessera::ChoiceName* c : tessera::ChoicesOf(tessera::ChoiceKind::Fitness))
+        FitnessCombo->addItem(QString::fromLatin1(c->formName));
     FitnessCombo->setCurrentIndex(tessera::Index(dane.Typfitness));
-    OptimizationCombo->addItems({QStringLiteral("None"), QStringLiteral("Local")});
+    for (const tessera::ChoiceName* c : tessera::ChoicesOf(tessera::ChoiceKind::Optimisation))
+        OptimizationCombo->addItem(QString::fromLatin1(c->formName));
     OptimizationCombo->setCurrentIndex(tessera::Index(dane.Typoptymal));
     CrossCheck->setChecked(dane.czykrzyz);
     CrossProbEdit->setText(RealText(dane.Prawkrzyz));
@@ -417,11 +465,11 @@ void TFormularzForm::ShowOperatorsPage(const tessera::DaneRec& dane)
 
 void TFormularzForm::ShowDataPage(const tessera::DaneRec& dane)
 {
-    SourceGroup->addItem(QStringLiteral("Random"));
-    SourceGroup->addItem(QStringLiteral("From file"));
+    for (const tessera::ChoiceName* c : tessera::ChoicesOf(tessera::ChoiceKind::DataSource))
+        SourceGroup->addItem(QString::fromLatin1(c->formName));
     SourceGroup->setItemIndex(tessera::Index(dane.Zrdanych));
-    InitGroup->addItem(QStringLiteral("Random"));
-    InitGroup->addItem(QStringLiteral("The closest neighbour algorithm"));
+    for (const tessera::ChoiceName* c : tessera::ChoicesOf(tessera::ChoiceKind::InitialTours))
+        InitGroup->addItem(QString::fromLatin1(c->formName));
     InitGroup->setItemIndex(tessera::Index(dane.Inittrasy));
     SetText(FileNameEdit, QString::fromStdString(dane.Plikmiast));
     CitiesEdit->setText(IntegerText(dane.Ilemiast));
@@ -448,6 +496,8 @@ void TFormularzForm::ShowStopPage(const tessera::DaneRec& dane)
     } else if (dane.Warwstrzymania == tessera::StopCondition::NoImprovement) {
         StopRadio2->setChecked(true);
         StopEdit1->setEnabled(false);
+    } else if (dane.Warwstrzymania == tessera::StopCondition::Converged) {
+        StopRadio3->setChecked(true);
     }
     SeedEdit->setText(QString::number(dane.seed));
     (dane.fixedSeed ? SeedFixedRadio : SeedClockRadio)->setChecked(true);
@@ -475,6 +525,31 @@ void TFormularzForm::RepresentationChanged(int index)
         dane.Typmutacji = tessera::MutationType::Inversion;
     CrossTypeCombo->setCurrentIndex(tessera::Index(dane.Typkrzyz));
     MutTypeCombo->setCurrentIndex(tessera::Index(dane.Typmutacji));
+}
+
+void TFormularzForm::AlgorithmChanged(int index)
+{
+    const auto algorithm = tessera::Algorithm{index};
+    // A population of ten is the classic GA's default; the EAX GA wants about a hundred tours.
+    if (algorithm == tessera::Algorithm::Eax && IndividualsEdit->text().trimmed().toInt() < MinimalEaxPopulation)
+        IndividualsEdit->setText(IntegerText(DefaultEaxPopulation));
+    ApplyAlgorithm(algorithm);
+}
+
+// The EAX GA works on path tours with operators of its own, and its stop on convergence is its alone.
+void TFormularzForm::ApplyAlgorithm(tessera::Algorithm algorithm)
+{
+    const bool eax = algorithm == tessera::Algorithm::Eax;
+    if (eax && RepresentationGroup->itemIndex() != tessera::Index(tessera::Representation::Path))
+        RepresentationGroup->setItemIndex(tessera::Index(tessera::Representation::Path));
+    RepresentationGroup->setEnabled(!eax);
+    for (QWidget* w : ClassicOnly)
+        w->setEnabled(!eax);
+    EaxNoteLabel->setVisible(eax);
+    EaxBox->setEnabled(eax);
+    StopRadio3->setEnabled(eax);
+    if (!eax && StopRadio3->isChecked())
+        StopRadio2->setChecked(true);
 }
 
 void TFormularzForm::DataSourceChanged(int index)
@@ -517,6 +592,9 @@ void TFormularzForm::StopChoiceChanged()
     } else if (StopRadio2->isChecked()) {
         StopEdit1->setEnabled(false);
         StopEdit2->setEnabled(true);
+    } else if (StopRadio3->isChecked()) {
+        StopEdit1->setEnabled(false);
+        StopEdit2->setEnabled(false);
     }
 }
 
@@ -589,7 +667,10 @@ FormEntries TFormularzForm::Entries() const
     e.czywykbar = BarCheck->isChecked();
     e.czytrasa = TourCheck->isChecked();
     e.czyonline = OnlineCheck->isChecked();
-    e.stopChoice = StopRadio1->isChecked() ? 0 : StopRadio2->isChecked() ? 1 : -1;
+    e.stopChoice = StopRadio1->isChecked()   ? tessera::Index(tessera::StopCondition::Generations)
+                   : StopRadio2->isChecked() ? tessera::Index(tessera::StopCondition::NoImprovement)
+                   : StopRadio3->isChecked() ? tessera::Index(tessera::StopCondition::Converged)
+                                             : -1;
     e.ilepokolen = StopEdit1->text();
     e.ilepokolenbezpopr = StopEdit2->text();
     e.typkrzyz = CrossTypeCombo->currentIndex();
@@ -605,6 +686,9 @@ FormEntries TFormularzForm::Entries() const
     e.bestKnownLength = BestKnownEdit->text();
     e.fixedSeed = SeedFixedRadio->isChecked();
     e.seed = SeedEdit->text();
+    e.algorithm = AlgorithmGroup->itemIndex();
+    e.eaxChildren = EaxChildrenEdit->text();
+    e.eaxSelection = EaxSelectionCombo->currentIndex();
     e.pageIndex = PageControl->currentIndex();
     return e;
 }
@@ -640,6 +724,7 @@ QLineEdit* TFormularzForm::FieldControl(FormField field) const
     case FormField::GenerationsWithoutImprovement: return StopEdit2;
     case FormField::BestKnownLength: return BestKnownEdit;
     case FormField::Seed: return SeedEdit;
+    case FormField::EaxChildren: return EaxChildrenEdit;
     case FormField::None: break;
     }
     return nullptr;

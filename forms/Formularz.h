@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QList>
 #include <functional>
 
 #include "forms/FormEntries.h"
@@ -49,6 +50,10 @@ public:
     RadioGroup* RepresentationGroup = nullptr;
     QLineEdit* TrialsEdit = nullptr;
     QCheckBox* TestsCheck = nullptr;
+    RadioGroup* AlgorithmGroup = nullptr;    // "Algorithm": the classic GA or the EAX GA
+    QWidget* EaxBox = nullptr;               // the EAX GA's settings
+    QLineEdit* EaxChildrenEdit = nullptr;
+    QComboBox* EaxSelectionCombo = nullptr;
     // "Operators"
     QCheckBox* ElitistCheck = nullptr;
     QComboBox* FitnessCombo = nullptr;
@@ -84,6 +89,9 @@ public:
     QLineEdit* StopEdit1 = nullptr;
     QRadioButton* StopRadio2 = nullptr;
     QLineEdit* StopEdit2 = nullptr;
+    QRadioButton* StopRadio3 = nullptr;      // the EAX GA's own end: the population converged
+    QLabel* EaxNoteLabel = nullptr;          // says why the classic operators are off for the EAX GA
+    QList<QWidget*> ClassicOnly;             // the controls that do not apply to the EAX GA
     QRadioButton* SeedClockRadio = nullptr;  // "Seed": "from the clock"
     QRadioButton* SeedFixedRadio = nullptr;  // "fixed:"
     QLineEdit* SeedEdit = nullptr;
@@ -123,6 +131,9 @@ private:
     void ShowStopPage(const tessera::DaneRec& dane);
     // The reactions to the controls' changes (also when the program changes them).
     void RepresentationChanged(int index);
+    void AlgorithmChanged(int index);
+    void ShowAlgorithm(const tessera::DaneRec& dane);
+    void ApplyAlgorithm(tessera::Algorithm algorithm);
     void DataSourceChanged(int index);
     void TestsChanged(bool checked);
     void WindowChoiceChanged();

@@ -6,6 +6,7 @@
 #include "engine/Population.h"
 #include "problem/Choices.h"
 #include "problem/Format.h"
+#include "problem/InputData.h"
 #include "run/RunState.h"
 
 using tessera::Format;
@@ -13,41 +14,6 @@ using tessera::Format;
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-QString Flag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
-
-QString RepresentationName(tessera::Representation kodowanie)
-{
-    for (const tessera::RepresentationName& r : tessera::Representations())
-        if (r.value == kodowanie)
-            return QString::fromLatin1(r.logName);
-    return {};
-}
-
-QString CrossoverName(const tessera::DaneRec& dane)
-{
-    if (!dane.czykrzyz)
-        return QStringLiteral("None");
-    const tessera::OperatorName* op = tessera::CrossoverOf(dane);
-    return op ? QString::fromLatin1(op->logName) : QString();
-}
-
-QString MutationName(const tessera::DaneRec& dane)
-{
-    if (!dane.czymutacja)
-        return QStringLiteral("None");
-    const tessera::OperatorName* op = tessera::MutationOf(dane);
-    return op ? QStringLiteral(" ") + QString::fromLatin1(op->logName) : QString();
-}
-
-template <typename Choice>
-QString Pick(Choice choice, std::initializer_list<const char*> names)
-{
-    const int32_t value = tessera::Index(choice);
-    if (value < 0 || size_t(value) >= names.size())
-        return {};
-    return QString::fromLatin1(names.begin()[value]);
-}
 
 QString IndividualLine(const tessera::PopulacjaRec& p, int32_t i, const PopulationChoices& choices)
 {
@@ -83,26 +49,10 @@ QString GeneralNumber(double value)
 
 QStringList InputDataReport(const tessera::DaneRec& dane)
 {
-    return {
-        QStringLiteral("Input Data:"),
-        QStringLiteral("   Task           = ") + (dane.Zadanie == 0 ? QStringLiteral("Traveling Salesman(TSP) ") : QString()),
-        QStringLiteral("   Representation = ") + RepresentationName(dane.Kodowanie),
-        QStringLiteral("   Crossing prob. = ") + GeneralNumber(dane.Prawkrzyz),
-        QStringLiteral("   Mutation prob. = ") + GeneralNumber(dane.Prawmutacji),
-        QStringLiteral("   Cities num.      = ") + QString::number(dane.Ilemiast),
-        QStringLiteral("   Individuals num. = ") + QString::number(dane.Ileosobnikow),
-        QStringLiteral("   Crossing type    = ") + CrossoverName(dane),
-        QStringLiteral("   Mutation type    = ") + MutationName(dane),
-        QStringLiteral("   Fitness function = ") + Pick(dane.Typfitness, {" 1/Length", " MaxLength-Length"}),
-        QStringLiteral("   Optimization     = ") + Pick(dane.Typoptymal, {" None", " Local ", " Global"}),
-        QStringLiteral("   Inittrasy        = ") + Pick(dane.Inittrasy, {" Random", " Closest neighbour"}),
-        QStringLiteral("   Data source      = ") + Pick(dane.Zrdanych, {" Random ", " From file "}),
-        QStringLiteral("   Selection        = ") + Flag(dane.czyselekcja),
-        QStringLiteral("   Variable mutation= ") + Flag(dane.czyzmiennamutacja),
-        QStringLiteral("   Elitism          = ") + Flag(dane.czypodmiana),
-        QStringLiteral("   Scalling         = ") + Flag(dane.czyscalefitness),
-        QStringLiteral("   Tests            = ") + Flag(dane.czytesty),
-    };
+    QStringList lines;
+    for (const std::string& line : tessera::InputDataLines(dane))
+        lines << Q(line);
+    return lines;
 }
 
 QStringList RunSourceReport(const tessera::RunState& run)

@@ -349,6 +349,116 @@ void PopulacjaRec::CrossoverHeuristic()
     });
 }
 
+namespace {
+
+// The edge table of edge recombination: for every city its neighbours in either parent, each
+// once, of which only the cities not yet in the child stay listed.
+class EdgeRecombination {
+public:
+    explicit EdgeRecombination(int32_t n) : links_(size_t(n) + 1), count_(size_t(n) + 1), slot_(size_t(n) + 1) {}
+
+    // One child from the parents, starting at the given city. draw(k) is a random number
+    // 0..k-1, drawn only where there is a choice.
+    template <typename Draw>
+    void Build(const int16_t* p1, const int16_t* p2, int32_t n, int16_t start, int16_t* child, Draw draw)
+    {
+        Fill(p1, p2, n);
+        int16_t current = start;
+        for (int32_t i = 0;; ++i) {
+            child[i] = current;
+            Visit(current);
+            if (i + 1 == n)
+                break;
+            current = Next(current, draw);
+        }
+    }
+
+private:
+    void Fill(const int16_t* p1, const int16_t* p2, int32_t n)
+    {
+        std::fill(count_.begin(), count_.end(), uint8_t(0));
+        for (const int16_t* parent : {p1, p2})
+            for (int32_t k = 0; k < n; ++k) {
+                Link(parent[k], parent[k == 0 ? n - 1 : k - 1]);
+                Link(parent[k], parent[k == n - 1 ? 0 : k + 1]);
+            }
+        unvisited_.clear();
+        for (int32_t c = 1; c <= n; ++c) {
+            slot_[size_t(c)] = int32_t(unvisited_.size());
+            unvisited_.push_back(int16_t(c));
+        }
+    }
+
+    void Link(int16_t city, int16_t neighbour)
+    {
+        auto& row = links_[size_t(city)];
+        uint8_t& count = count_[size_t(city)];
+        if (std::find(row.begin(), row.begin() + count, neighbour) == row.begin() + count)
+            row[count++] = neighbour;
+    }
+
+    // The city joins the child: it leaves the rows of its listed neighbours, the only rows that
+    // still list it, and the cities left.
+    void Visit(int16_t city)
+    {
+        const auto& row = links_[size_t(city)];
+        for (int l = 0; l < count_[size_t(city)]; ++l) {
+            auto& other = links_[size_t(row[l])];
+            uint8_t& count = count_[size_t(row[l])];
+            const auto end = other.begin() + count;
+            *std::find(other.begin(), end, city) = *(end - 1);
+            --count;
+        }
+        const int32_t at = slot_[size_t(city)];
+        unvisited_[size_t(at)] = unvisited_.back();
+        slot_[size_t(unvisited_.back())] = at;
+        unvisited_.pop_back();
+    }
+
+    // Of the current city's listed neighbours the one with the fewest neighbours listed itself,
+    // a draw among equals; with none listed, a city left drawn at random.
+    template <typename Draw>
+    int16_t Next(int16_t current, Draw draw) const
+    {
+        const auto& row = links_[size_t(current)];
+        const int count = count_[size_t(current)];
+        if (count == 0)
+            return unvisited_[size_t(draw(int32_t(unvisited_.size())))];
+        std::array<int16_t, 4> fewest{};
+        int ties = 0;
+        int least = 5;
+        for (int l = 0; l < count; ++l) {
+            const int links = count_[size_t(row[l])];
+            if (links < least) {
+                least = links;
+                ties = 0;
+            }
+            if (links == least)
+                fewest[size_t(ties++)] = row[l];
+        }
+        return ties == 1 ? fewest[0] : fewest[size_t(draw(ties))];
+    }
+
+    std::vector<std::array<int16_t, 4>> links_;  // rows 1..n, the first count_ entries listed
+    std::vector<uint8_t> count_;
+    std::vector<int16_t> unvisited_;             // the cities not in the child yet, in any order
+    std::vector<int32_t> slot_;                  // where each city stands in unvisited_
+};
+
+}  // namespace
+
+// Edge recombination: each child walks from its own parent's first city along the parents'
+// edges, to the neighbour that has the fewest edges left, so that few cities are stranded.
+void PopulacjaRec::CrossoverERX()
+{
+    EdgeRecombination edges(Ilemiast);
+    const auto draw = [this](int32_t k) { return Random().Int(k); };
+    PathCrossover(false, [&](const int16_t* p1, const int16_t* p2, int32_t, int32_t, int16_t* c1, int16_t* c2) {
+        edges.Build(p1, p2, Ilemiast, p1[0], c1, draw);
+        edges.Build(p2, p1, Ilemiast, p2[0], c2, draw);
+    });
+}
+
 void PopulacjaRec::BestTwoOfFour(int16_t* c1, int16_t* c2, const int16_t* p1, const int16_t* p2) const
 {
     const int32_t n = Ilemiast;

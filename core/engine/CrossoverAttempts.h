@@ -19,6 +19,11 @@ void PopulacjaRec::CrossoverAttempts(int32_t attempts, Cross cross)
         int32_t b = 0;
         DrawParents(a, b);
         cross(a, b);
+        // The memetic GA: every child is taken to a local optimum at once.
+        if (run_.Dane.Typoptymal == Optimisation::TwoOptOrOpt) {
+            ImproveRow(a);
+            ImproveRow(b);
+        }
     }
 }
 

@@ -39,6 +39,7 @@ void PopulacjaRec::ApplyCrossover(const DaneRec& dane)
     case CrossoverType::CX: CrossoverCX(); break;
     case CrossoverType::PMX: CrossoverPMX(); break;
     case CrossoverType::Heuristic: CrossoverHeuristic(); break;
+    case CrossoverType::ERX: CrossoverERX(); break;
     }
 }
 
@@ -55,29 +56,40 @@ void PopulacjaRec::ApplyMutation(const DaneRec& dane)
         MutateTransposition();
 }
 
+// One generation of the classic GA: select, cross, mutate, keep the elite, evaluate.
+void PopulacjaRec::ClassicGeneration(const DaneRec& dane)
+{
+    SaveElite();
+    if (dane.czyselekcja)
+        Reproduce();
+    if (dane.czykrzyz)
+        ApplyCrossover(dane);
+    if (dane.czymutacja)
+        ApplyMutation(dane);
+    if (dane.czypodmiana)
+        RestoreElite();
+    EvaluateTracked();
+}
+
 void PopulacjaRec::Run(uint8_t step)
 {
     const DaneRec& dane = run_.Dane;
     UiHost& host = *run_.host;
     const auto start = std::chrono::steady_clock::now();
+    const bool eax = dane.algorithm == Algorithm::Eax && eax_;
     int64_t callCount = 0;
     czystop = 0;
     czydziala = 1;
     // Rows may have been changed from outside since the last call: measure them all once.
     ForgetMeasures();
-    for (;;) {
+    // A converged EAX run has nothing left to do: another Start ends at once.
+    while (!(eax && Converged())) {
         ++Pokolenie;
         ++callCount;
-        SaveElite();
-        if (dane.czyselekcja)
-            Reproduce();
-        if (dane.czykrzyz)
-            ApplyCrossover(dane);
-        if (dane.czymutacja)
-            ApplyMutation(dane);
-        if (dane.czypodmiana)
-            RestoreElite();
-        EvaluateTracked();
+        if (eax)
+            EaxGeneration();
+        else
+            ClassicGeneration(dane);
         host.GenerationDone(Pokolenie);
         host.ProcessPendingEvents();
         if (dane.Warwstrzymania == StopCondition::Generations && dane.Ilepokolen <= callCount)

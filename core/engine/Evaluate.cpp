@@ -126,38 +126,7 @@ void PopulacjaRec::EvaluateTracked()
         std::copy_n(Trasy[thebest], Ilemiast, Bestsofar.begin());
     }
 
-    if (dane.Typfitness == FitnessType::InverseLength) {
-        for (int32_t i = 0; i < N; ++i)
-            Fitness[i] = FitnessNumerator / Length[i];
-    } else if (dane.Typfitness == FitnessType::MaxLengthMinusLength) {
-        for (int32_t i = 0; i < N; ++i)
-            Fitness[i] = Length[theworst] / Length[i];
-    }
-    if (dane.czyscalefitness)
-        ScaleFitness();
-
-    double sum = 0.0;
-    for (int32_t i = 0; i < N; ++i)
-        sum += Fitness[i];
-    sumfitness = sum;
-    const double mean = sum / N;
-    Meanfitness = mean;
-    double variation = 0.0;
-    if (sum == 0.0) {
-        run_.host->ShowMessage(MessageKind::Fault, "sumfitness=0");
-    } else {
-        const double* const fitness = Fitness.data();
-        double* const rfitness = Rfitness.data();
-        for (int32_t i = 0; i < N; ++i) {
-            rfitness[i] = fitness[i] / sum;
-            const double deviation = mean - fitness[i];
-            variation += deviation * deviation;
-        }
-    }
-    Warfitness = variation / N;
-    Sumrfitness[0] = Rfitness[0];
-    for (int32_t i = 1; i < N; ++i)
-        Sumrfitness[i] = Sumrfitness[i - 1] + Rfitness[i];
+    TakeFitness(dane.czyscalefitness);
 
     if (dane.czyzmiennamutacja) {
         ComputeDiversity();
@@ -182,6 +151,46 @@ void PopulacjaRec::EvaluateTracked()
     if (Pokolenie == 0)
         Startlength = Length[thebest];
     Improvement = Startlength != 0.0 ? (Startlength - Length[thebest]) / Startlength * 100 : 0.0;
+}
+
+// Fitness of every row from its length, scaled when the record says so, and the roulette's
+// shares and running sums.
+void PopulacjaRec::TakeFitness(bool scale)
+{
+    const DaneRec& dane = run_.Dane;
+    const int32_t N = Ileosobnikow;
+    if (dane.Typfitness == FitnessType::InverseLength) {
+        for (int32_t i = 0; i < N; ++i)
+            Fitness[i] = FitnessNumerator / Length[i];
+    } else if (dane.Typfitness == FitnessType::MaxLengthMinusLength) {
+        for (int32_t i = 0; i < N; ++i)
+            Fitness[i] = Length[theworst] / Length[i];
+    }
+    if (scale)
+        ScaleFitness();
+
+    double sum = 0.0;
+    for (int32_t i = 0; i < N; ++i)
+        sum += Fitness[i];
+    sumfitness = sum;
+    const double mean = sum / N;
+    Meanfitness = mean;
+    double variation = 0.0;
+    if (sum == 0.0) {
+        run_.host->ShowMessage(MessageKind::Fault, "sumfitness=0");
+    } else {
+        const double* const fitness = Fitness.data();
+        double* const rfitness = Rfitness.data();
+        for (int32_t i = 0; i < N; ++i) {
+            rfitness[i] = fitness[i] / sum;
+            const double deviation = mean - fitness[i];
+            variation += deviation * deviation;
+        }
+    }
+    Warfitness = variation / N;
+    Sumrfitness[0] = Rfitness[0];
+    for (int32_t i = 1; i < N; ++i)
+        Sumrfitness[i] = Sumrfitness[i - 1] + Rfitness[i];
 }
 
 void PopulacjaRec::ScaleFitness()

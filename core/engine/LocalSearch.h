@@ -13,25 +13,65 @@ namespace tessera {
 // one of its tour neighbours changed. A tour it returns has no improving move of either kind
 // among the neighbour lists, and it is never longer than the tour it was given.
 //
+// The moves "among the neighbour lists" are, for every city a and every b in a's list: the
+// 2-opt move that adds the edge (a, b) and joins a's successor to b's successor, and the one
+// that joins their predecessors; and for every segment of 1 to 3 consecutive cities (leaving at
+// least 3 others), every end e and every x in e's list outside the segment: the segment taken
+// out, its neighbours joined, and the segment put back between x and x's successor or between
+// x's predecessor and x, turned so that e lies next to x.
+//
 // One object serves many tours of the same cities: its work tables are kept between calls.
+// The tour is kept as an array with a position index; a reversal turns the shorter side of the
+// cycle, and a segment moves by shifting the shorter stretch between its old and new place.
 class LocalSearch {
 public:
+    // Precondition: both describe the same cities (Count() equal).
     LocalSearch(const CityDistances& distances, const NeighbourLists& neighbours);
 
-    // 2-opt, then Or-opt (segments of 1 to 3 cities moved next to a neighbour of one of their
-    // ends, kept or reversed), repeated until neither improves. Returns the length change
-    // (0 or negative). tour is a permutation of 0..n-1.
+    // 2-opt to its local optimum, then 2-opt and Or-opt (segments of 1 to 3 cities moved next
+    // to a neighbour of one of their ends, kept or reversed) together, until neither improves.
+    // Returns the length change (0 or negative). tour is a permutation of 0..n-1.
     double Improve(std::span<int32_t> tour);
     // 2-opt alone, to a tour that no 2-opt move among the neighbour lists improves.
     double TwoOpt(std::span<int32_t> tour);
 
 private:
-    struct Impl;
+    enum class Moves { TwoOpt, TwoOptAndOrOpt };
+
+    double Run(std::span<int32_t> tour, Moves moves);
+    // Every city queued, then the queue worked off; the number of moves made.
+    int64_t Search(Moves moves);
+    void Push(int32_t city);
+    bool TryTwoOpt(int32_t a);
+    bool TryOrOpt(int32_t city);
+    bool TryOrOptSegment(int32_t first, int32_t length);
+    void Reverse(int32_t from, int32_t to);
+    void MoveSegment(int32_t first, int32_t length, int32_t before, bool reversed);
+    double Length() const;
+
+    int32_t Next(int32_t city) const
+    {
+        const int32_t at = position_[size_t(city)] + 1;
+        return tour_[size_t(at == n_ ? 0 : at)];
+    }
+    int32_t Prev(int32_t city) const
+    {
+        const int32_t at = position_[size_t(city)];
+        return tour_[size_t(at == 0 ? n_ - 1 : at - 1)];
+    }
+    int32_t Wrap(int32_t at) const { return at >= n_ ? at - n_ : (at < 0 ? at + n_ : at); }
+
     const CityDistances& distances_;
     const NeighbourLists& neighbours_;
+    std::vector<double> neighbourDistance_;  // distance from each city to each of its neighbours
+    int32_t n_ = 0;
+    std::span<int32_t> tour_;
     std::vector<int32_t> position_;    // where each city stands in the tour
     std::vector<uint8_t> queued_;      // don't-look bits: 1 while a city waits to be looked at
-    std::vector<int32_t> queue_;
+    std::vector<int32_t> queue_;       // a ring of the waiting cities, each at most once
+    int32_t queueHead_ = 0;
+    int32_t queueCount_ = 0;
+    std::vector<int32_t> original_;    // the tour as given, put back should the search lengthen it
 };
 
 }  // namespace tessera

@@ -1,5 +1,8 @@
 #include "engine/Population.h"
 
+#include "engine/Eax.h"
+#include "engine/TourImprover.h"
+
 #include <algorithm>
 #include <new>
 #if defined(__SSE2__)

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 namespace tessera {
 
 using std::size_t;
+
+class EaxSolver;
+class TourImprover;
 
 
 // Rows of 16-bit genes kept in one block; row i starts at i * cols.
@@ -58,6 +62,7 @@ struct RunContext {
 class PopulacjaRec {
 public:
     PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunContext run);
+    ~PopulacjaRec();
     PopulacjaRec(const PopulacjaRec&) = delete;
     PopulacjaRec& operator=(const PopulacjaRec&) = delete;
 
@@ -115,6 +120,7 @@ public:
     void CrossoverCX();
     void CrossoverPMX();
     void CrossoverHeuristic();
+    void CrossoverERX();
 
     // Codes.
     void EncodeAll();
@@ -136,7 +142,26 @@ public:
     // The run driver: step 0 runs to a stop condition or a stop request, step 1 one generation.
     void Run(uint8_t step);
 
+    // 2-opt and Or-opt: over every first tour (each a step of the set-up's progress; false when
+    // the host asked to stop), and over one row (a code row is decoded and encoded around it).
+    bool ImproveFirstTours();
+    void ImproveRow(int32_t i);
+
+    // The EAX GA: its first population, made of random tours improved by 2-opt (false when the
+    // host asked to stop), and whether it has converged (no generation changes it any more).
+    bool StartEax();
+    bool Converged() const;
+
 private:
+    // The generation models the driver runs, one chosen by the record.
+    void ClassicGeneration(const DaneRec& dane);
+    void EaxGeneration();
+    // The EAX population copied into the rows (the rows whose length changed, or all) and its
+    // measures taken from the solver, which keeps them exact.
+    void TakeEaxPopulation(bool all);
+    void EvaluateEax();
+    void TakeFitness(bool scale);
+    TourImprover& Improver();
     bool Allocate();
     void EncodeRow(int16_t* row) const;
     void DecodeRow(int16_t* row) const;
@@ -186,6 +211,9 @@ private:
     // Distances come from the co-ordinates (same steps as the table) once the table is too big
     // for the caches.
     bool distancesFromCities_ = false;
+    // Made when a run first needs them: the neighbour lists and local search, and the EAX GA.
+    std::unique_ptr<TourImprover> improver_;
+    std::unique_ptr<EaxSolver> eax_;
 };
 
 // Row conversions between path form and the two codes, in place.

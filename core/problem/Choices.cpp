@@ -21,15 +21,59 @@ constexpr std::array kOperators{
     OperatorName{OperatorKind::Crossover, 1, "CX", "CX", "cx", true, false},
     OperatorName{OperatorKind::Crossover, 2, "PMX", "PMX", "pmx", true, false},
     OperatorName{OperatorKind::Crossover, 3, "heuristic(Grefenstette)", "Heuristic", "heuristic", true, false},
+    OperatorName{OperatorKind::Crossover, 4, "ERX (edge recombination)", "ERX", "erx", true, false},
     OperatorName{OperatorKind::Crossover, 0, "Classic", "Classic", "classic", false, true},
     OperatorName{OperatorKind::Mutation, 0, "Inversion", "Inversion", "inversion", true, false},
     OperatorName{OperatorKind::Mutation, 1, "Transposition", "Transposition", "transposition", true, false},
     OperatorName{OperatorKind::Mutation, 0, "Classic", "Classic", "classic", false, true},
 };
 
+using K = ChoiceKind;
+constexpr std::array kChoices{
+    ChoiceName{K::Algorithm, Index(Algorithm::Classic), "Classic GA", "Classic GA", "classic", true, true},
+    ChoiceName{K::Algorithm, Index(Algorithm::Eax), "EAX GA", "EAX GA", "eax", true, true},
+    ChoiceName{K::Fitness, Index(FitnessType::InverseLength), "1/length", " 1/Length", "1/length", true, false},
+    ChoiceName{K::Fitness, Index(FitnessType::MaxLengthMinusLength), "maxlength - length", " MaxLength-Length",
+               "maxlength-length", true, false},
+    ChoiceName{K::Optimisation, Index(Optimisation::None), "None", " None", "none", true, false},
+    ChoiceName{K::Optimisation, Index(Optimisation::Local), "Local", " Local ", "local", true, false},
+    ChoiceName{K::Optimisation, Index(Optimisation::TwoOptOrOpt), "2-opt + Or-opt", " 2-opt + Or-opt", "2opt", true, false},
+    ChoiceName{K::InitialTours, Index(InitialTours::Random), "Random", " Random", "random", true, false},
+    ChoiceName{K::InitialTours, Index(InitialTours::ClosestNeighbour), "The closest neighbour algorithm",
+               " Closest neighbour", "closest", true, false},
+    ChoiceName{K::InitialTours, Index(InitialTours::RandomImproved), "Random + 2-opt/Or-opt", " Random + 2-opt/Or-opt",
+               "random-2opt", true, false},
+    ChoiceName{K::InitialTours, Index(InitialTours::ClosestNeighbourImproved), "Closest neighbour + 2-opt/Or-opt",
+               " Closest neighbour + 2-opt/Or-opt", "closest-2opt", true, false},
+    ChoiceName{K::DataSource, Index(DataSource::Random), "Random", " Random ", "random", true, true},
+    ChoiceName{K::DataSource, Index(DataSource::File), "From file", " From file ", "file", true, true},
+    ChoiceName{K::Stop, Index(StopCondition::Generations), "generations", "generations", "generations", true, true},
+    ChoiceName{K::Stop, Index(StopCondition::NoImprovement), "no improvement", "no improvement", "no-improvement", true, true},
+    ChoiceName{K::Stop, Index(StopCondition::Converged), "converged", "converged", "converged", false, true},
+    ChoiceName{K::EaxSelection, Index(EaxSelection::Entropy), "entropy-preserving", "entropy-preserving", "entropy", false, true},
+    ChoiceName{K::EaxSelection, Index(EaxSelection::Greedy), "greedy", "greedy", "greedy", false, true},
+};
+
 bool ProbabilityOutOfRange(double p)
 {
     return p > 1 || !(p >= 0);
+}
+
+// The EAX GA works on path tours and has settings of its own; the converged stop is its alone.
+DaneProblem CheckAlgorithm(const DaneRec& dane)
+{
+    if (!FindChoice(ChoiceKind::Algorithm, Index(dane.algorithm)))
+        return {DaneField::Algorithm, "Unknown algorithm"};
+    if (dane.algorithm == Algorithm::Classic) {
+        if (dane.Warwstrzymania == StopCondition::Converged)
+            return {DaneField::Algorithm, "The stop on convergence goes with the EAX GA"};
+        return {};
+    }
+    if (dane.Kodowanie != Representation::Path)
+        return {DaneField::Algorithm, "The EAX GA works on the path representation"};
+    if (dane.eaxChildren < 1 || dane.eaxChildren > MaxEaxChildren)
+        return {DaneField::EaxChildren, Format("Children per pair 1..%d", MaxEaxChildren)};
+    return {};
 }
 
 }  // namespace
@@ -60,12 +104,48 @@ const OperatorName* FindOperator(OperatorKind kind, Representation representatio
     return nullptr;
 }
 
-const RepresentationName& NameOf(Representation representation)
+std::vector<const ChoiceName*> ChoicesOf(ChoiceKind kind)
 {
-    for (const RepresentationName& r : kRepresentations)
-        if (r.value == representation)
-            return r;
-    return kRepresentations[0];
+    std::vector<const ChoiceName*> rows;
+    for (const ChoiceName& c : kChoices)
+        if (c.kind == kind)
+            rows.push_back(&c);
+    return rows;
+}
+
+const ChoiceName* FindChoice(ChoiceKind kind, int32_t value)
+{
+    for (const ChoiceName& c : kChoices)
+        if (c.kind == kind && c.value == value)
+            return &c;
+    return nullptr;
+}
+
+const ChoiceName* FindChoice(ChoiceKind kind, const std::string& cliName)
+{
+    for (const ChoiceName& c : kChoices)
+        if (c.kind == kind && cliName == c.cliName)
+            return &c;
+    return nullptr;
+}
+
+std::vector<std::string> ChoiceCliNames(ChoiceKind kind)
+{
+    std::vector<std::string> names;
+    for (const ChoiceName* c : ChoicesOf(kind))
+        names.push_back(c->cliName);
+    return names;
+}
+
+const char* ChoiceLogName(ChoiceKind kind, int32_t value)
+{
+    const ChoiceName* c = FindChoice(kind, value);
+    return c ? c->logName : "";
+}
+
+bool Offers(const ChoiceName& choice, Algorithm algorithm)
+{
+    return algorithm == Algorithm::Eax ? choice.eax : choice.classic;
 }
 
 DaneProblem CheckDane(DaneRec& dane)
@@ -85,6 +165,8 @@ DaneProblem CheckDane(DaneRec& dane)
     // 0 stands for "not known"; a negative length or no number at all is no optimum.
     if (!(dane.bestKnownLength >= 0.0) || !std::isfinite(dane.bestKnownLength))
         return {DaneField::BestKnownLength, "Best known length >= 0"};
+    if (DaneProblem eax = CheckAlgorithm(dane); !eax.ok())
+        return eax;
     if (!CrossoverOf(dane))
         return {DaneField::Typkrzyz, "Crossover type does not go with the representation"};
     if (!MutationOf(dane))

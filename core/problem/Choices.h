@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "problem/Dane.h"
 
@@ -31,6 +32,30 @@ struct OperatorName {
 std::span<const RepresentationName> Representations();
 std::span<const OperatorName> Operators();
 
+// The run's other named choices, one row each: the value stored in DaneRec, the data form's
+// label, the log's label and tessera-run's option value.
+enum class ChoiceKind { Algorithm, Fitness, Optimisation, InitialTours, DataSource, Stop, EaxSelection };
+
+struct ChoiceName {
+    ChoiceKind kind;
+    int32_t value;
+    const char* formName;
+    const char* logName;
+    const char* cliName;
+    bool classic;  // offered with the classic GA
+    bool eax;      // offered with the EAX GA
+};
+
+// The rows of one kind, in the order the form lists them.
+std::vector<const ChoiceName*> ChoicesOf(ChoiceKind kind);
+const ChoiceName* FindChoice(ChoiceKind kind, int32_t value);
+const ChoiceName* FindChoice(ChoiceKind kind, const std::string& cliName);
+// The command-line names of a kind, for an option's allowed values and its help.
+std::vector<std::string> ChoiceCliNames(ChoiceKind kind);
+// The log's label of a stored value; "" for a value no row has.
+const char* ChoiceLogName(ChoiceKind kind, int32_t value);
+bool Offers(const ChoiceName& choice, Algorithm algorithm);
+
 // True for the ordinal and RCD codes, which share the classic operators.
 inline bool IsCode(Representation r) { return r == Representation::Ordinal || r == Representation::Rcd; }
 
@@ -39,7 +64,6 @@ bool Offers(const OperatorName& op, Representation representation);
 const OperatorName* FindOperator(OperatorKind kind, Representation representation, int32_t value);
 // The operator of that kind and command-line name offered with the representation, or nullptr.
 const OperatorName* FindOperator(OperatorKind kind, Representation representation, const std::string& cliName);
-const RepresentationName& NameOf(Representation representation);
 
 inline const OperatorName* CrossoverOf(const DaneRec& d)
 {
@@ -64,6 +88,8 @@ enum class DaneField {
     Typkrzyz,
     Typmutacji,
     BestKnownLength,
+    Algorithm,
+    EaxChildren,
 };
 
 struct DaneProblem {

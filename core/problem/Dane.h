@@ -7,13 +7,20 @@ namespace tessera {
 // The choices of a run. Each keeps the number it has always been stored and shown as; an
 // operator's number means something only together with the representation (see Choices.h).
 enum class Representation : int32_t { Path = 0, Ordinal = 1, Rcd = 2 };
-enum class CrossoverType : int32_t { OX = 0, CX = 1, PMX = 2, Heuristic = 3, Classic = 0 };
+enum class CrossoverType : int32_t { OX = 0, CX = 1, PMX = 2, Heuristic = 3, ERX = 4, Classic = 0 };
 enum class MutationType : int32_t { Inversion = 0, Transposition = 1, Classic = 0 };
 enum class FitnessType : int32_t { InverseLength = 0, MaxLengthMinusLength = 1 };
-enum class Optimisation : int32_t { None = 0, Local = 1 };
-enum class InitialTours : int32_t { Random = 0, ClosestNeighbour = 1 };
+// TwoOptOrOpt improves every crossover child by 2-opt and Or-opt (a memetic GA).
+enum class Optimisation : int32_t { None = 0, Local = 1, TwoOptOrOpt = 2 };
+// The improved kinds run 2-opt and Or-opt over each first tour.
+enum class InitialTours : int32_t { Random = 0, ClosestNeighbour = 1, RandomImproved = 2, ClosestNeighbourImproved = 3 };
 enum class DataSource : int32_t { Random = 0, File = 1 };
-enum class StopCondition : int32_t { Generations = 0, NoImprovement = 1 };
+// Converged: the EAX GA's own end (its second stage stagnated or the population's mean equals its best).
+enum class StopCondition : int32_t { Generations = 0, NoImprovement = 1, Converged = 2 };
+// The generation model: the classic select-cross-mutate GA, or the GA on the edge assembly crossover.
+enum class Algorithm : int32_t { Classic = 0, Eax = 1 };
+// How the EAX GA keeps a child: by the length it saves per edge entropy lost, or by length alone.
+enum class EaxSelection : int32_t { Entropy = 0, Greedy = 1 };
 
 // The stored number of a choice (list indexes of the form, numbers of the log).
 template <typename Choice>
@@ -57,7 +64,16 @@ struct DaneRec {
     // set-up takes its seed from the clock.
     bool fixedSeed = false;
     uint32_t seed = 0;
+    // The EAX GA's settings; the population is Ileosobnikow.
+    Algorithm algorithm = Algorithm::Classic;
+    int32_t eaxChildren = 30;       // children made from each pair in a generation
+    EaxSelection eaxSelection = EaxSelection::Entropy;
+    int32_t threads = 0;            // threads crossing the pairs of a generation; 0: every core
 };
+
+// Bounds of the EAX GA's settings.
+constexpr int32_t MaxEaxChildren = 1000;
+constexpr int32_t MaxThreads = 256;
 
 // Size limits that the 16-bit genotype rows and counts impose.
 constexpr int32_t MaxCities = 32767;

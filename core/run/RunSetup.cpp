@@ -132,6 +132,24 @@ void MakeDistances(RunState& run)
             run.Odleglosci.at(i, j) = float(TsplibDistance(run.metric, run.points[size_t(i)], run.points[size_t(j)]));
 }
 
+// The EAX GA makes its own first population; the classic GA's first tours come from the
+// record's choice, improved by 2-opt and Or-opt where it says so.
+bool MakeFirstTours(PopulacjaRec& populacja, const DaneRec& dane)
+{
+    if (dane.algorithm == Algorithm::Eax)
+        return populacja.StartEax();
+    const bool closest = dane.Inittrasy == InitialTours::ClosestNeighbour
+                         || dane.Inittrasy == InitialTours::ClosestNeighbourImproved;
+    const bool improved = dane.Inittrasy == InitialTours::RandomImproved
+                          || dane.Inittrasy == InitialTours::ClosestNeighbourImproved;
+    if (!(closest ? populacja.InitClosestNeighbour() : populacja.InitRandomTours()))
+        return false;
+    if (improved && !populacja.ImproveFirstTours())
+        return false;
+    populacja.Evaluate();
+    return true;
+}
+
 }  // namespace
 
 bool BuildRun(RunState& run, const PresetCities* preset)
@@ -148,13 +166,10 @@ bool BuildRun(RunState& run, const PresetCities* preset)
         return false;
     }
     MakeDistances(run);
-    const bool toursMade = dane.Inittrasy != InitialTours::Random ? run.Populacja->InitClosestNeighbour()
-                                                                   : run.Populacja->InitRandomTours();
-    if (!toursMade) {
+    if (!MakeFirstTours(*run.Populacja, dane)) {
         FreeRun(run);
         return false;
     }
-    run.Populacja->Evaluate();
     return true;
 }
 

@@ -183,3 +183,32 @@ TEST_F(RepeatableRunTest, InstanceCitiesAreSavedExactlyOrRefusedByName)
 }
 
 }  // namespace
+
+namespace {
+
+// The EAX GA in the windows: Step makes one generation, Start runs on to convergence, Reload
+// repeats the run, and the run is the one tessera-run makes with the seed (on any number of threads).
+TEST_F(RepeatableRunTest, EaxRunInTheWindowsRepeatsAndMatchesTheCommandLine)
+{
+    tessera::DaneRec& dane = main.Controller().Run().Dane;
+    dane.algorithm = tessera::Algorithm::Eax;
+    dane.Ileosobnikow = 16;
+    dane.eaxChildren = 8;
+    dane.Warwstrzymania = tessera::StopCondition::Converged;
+    ConfirmForm(true, QStringLiteral("31"));
+    ASSERT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(LogText().contains(QStringLiteral("   Algorithm        = EAX GA")));
+    main.Controller().Step();
+    EXPECT_EQ(main.Controller().Run().Populacja->Pokolenie, 1);
+    const Outcome first = Run();
+    EXPECT_TRUE(main.Controller().Run().Populacja->Converged());
+    EXPECT_TRUE(main.StatusText(0).startsWith(QStringLiteral("Finished: the population converged at generation ")));
+
+    main.Controller().Reload();
+    EXPECT_EQ(Run(), first);
+    tessera::DaneRec oneThread = main.Controller().Run().Dane;
+    oneThread.threads = 1;
+    EXPECT_EQ(RunLikeTheCommandLine(oneThread, 31), first);
+}
+
+}  // namespace

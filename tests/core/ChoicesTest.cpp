@@ -57,6 +57,18 @@ const RuleCase kRules[] = {
      DaneField::Plikmiast, "The file /nonexistent/x.mst cannot be read: No such file or directory."},
     {"NoCityFileNamed", [](DaneRec& d) { d.Zrdanych = DataSource::File; }, DaneField::Plikmiast,
      "Wrong File Format *.mst"},
+    {"EaxWithDefaults", [](DaneRec& d) { d.algorithm = Algorithm::Eax; }, DaneField::None, ""},
+    {"EaxWithOrdinal", [](DaneRec& d) { d.algorithm = Algorithm::Eax; d.Kodowanie = Representation::Ordinal; },
+     DaneField::Algorithm, "The EAX GA works on the path representation"},
+    {"EaxWithNoChildren", [](DaneRec& d) { d.algorithm = Algorithm::Eax; d.eaxChildren = 0; }, DaneField::EaxChildren,
+     "Children per pair 1..1000"},
+    {"EaxConverged", [](DaneRec& d) { d.algorithm = Algorithm::Eax; d.Warwstrzymania = StopCondition::Converged; },
+     DaneField::None, ""},
+    {"ClassicConverged", [](DaneRec& d) { d.Warwstrzymania = StopCondition::Converged; }, DaneField::Algorithm,
+     "The stop on convergence goes with the EAX GA"},
+    {"UnknownAlgorithm", [](DaneRec& d) { d.algorithm = Algorithm{5}; }, DaneField::Algorithm, "Unknown algorithm"},
+    // The classic GA ignores the EAX GA's settings.
+    {"ClassicWithNoChildren", [](DaneRec& d) { d.eaxChildren = 0; }, DaneField::None, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, CheckDaneRule, ::testing::ValuesIn(kRules),
@@ -71,7 +83,7 @@ TEST(OperatorTable, EachRepresentationOffersItsOperatorsInListOrder)
                 list += std::to_string(op.value) + op.formName + ";";
         return list;
     };
-    EXPECT_EQ(names(OperatorKind::Crossover, Representation::Path), "0OX;1CX;2PMX;3heuristic(Grefenstette);");
+    EXPECT_EQ(names(OperatorKind::Crossover, Representation::Path), "0OX;1CX;2PMX;3heuristic(Grefenstette);4ERX (edge recombination);");
     EXPECT_EQ(names(OperatorKind::Mutation, Representation::Path), "0Inversion;1Transposition;");
     for (const Representation r : {Representation::Ordinal, Representation::Rcd}) {
         EXPECT_EQ(names(OperatorKind::Crossover, r), "0Classic;");
@@ -83,9 +95,41 @@ TEST(OperatorTable, EachRepresentationOffersItsOperatorsInListOrder)
 TEST(OperatorTable, FindsOperatorsByNumberAndByCommandLineName)
 {
     EXPECT_STREQ(FindOperator(OperatorKind::Crossover, Representation::Path, 3)->logName, "Heuristic");
+    EXPECT_EQ(FindOperator(OperatorKind::Crossover, Representation::Path, std::string("erx"))->value, 4);
+    EXPECT_EQ(FindOperator(OperatorKind::Crossover, Representation::Ordinal, std::string("erx")), nullptr);
     EXPECT_EQ(FindOperator(OperatorKind::Crossover, Representation::Rcd, 1), nullptr);
     EXPECT_EQ(FindOperator(OperatorKind::Crossover, Representation::Path, std::string("classic")), nullptr);
     EXPECT_EQ(FindOperator(OperatorKind::Mutation, Representation::Ordinal, std::string("classic"))->value, 0);
+}
+
+// Every kind's values are distinct, every row has its three names, and a value and a command-line
+// name find the same row.
+TEST(ChoiceTable, EachKindNamesItsValuesOnce)
+{
+    for (const ChoiceKind kind : {ChoiceKind::Algorithm, ChoiceKind::Fitness, ChoiceKind::Optimisation,
+                                  ChoiceKind::InitialTours, ChoiceKind::DataSource, ChoiceKind::Stop,
+                                  ChoiceKind::EaxSelection}) {
+        const std::vector<const ChoiceName*> rows = ChoicesOf(kind);
+        ASSERT_GE(rows.size(), 2u);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]->value, int32_t(i)) << rows[i]->cliName;  // the form lists by stored value
+            EXPECT_GT(std::string(rows[i]->formName).size(), 0u);
+            EXPECT_EQ(FindChoice(kind, rows[i]->value), rows[i]);
+            EXPECT_EQ(FindChoice(kind, std::string(rows[i]->cliName)), rows[i]);
+        }
+    }
+    EXPECT_EQ(FindChoice(ChoiceKind::Stop, 7), nullptr);
+    EXPECT_STREQ(ChoiceLogName(ChoiceKind::Optimisation, 9), "");
+}
+
+TEST(ChoiceTable, StoredNumbersAndLogLabelsStayAsTheyWere)
+{
+    EXPECT_STREQ(ChoiceLogName(ChoiceKind::Optimisation, Index(Optimisation::Local)), " Local ");
+    EXPECT_STREQ(ChoiceLogName(ChoiceKind::InitialTours, Index(InitialTours::ClosestNeighbour)), " Closest neighbour");
+    EXPECT_STREQ(ChoiceLogName(ChoiceKind::Fitness, Index(FitnessType::MaxLengthMinusLength)), " MaxLength-Length");
+    EXPECT_STREQ(ChoiceLogName(ChoiceKind::DataSource, Index(DataSource::File)), " From file ");
+    EXPECT_FALSE(Offers(*FindChoice(ChoiceKind::Stop, Index(StopCondition::Converged)), Algorithm::Classic));
+    EXPECT_TRUE(Offers(*FindChoice(ChoiceKind::Stop, Index(StopCondition::Converged)), Algorithm::Eax));
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ void PrintTo(const WholeRunCase& c, std::ostream* os) { *os << CaseName(c); }
 std::string CaseName(const WholeRunCase& c)
 {
     static const char* codes[] = {"Path", "Ordinal", "Rcd"};
-    static const char* crossovers[] = {"OX", "CX", "PMX", "Heuristic"};
+    static const char* crossovers[] = {"OX", "CX", "PMX", "Heuristic", "ERX"};
     static const char* mutations[] = {"Inversion", "Transposition"};
     const bool path = c.kodowanie == 0;
     return std::string(codes[c.kodowanie]) + (path ? crossovers[c.typkrzyz] : "Classic") +
@@ -223,7 +223,7 @@ std::vector<WholeRunCase> AllOperatorChoices()
 {
     std::vector<WholeRunCase> cases;
     for (int32_t optimal = 0; optimal <= 1; ++optimal) {
-        for (int32_t crossover = 0; crossover <= 3; ++crossover)
+        for (int32_t crossover = 0; crossover <= Index(CrossoverType::ERX); ++crossover)
             for (int32_t mutation = 0; mutation <= 1; ++mutation)
                 cases.push_back({0, crossover, mutation, optimal});
         cases.push_back({1, 0, 0, optimal});

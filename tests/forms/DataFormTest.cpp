@@ -73,7 +73,7 @@ TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
     EXPECT_EQ(form->ProblemGroup->itemText(form->ProblemGroup->itemIndex()), QStringLiteral("Traveling Salesman (TSP)"));
     EXPECT_EQ(form->RepresentationGroup->itemText(form->RepresentationGroup->itemIndex()), QStringLiteral("Path"));
     EXPECT_EQ(Items(form->CrossTypeCombo),
-              QStringList({"OX", "CX", "PMX", "heuristic(Grefenstette)"}));
+              QStringList({"OX", "CX", "PMX", "heuristic(Grefenstette)", "ERX (edge recombination)"}));
     EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("OX"));
     EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Inversion", "Transposition"}));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Inversion"));
@@ -395,6 +395,61 @@ TEST_F(DataFormTest, SetUpFromDaneNeedsNoForm)
     EXPECT_TRUE(firstTour.isNull());
     EXPECT_NE(main.Controller().TourWindow(), nullptr);
     EXPECT_EQ(main.MdiArea()->subWindowList().size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The EAX GA works on path tours with operators of its own: the form shows that, and OK sets up
+// an EAX run whose first population the views can show.
+TEST_F(DataFormTest, EaxGaDisablesWhatDoesNotApplyAndSetsUpItsRun)
+{
+    main.Controller().TileNextLayout = false;
+    auto form = ShowForm();
+    EXPECT_EQ(form->AlgorithmGroup->itemText(form->AlgorithmGroup->itemIndex()), QStringLiteral("Classic GA"));
+    EXPECT_FALSE(form->StopRadio3->isEnabled());
+    form->RepresentationGroup->setItemIndex(1);
+    form->AlgorithmGroup->setItemIndex(1);
+    EXPECT_EQ(form->RepresentationGroup->itemIndex(), 0);
+    EXPECT_FALSE(form->RepresentationGroup->isEnabled());
+    for (QWidget* classic : std::initializer_list<QWidget*>{form->CrossTypeCombo, form->CrossProbEdit, form->MutTypeCombo,
+                                                            form->ScaleCheck, form->SelectionCheck, form->FitnessCombo,
+                                                            form->ElitistCheck, form->OptimizationCombo, form->InitGroup})
+        EXPECT_FALSE(classic->isEnabled()) << classic->accessibleName().toStdString();
+    EXPECT_TRUE(form->EaxChildrenEdit->isEnabled());
+    EXPECT_EQ(form->IndividualsEdit->text(), QStringLiteral("100"));
+    form->StopRadio3->setChecked(true);
+    EXPECT_FALSE(form->StopEdit1->isEnabled());
+    EXPECT_FALSE(form->StopEdit2->isEnabled());
+    form->EaxChildrenEdit->setText(QStringLiteral("12"));
+    form->EaxSelectionCombo->setCurrentIndex(1);
+    form->IndividualsEdit->setText(QStringLiteral("20"));
+    form->CitiesEdit->setText(QStringLiteral("40"));
+    form->OKBtn->click();
+    const tessera::RunState& run = main.Controller().Run();
+    ASSERT_TRUE(run.Populacja);
+    EXPECT_EQ(run.Dane.algorithm, tessera::Algorithm::Eax);
+    EXPECT_EQ(run.Dane.eaxChildren, 12);
+    EXPECT_EQ(run.Dane.eaxSelection, tessera::EaxSelection::Greedy);
+    EXPECT_EQ(run.Dane.Warwstrzymania, tessera::StopCondition::Converged);
+    // The first population is mirrored into the rows: the best row has the best length.
+    const tessera::PopulacjaRec& p = *run.Populacja;
+    EXPECT_EQ(p.Ileosobnikow, 20);
+    EXPECT_EQ(p.Bestlength, p.Length[size_t(p.thebest)]);
+    EXPECT_LE(p.Length[size_t(p.thebest)], p.Meanlength);
+}
+
+TEST_F(DataFormTest, BackToTheClassicGaTheStopOnConvergenceGives)
+{
+    auto form = ShowForm();
+    form->AlgorithmGroup->setItemIndex(1);
+    form->StopRadio3->setChecked(true);
+    form->AlgorithmGroup->setItemIndex(0);
+    EXPECT_FALSE(form->StopRadio3->isEnabled());
+    EXPECT_TRUE(form->StopRadio2->isChecked());
+    EXPECT_TRUE(form->CrossTypeCombo->isEnabled());
+    EXPECT_TRUE(form->RepresentationGroup->isEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# How well each method solves: for TSPLIB instances with known optima, the mean and worst gap
+# to the optimum at 1 s, 10 s and 60 s of a run (set-up included), and the median time to the
+# optimum, for the classic GA at its best settings, the memetic GA (2-opt + Or-opt children),
+# and the EAX GA on one thread and on two. Each run is one tessera-run process with its own seed.
+#
+#   bench/quality.sh [options]
+#     --build DIR        build folder with cli/tessera-run (default: build)
+#     --instances "A B"  instances of data/tsplib (default: berlin52 kroA100 a280 pr1002 dsj1000 fnl4461)
+#     --methods "A B"    of classic memetic eax1 eax2 (default: all four)
+#     --seconds S        length of a run (default 60; 1 s and 10 s columns need at least that)
+#     --seeds N          seeds of the classic and memetic GA (default 5); the EAX GA takes twice as many
+#     --usa13509         only usa13509, the EAX GA on two threads, one seed, 20 minutes
+#     --out DIR          keep each run's convergence file there (default: a temporary folder, removed)
+# A quick check: bench/quality.sh --instances "berlin52 kroA100" --seconds 5 --seeds 2
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+instances="berlin52 kroA100 a280 pr1002 dsj1000 fnl4461"
+methods="classic memetic eax1 eax2"
+seconds=60
+seeds=5
+out=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --instances) instances=$2; shift 2 ;;
+    --methods) methods=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --seeds) seeds=$2; shift 2 ;;
+    --usa13509) instances=usa13509; methods=eax2; seconds=1200; seeds=1; shift ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "unknown option $1 (see the comment at the top of $0)" >&2; exit 2 ;;
+  esac
+done
+run="$build/cli/tessera-run"
+[ -x "$run" ] || { echo "no $run: build the tessera-run target first" >&2; exit 1; }
+if [ -z "$out" ]; then
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
+mkdir -p "$out"
+
+# The optima of the instances without a tour file beside them.
+optimum() {
+  case "$1" in
+    dsj1000) echo 18659688 ;; fnl4461) echo 182566 ;; usa13509) echo 19982859 ;; *) echo "" ;;
+  esac
+}
+
+method_args() {
+  case "$1" in
+    # The classic GA at the best settings found: closest-neighbour start, the best two of children and parents.
+    classic) echo "-N 200 --init closest --optimization local --stop no-improvement -w 2000000000" ;;
+    memetic) echo "-N 30 --init random-2opt --optimization 2opt --stop no-improvement -w 2000000000" ;;
+    eax1) echo "--algorithm eax -j 1 --stop-at-optimum" ;;
+    eax2) echo "--algorithm eax -j 2 --stop-at-optimum" ;;
+  esac
+}
+
+method_seeds() {
+  case "$1" in eax*) echo $((seeds * 2)) ;; *) echo "$seeds" ;; esac
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; runs of $seconds s"
+printf '| instance | method | seeds | gap 1 s mean / worst | gap 10 s mean / worst | gap %s s mean / worst | optimum reached | median time to optimum |\n' "$seconds"
+printf '|---|---|---|---|---|---|---|---|\n'
+for instance in $instances; do
+  file="$root/data/tsplib/$instance.tsp"
+  [ -f "$file" ] || { echo "no $file" >&2; exit 1; }
+  known=$(optimum "$instance")
+  for method in $methods; do
+    n=$(method_seeds "$method")
+    for seed in $(seq 1 "$n"); do
+      conv="$out/$instance-$method-$seed.csv"
+      # shellcheck disable=SC2046
+      "$run" --file "$file" ${known:+--optimum "$known"} $(method_args "$method") --seed "$seed" \
+        --time-limit "$seconds" --quiet --convergence "$conv" >/dev/null
+    done
+    python3 - "$out" "$instance" "$method" "$n" "$seconds" <<'PY'
+import csv, statistics, sys
+out, instance, method, n, seconds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5])
+def gap_at(rows, t):
+    last = None
+    for r in rows:
+        if float(r["seconds"]) <= t:
+            last = float(r["gap (%)"])
+    return last
+cells, times = [], []
+for seed in range(1, n + 1):
+    with open(f"{out}/{instance}-{method}-{seed}.csv", newline="") as f:
+        rows = list(csv.DictReader(f))
+    cells.append([gap_at(rows, t) for t in (1.0, 10.0, seconds)])
+    reached = [float(r["seconds"]) for r in rows if float(r["gap (%)"]) <= 0.0]
+    times.append(reached[0] if reached else float("inf"))
+def column(k):
+    values = [c[k] for c in cells]
+    if any(v is None for v in values):
+        return "set-up longer"
+    return f"{statistics.mean(values):.3f} % / {max(values):.3f} %"
+# Runs that never reached the optimum count as infinitely long.
+middle = statistics.median(times)
+median = f"{middle:.2f} s" if middle != float("inf") else f"over {seconds:g} s"
+reached = sum(1 for t in times if t != float("inf"))
+print(f"| {instance} | {method} | {n} | {column(0)} | {column(1)} | {column(2)} | {reached} of {n} | {median} |")
+PY
+  done
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,0 +1,119 @@
+// The solving methods beyond the classic operators, as a population runs them: 2-opt and Or-opt
+// over rows, and the EAX GA as a generation model whose tours are mirrored into the rows, so
+// everything that reads a population (the views, the log, tessera-run) reads an EAX run too.
+#include <algorithm>
+#include <thread>
+
+#include "engine/Eax.h"
+#include "engine/Population.h"
+#include "engine/TourImprover.h"
+
+namespace tessera {
+
+PopulacjaRec::~PopulacjaRec() = default;
+
+TourImprover& PopulacjaRec::Improver()
+{
+    if (!improver_)
+        improver_ = std::make_unique<TourImprover>(run_.metric, run_.points, run_.Miasta, run_.Odleglosci);
+    return *improver_;
+}
+
+void PopulacjaRec::ImproveRow(int32_t i)
+{
+    const bool code = run_.Dane.Kodowanie != Representation::Path;
+    if (code)
+        DecodeRow(Trasy[i]);
+    Improver().ImprovePath(Trasy[i], Ilemiast);
+    if (code)
+        EncodeRow(Trasy[i]);
+    MarkChanged(i);
+}
+
+bool PopulacjaRec::ImproveFirstTours()
+{
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        ImproveRow(i);
+        if (!TourMade(i))
+            return false;
+    }
+    return true;
+}
+
+bool PopulacjaRec::StartEax()
+{
+    const DaneRec& dane = run_.Dane;
+    EaxSettings settings;
+    settings.population = Ileosobnikow;
+    settings.children = dane.eaxChildren;
+    settings.entropySelection = dane.eaxSelection == EaxSelection::Entropy;
+    settings.threads = dane.threads > 0 ? dane.threads : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    TourImprover& improver = Improver();
+    eax_ = std::make_unique<EaxSolver>(improver.Distances(), improver.NeighbourList(), settings);
+    // The solver's streams start from one draw of the run's source, so the run's seed repeats it.
+    Random().SeedFromClock();
+    const uint32_t seed = uint32_t(Random().Int(2147483647));
+    const bool started = eax_->Start(
+        seed, [&improver](std::span<int32_t> tour) { improver.Search().TwoOpt(tour); },
+        [this](int32_t made) { return TourMade(made - 1); });
+    if (!started) {
+        eax_.reset();
+        return false;
+    }
+    TakeEaxPopulation(true);
+    EvaluateEax();
+    return true;
+}
+
+bool PopulacjaRec::Converged() const
+{
+    return eax_ && eax_->Stage() == EaxStage::Converged;
+}
+
+void PopulacjaRec::EaxGeneration()
+{
+    eax_->Generation();
+    TakeEaxPopulation(false);
+    EvaluateEax();
+}
+
+// A replacement always shortens a tour, so a row whose length is unchanged holds its tour still.
+void PopulacjaRec::TakeEaxPopulation(bool all)
+{
+    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+        if (!all && eax_->Length(i) == Length[size_t(i)])
+            continue;
+        const std::span<const int32_t> tour = eax_->Tour(i);
+        int16_t* row = Trasy[i];
+        for (int32_t k = 0; k < Ilemiast; ++k)
+            row[k] = int16_t(tour[size_t(k)] + 1);
+    }
+}
+
+// The measures of a generation from the solver's exact lengths; there is no roulette to prepare.
+void PopulacjaRec::EvaluateEax()
+{
+    const int32_t N = Ileosobnikow;
+    double sum = 0.0;
+    int32_t worst = 0;
+    for (int32_t i = 0; i < N; ++i) {
+        Length[size_t(i)] = eax_->Length(i);
+        sum += Length[size_t(i)];
+        if (Length[size_t(i)] > Length[size_t(worst)])
+            worst = i;
+    }
+    thebest = eax_->BestIndex();
+    theworst = worst;
+    Meanlength = sum / N;
+    if (Length[size_t(thebest)] < Bestlength) {
+        Pokoleniepopr = Pokolenie;
+        Bestlength = Length[size_t(thebest)];
+        std::copy_n(Trasy[thebest], Ilemiast, Bestsofar.begin());
+    }
+    TakeFitness(false);
+    if (Pokolenie == 0)
+        Startlength = Length[size_t(thebest)];
+    Improvement = Startlength != 0.0 ? (Startlength - Length[size_t(thebest)]) / Startlength * 100 : 0.0;
+}
+
+}  // namespace tessera

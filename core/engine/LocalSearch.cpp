@@ -1,0 +1,258 @@
+#include "engine/LocalSearch.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace tessera {
+namespace {
+
+// A move must gain more than this to be made. Distances are whole numbers or single-precision
+// roots, whose sums of four are exact in double, so any true gain clears it; it only keeps a
+// rounding remainder from passing for a gain and cycling between equal tours.
+constexpr double MinGain = 1e-7;
+
+// Fewer cities than this have one tour length whatever the order.
+constexpr int32_t FewestToImprove = 4;
+
+}  // namespace
+
+LocalSearch::LocalSearch(const CityDistances& distances, const NeighbourLists& neighbours)
+    : distances_(distances), neighbours_(neighbours)
+{
+    assert(distances.Count() == neighbours.Count());
+    const int32_t n = neighbours.Count();
+    const int32_t width = neighbours.Width();
+    neighbourDistance_.resize(size_t(n) * size_t(width));
+    for (int32_t city = 0; city < n; ++city) {
+        const auto list = neighbours.Of(city);
+        for (int32_t i = 0; i < width; ++i)
+            neighbourDistance_[size_t(city) * size_t(width) + size_t(i)] = distances(city, list[size_t(i)]);
+    }
+}
+
+double LocalSearch::Improve(std::span<int32_t> tour)
+{
+    return Run(tour, Moves::TwoOptAndOrOpt);
+}
+
+double LocalSearch::TwoOpt(std::span<int32_t> tour)
+{
+    return Run(tour, Moves::TwoOpt);
+}
+
+double LocalSearch::Run(std::span<int32_t> tour, Moves moves)
+{
+    n_ = int32_t(tour.size());
+    if (n_ < FewestToImprove || neighbours_.Width() == 0)
+        return 0.0;
+    tour_ = tour;
+    original_.assign(tour.begin(), tour.end());
+    position_.resize(size_t(n_));
+    for (int32_t i = 0; i < n_; ++i)
+        position_[size_t(tour[size_t(i)])] = i;
+    queued_.assign(size_t(n_), 0);
+    queue_.resize(size_t(n_));
+    const double before = Length();
+
+    // Plain 2-opt first takes the long crossings out cheaply; Or-opt then works on short ones.
+    // The don't-look bits miss a move whose far end changed while the near end stayed, so each
+    // search ends only after a sweep over every city found nothing.
+    if (moves == Moves::TwoOptAndOrOpt)
+        while (Search(Moves::TwoOpt) > 0) {
+        }
+    while (Search(moves) > 0) {
+    }
+
+    const double after = Length();
+    if (after > before) {
+        // Cannot happen with gains above MinGain; the caller's tour is never made longer.
+        std::copy(original_.begin(), original_.end(), tour.begin());
+        return 0.0;
+    }
+    return after - before;
+}
+
+int64_t LocalSearch::Search(Moves moves)
+{
+    queueHead_ = 0;
+    queueCount_ = 0;
+    for (int32_t i = 0; i < n_; ++i)
+        Push(tour_[size_t(i)]);
+    int64_t made = 0;
+    while (queueCount_ > 0) {
+        const int32_t city = queue_[size_t(queueHead_)];
+        queueHead_ = queueHead_ + 1 == n_ ? 0 : queueHead_ + 1;
+        --queueCount_;
+        queued_[size_t(city)] = 0;
+        if (TryTwoOpt(city) || (moves == Moves::TwoOptAndOrOpt && TryOrOpt(city)))
+            ++made;
+    }
+    return made;
+}
+
+void LocalSearch::Push(int32_t city)
+{
+    if (queued_[size_t(city)])
+        return;
+    queued_[size_t(city)] = 1;
+    queue_[size_t(Wrap(queueHead_ + queueCount_))] = city;
+    ++queueCount_;
+}
+
+// The 2-opt moves that add the edge (a, b) for b in a's list: with successors, (a, a+1) and
+// (b, b+1) become (a, b) and (a+1, b+1), the path a+1..b reversed; with predecessors likewise.
+bool LocalSearch::TryTwoOpt(int32_t a)
+{
+    const auto list = neighbours_.Of(a);
+    const double* near = neighbourDistance_.data() + size_t(a) * list.size();
+    for (const bool forward : {true, false}) {
+        const int32_t a1 = forward ? Next(a) : Prev(a);
+        const double removedAtA = distances_(a, a1);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const int32_t b = list[i];
+            const int32_t b1 = forward ? Next(b) : Prev(b);
+            if (b == a1 || b1 == a)
+                continue;
+            const double change = near[i] + distances_(a1, b1) - removedAtA - distances_(b, b1);
+            if (change < -MinGain) {
+                if (forward)
+                    Reverse(a1, b);
+                else
+                    Reverse(a, b1);
+                Push(a), Push(a1), Push(b), Push(b1);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Every segment of 1 to 3 cities that has the city at one of its ends.
+bool LocalSearch::TryOrOpt(int32_t city)
+{
+    for (int32_t length = 1; length <= 3 && n_ - length >= 3; ++length) {
+        if (TryOrOptSegment(city, length))
+            return true;
+        if (length > 1) {
+            int32_t first = city;
+            for (int32_t k = 1; k < length; ++k)
+                first = Prev(first);
+            if (TryOrOptSegment(first, length))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The segment of length cities from first onwards, between p and q, put between a neighbour x
+// of one of its ends e and x's successor or predecessor, e next to x.
+bool LocalSearch::TryOrOptSegment(int32_t first, int32_t length)
+{
+    int32_t last = first;
+    for (int32_t k = 1; k < length; ++k)
+        last = Next(last);
+    const int32_t p = Prev(first), q = Next(last);
+    // Not cut short when this is small: a segment of two or three cities can bridge a long
+    // edge, and rounded metrics need not keep the triangle inequality.
+    const double removed = distances_(p, first) + distances_(last, q) - distances_(p, q);
+    const int32_t start = position_[size_t(first)];
+    const auto inSegment = [&](int32_t c) { return Wrap(position_[size_t(c)] - start) < length; };
+
+    for (const int32_t e : {first, last}) {
+        const int32_t other = e == first ? last : first;
+        const auto list = neighbours_.Of(e);
+        const double* near = neighbourDistance_.data() + size_t(e) * list.size();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const int32_t x = list[i];
+            if (inSegment(x))
+                continue;
+            // After x: x, e .. other, succ x.
+            const int32_t after = Next(x);
+            if (x != p) {
+                const double change = near[i] + distances_(other, after) - distances_(x, after) - removed;
+                if (change < -MinGain) {
+                    MoveSegment(first, length, x, e != first);
+                    Push(p), Push(q), Push(first), Push(last), Push(x), Push(after);
+                    return true;
+                }
+            }
+            // Before x: pred x, other .. e, x.
+            const int32_t before = Prev(x);
+            if (x != q) {
+                const double change = near[i] + distances_(other, before) - distances_(before, x) - removed;
+                if (change < -MinGain) {
+                    MoveSegment(first, length, before, e != last);
+                    Push(p), Push(q), Push(first), Push(last), Push(x), Push(before);
+                    return true;
+                }
+            }
+        }
+        if (length == 1)
+            break;
+    }
+    return false;
+}
+
+// Reverses the path from one city forwards to another; when it is the longer part of the
+// cycle the rest is reversed instead, which gives the same cycle read the other way round.
+void LocalSearch::Reverse(int32_t from, int32_t to)
+{
+    int32_t i = position_[size_t(from)], j = position_[size_t(to)];
+    int32_t length = Wrap(j - i) + 1;
+    if (2 * length > n_) {
+        const int32_t outside = Wrap(j + 1);
+        j = Wrap(i - 1);
+        i = outside;
+        length = n_ - length;
+    }
+    for (int32_t k = 0; k < length / 2; ++k) {
+        const int32_t ci = tour_[size_t(i)], cj = tour_[size_t(j)];
+        tour_[size_t(i)] = cj, position_[size_t(cj)] = i;
+        tour_[size_t(j)] = ci, position_[size_t(ci)] = j;
+        i = i + 1 == n_ ? 0 : i + 1;
+        j = j == 0 ? n_ - 1 : j - 1;
+    }
+}
+
+// Moves the segment of length cities from first onwards (forwards) to between before and its
+// successor, which lie outside it, turned round when reversed. The cities between the old and
+// the new place shift by length, on whichever side of the cycle fewer of them lie.
+void LocalSearch::MoveSegment(int32_t first, int32_t length, int32_t before, bool reversed)
+{
+    int32_t segment[3];
+    const int32_t start = position_[size_t(first)];
+    for (int32_t k = 0; k < length; ++k)
+        segment[k] = tour_[size_t(Wrap(start + k))];
+    if (reversed)
+        std::reverse(segment, segment + length);
+
+    const auto put = [&](int32_t at, int32_t city) {
+        tour_[size_t(at)] = city;
+        position_[size_t(city)] = at;
+    };
+    // Cities from the segment's successor forwards to before.
+    const int32_t ahead = Wrap(position_[size_t(before)] - Wrap(start + length)) + 1;
+    const int32_t behind = n_ - length - ahead;
+    int32_t place;
+    if (ahead <= behind) {
+        for (int32_t k = 0; k < ahead; ++k)
+            put(Wrap(start + k), tour_[size_t(Wrap(start + length + k))]);
+        place = start + ahead;
+    } else {
+        for (int32_t k = 1; k <= behind; ++k)
+            put(Wrap(start + length - k), tour_[size_t(Wrap(start - k))]);
+        place = start - behind;
+    }
+    for (int32_t k = 0; k < length; ++k)
+        put(Wrap(place + k), segment[k]);
+}
+
+double LocalSearch::Length() const
+{
+    double length = 0.0;
+    for (int32_t i = 0; i + 1 < n_; ++i)
+        length += distances_(tour_[size_t(i)], tour_[size_t(i + 1)]);
+    return length + distances_(tour_[size_t(n_ - 1)], tour_[0]);
+}
+
+}  // namespace tessera

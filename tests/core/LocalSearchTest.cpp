@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <random>
+
+#include "engine/LocalSearch.h"
+#include "problem/Tsplib.h"
+
+namespace {
+
+using tessera::CityDistances;
+using tessera::LocalSearch;
+using tessera::Metric;
+using tessera::NeighbourLists;
+using Tour = std::vector<int32_t>;
+
+// The cities of one case: the plane's from Miasta (with or without the distance table), an
+// instance's from its points.
+struct Cities {
+    Metric metric = Metric::Plane;
+    std::vector<tessera::Point> points;
+    tessera::CityTable miasta;
+    tessera::DistanceTable odleglosci;
+    CityDistances distances() const { return CityDistances(metric, points, miasta, odleglosci); }
+};
+
+Cities Scattered(Metric metric, int32_t n, uint32_t seed, bool withTable)
+{
+    Cities c;
+    c.metric = metric;
+    std::mt19937 random(seed);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t x = int32_t(random() % 1000), y = int32_t(random() % 1000);
+        c.miasta.push_back({int16_t(x), int16_t(y)});
+        // GEO co-ordinates are degrees.minutes: keep them in range.
+        c.points.push_back(metric == Metric::Geo ? tessera::Point{x / 20.0, y / 20.0} : tessera::Point{x * 7.3, y * 7.3});
+    }
+    if (withTable) {
+        c.odleglosci.allocate(n);
+        tessera::ComputeDistances(c.miasta, c.odleglosci, n);
+    }
+    return c;
+}
+
+Cities Instance(const char* file)
+{
+    const auto read = tessera::ReadTsplibFile(std::string(TESSERA_TSPLIB_DIR) + "/" + file);
+    EXPECT_TRUE(read.ok()) << read.error;
+    Cities c;
+    c.metric = read.value.metric;
+    c.points = read.value.points;
+    c.miasta = tessera::PlaneCities(c.points);
+    return c;
+}
+
+Cities OnPlane(std::initializer_list<tessera::City> cities)
+{
+    Cities c;
+    c.miasta.assign(cities);
+    return c;
+}
+
+double Length(const CityDistances& d, const Tour& tour)
+{
+    double length = 0.0;
+    for (size_t i = 0; i < tour.size(); ++i)
+        length += d(tour[i], tour[(i + 1) % tour.size()]);
+    return length;
+}
+
+Tour RandomTour(int32_t n, uint32_t seed)
+{
+    Tour tour(size_t(n), 0);
+    std::iota(tour.begin(), tour.end(), 0);
+    std::mt19937 random(seed);
+    std::shuffle(tour.begin(), tour.end(), random);
+    return tour;
+}
+
+bool IsPermutation(Tour tour)
+{
+    std::sort(tour.begin(), tour.end());
+    for (size_t i = 0; i < tour.size(); ++i)
+        if (tour[i] != int32_t(i))
+            return false;
+    return true;
+}
+
+// The tour read from city 0, in the direction of its lower-numbered tour neighbour.
+Tour Canonical(Tour tour)
+{
+    std::rotate(tour.begin(), std::find(tour.begin(), tour.end(), 0), tour.end());
+    if (tour.size() > 2 && tour[1] > tour.back())
+        std::reverse(tour.begin() + 1, tour.end());
+    return tour;
+}
+
+Tour StartingAt(const Tour& tour, int32_t city)
+{
+    Tour rotated = tour;
+    std::rotate(rotated.begin(), std::find(rotated.begin(), rotated.end(), city), rotated.end());
+    return rotated;
+}
+
+// The checker builds every candidate tour whole and measures it, so it shares no bookkeeping
+// with the search. A move improves when it saves more than rounding could explain.
+constexpr double Noise = 1e-6;
+
+// A 2-opt move between a and b in the list of a, with successors: a b ... a+1 b+1. With
+// predecessors it is the same move on the tour read backwards.
+std::optional<Tour> Improving2Opt(const CityDistances& d, const NeighbourLists& lists, const Tour& tour)
+{
+    const double length = Length(d, tour);
+    Tour backwards(tour.rbegin(), tour.rend());
+    for (const Tour* reading : {&tour, static_cast<const Tour*>(&backwards)})
+        for (int32_t a = 0; a < d.Count(); ++a)
+            for (const int32_t b : lists.Of(a)) {
+                Tour candidate = StartingAt(*reading, a);
+                const auto at = std::find(candidate.begin(), candidate.end(), b);
+                std::reverse(candidate.begin() + 1, at + 1);
+                if (Length(d, candidate) < length - Noise)
+                    return candidate;
+            }
+    return std::nullopt;
+}
+
+// A segment of 1 to 3 cities taken out and put back next to a neighbour x of one of its ends e,
+// before or after x, turned so that e lies next to x.
+std::optional<Tour> ImprovingOrOpt(const CityDistances& d, const NeighbourLists& lists, const Tour& tour)
+{
+    const double length = Length(d, tour);
+    const int32_t n = d.Count();
+    for (int32_t start = 0; start < n; ++start)
+        for (int32_t size = 1; size <= 3 && n - size >= 3; ++size) {
+            const Tour rotated = StartingAt(tour, tour[size_t(start)]);
+            const Tour segment(rotated.begin(), rotated.begin() + size);
+            const Tour rest(rotated.begin() + size, rotated.end());
+            for (const bool fromFront : {true, false}) {
+                // The segment read from e onwards.
+                const Tour fromE = fromFront ? segment : Tour(segment.rbegin(), segment.rend());
+                for (const int32_t x : lists.Of(fromE.front())) {
+                    const auto at = std::find(rest.begin(), rest.end(), x);
+                    if (at == rest.end())
+                        continue;
+                    Tour after(rest.begin(), at + 1);
+                    after.insert(after.end(), fromE.begin(), fromE.end());
+                    after.insert(after.end(), at + 1, rest.end());
+                    Tour before(rest.begin(), at);
+                    before.insert(before.end(), fromE.rbegin(), fromE.rend());
+                    before.insert(before.end(), at, rest.end());
+                    for (const Tour* candidate : {&after, &before})
+                        if (Length(d, *candidate) < length - Noise)
+                            return *candidate;
+                }
+            }
+        }
+    return std::nullopt;
+}
+
+struct SearchCase {
+    const char* name;
+    friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+    Cities (*cities)();
+    int32_t k;
+};
+
+const SearchCase Cases[] = {
+    {"Plane", [] { return Scattered(Metric::Plane, 250, 3, false); }, 8},
+    {"PlaneWithTable", [] { return Scattered(Metric::Plane, 200, 4, true); }, 10},
+    {"Euc2d", [] { return Scattered(Metric::Euc2d, 220, 5, false); }, 8},
+    {"Ceil2d", [] { return Scattered(Metric::Ceil2d, 200, 6, false); }, 6},
+    {"Att", [] { return Scattered(Metric::Att, 200, 7, false); }, 8},
+    {"Geo", [] { return Scattered(Metric::Geo, 150, 8, false); }, 8},
+    {"A280", [] { return Instance("a280.tsp"); }, 10},
+    {"FewCities", [] { return Scattered(Metric::Plane, 6, 9, false); }, 10},
+};
+
+class LocalSearchTest : public ::testing::TestWithParam<SearchCase> {
+protected:
+    void SetUp() override
+    {
+        cities = GetParam().cities();
+        lists = NeighbourLists(cities.distances(), GetParam().k);
+    }
+    Cities cities;
+    NeighbourLists lists;
+};
+
+TEST_P(LocalSearchTest, ImproveLeavesNeither2OptNorOrOptMoveAndNoLongerTour)
+{
+    const CityDistances d = cities.distances();
+    LocalSearch search(d, lists);
+    for (const uint32_t seed : {1u, 2u}) {
+        Tour tour = RandomTour(d.Count(), seed);
+        const double before = Length(d, tour);
+        const double change = search.Improve(tour);
+        ASSERT_TRUE(IsPermutation(tour));
+        const double after = Length(d, tour);
+        EXPECT_LE(after, before);
+        EXPECT_NEAR(change, after - before, Noise * before);
+        const auto twoOpt = Improving2Opt(d, lists, tour);
+        EXPECT_FALSE(twoOpt) << "seed " << seed << ": 2-opt still shortens to " << Length(d, *twoOpt);
+        const auto orOpt = ImprovingOrOpt(d, lists, tour);
+        EXPECT_FALSE(orOpt) << "seed " << seed << ": Or-opt still shortens to " << Length(d, *orOpt);
+    }
+}
+
+TEST_P(LocalSearchTest, TwoOptLeavesNo2OptMoveAndNoLongerTour)
+{
+    const CityDistances d = cities.distances();
+    LocalSearch search(d, lists);
+    for (const uint32_t seed : {3u, 4u}) {
+        Tour tour = RandomTour(d.Count(), seed);
+        const double before = Length(d, tour);
+        const double change = search.TwoOpt(tour);
+        ASSERT_TRUE(IsPermutation(tour));
+        const double after = Length(d, tour);
+        EXPECT_LE(after, before);
+        EXPECT_NEAR(change, after - before, Noise * before);
+        const auto twoOpt = Improving2Opt(d, lists, tour);
+        EXPECT_FALSE(twoOpt) << "seed " << seed << ": 2-opt still shortens to " << Length(d, *twoOpt);
+    }
+}
+
+// A tour the search cannot shorten comes back as it was.
+TEST_P(LocalSearchTest, ImprovingALocalOptimumAgainChangesNothing)
+{
+    const CityDistances d = cities.distances();
+    LocalSearch search(d, lists);
+    Tour tour = RandomTour(d.Count(), 5);
+    search.Improve(tour);
+    const Tour optimum = tour;
+    EXPECT_EQ(search.Improve(tour), 0.0);
+    EXPECT_EQ(tour, optimum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Metrics, LocalSearchTest, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class LocalSearchHandTest : public ::testing::TestWithParam<int> {};
+
+// Tours whose outcome is known: the start, the search, and the one tour it must end with.
+struct HandCase {
+    const char* name;
+    Cities cities;
+    Tour start;
+    bool improve;        // Improve; otherwise TwoOpt
+    bool beyondTwoOpt;   // no 2-opt move shortens the start
+    double expectedLength;
+};
+
+// The rectangle of the help's worked example: A B C along the bottom, D E F back along the top.
+Cities HelpRectangle()
+{
+    return OnPlane({{0, 0}, {400, 0}, {800, 0}, {800, 300}, {400, 300}, {0, 300}});
+}
+
+const HandCase& Hand(int i)
+{
+    static const HandCase cases[] = {
+        // A B D C E F: B-D crosses C-E; 2-opt walks the rim, 2400 to 2200.
+        {"CrossingUndone", HelpRectangle(), {0, 1, 3, 2, 4, 5}, false, false, 2200},
+        // A C D E B F: B stands between E and F (the help's Or-opt move puts it between A and C);
+        // the search ends on the rim, 2600 to 2200.
+        {"CityOutOfPlaceOnTheRim", HelpRectangle(), {0, 2, 3, 4, 1, 5}, true, false, 2200},
+        // City 4 belongs between 3 and 5 but stands between 1 and 2, where no 2-opt move helps.
+        {"CityPutBackWhere2OptCannot", OnPlane({{100, 300}, {500, 300}, {300, 0}, {200, 0}, {200, 100}, {0, 100}}),
+         {0, 1, 4, 2, 3, 5}, true, true, 0},
+    };
+    return cases[i];
+}
+
+TEST_P(LocalSearchHandTest, EndsWithTheKnownTour)
+{
+    const HandCase& c = Hand(GetParam());
+    const CityDistances d = c.cities.distances();
+    const NeighbourLists lists(d, 5);
+    LocalSearch search(d, lists);
+    if (c.beyondTwoOpt) {
+        Tour twoOpted = c.start;
+        EXPECT_EQ(search.TwoOpt(twoOpted), 0.0) << "2-opt alone must not shorten this one";
+        EXPECT_EQ(twoOpted, c.start);
+    }
+    Tour tour = c.start;
+    const double change = c.improve ? search.Improve(tour) : search.TwoOpt(tour);
+    EXPECT_EQ(Canonical(tour), Tour({0, 1, 2, 3, 4, 5}));
+    EXPECT_LT(change, 0.0);
+    if (c.expectedLength > 0) {
+        EXPECT_EQ(Length(d, c.start) + change, c.expectedLength);
+        EXPECT_EQ(Length(d, tour), c.expectedLength);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Known, LocalSearchHandTest, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return std::string(Hand(info.param).name); });
+
+}  // namespace
