@@ -174,7 +174,8 @@ Child::Child(const CityDistances& distances, const NeighbourLists& neighbours, i
       link_(2 * size_t(distances.Count()), -1),
       stamp_(size_t(distances.Count()), 0),
       endSegment_(size_t(distances.Count()), -1),
-      endStamp_(size_t(distances.Count()), 0)
+      endStamp_(size_t(distances.Count()), 0),
+      insideStamp_(size_t(distances.Count()), 0)
 {
     near_.resize(size_t(distances.Count()) * size_t(mergeWidth_));
     for (int32_t u = 0; u < distances.Count(); ++u)
@@ -419,9 +420,23 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
     double best = std::numeric_limits<double>::infinity();
     int32_t bu = -1, bu1 = -1, bv = -1, bv1 = -1, into = -1;
     bool crossed = false;
+    // The subtour's cities are marked once, so that telling whether a city lies outside it is a
+    // look-up; which subtour the chosen exchange joins is found for that one city at the end.
+    if (++insideNow_ == 0) {
+        std::fill(insideStamp_.begin(), insideStamp_.end(), 0u);
+        insideNow_ = 1;
+    }
+    for (int32_t segment = firstSegment_[size_t(smallest)]; segment >= 0; segment = nextSegment_[size_t(segment)]) {
+        const Segment& seg = segments_[size_t(segment)];
+        for (int32_t q = seg.first;; q = q + 1 == n ? 0 : q + 1) {
+            insideStamp_[size_t(a_->order[size_t(q)])] = insideNow_;
+            if (q == seg.last)
+                break;
+        }
+    }
+    auto inside = [&](int32_t city) { return insideStamp_[size_t(city)] == insideNow_; };
     auto consider = [&](int32_t u, const int32_t* ul, const double* du, int32_t v, double uv) {
-        const int32_t sv = SubtourOf(v);
-        if (sv == smallest)
+        if (inside(v))
             return;
         int32_t vl[2];
         Links(v, vl[0], vl[1]);
@@ -438,7 +453,7 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
                     const double straight = uv + distances_(u1, v1) - removed;
                     if (straight < best) {
                         best = straight;
-                        bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = false, into = sv;
+                        bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = false;
                     }
                 }
                 if (uv1 - removed < best) {
@@ -447,7 +462,7 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
                     const double across = uv1 + u1v[i] - removed;
                     if (across < best) {
                         best = across;
-                        bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = true, into = sv;
+                        bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = true;
                     }
                 }
             }
@@ -471,12 +486,12 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
     if (search == JoinSearch::NearestOutside) {
         // Cities outside with a neighbour inside: the exchanges seen from their side.
         for (int32_t v = 0; v < n; ++v) {
-            if (SubtourOf(v) == smallest)
+            if (inside(v))
                 continue;
             const auto near = neighbours_.Of(v);
             for (int32_t k = 0; k < mergeWidth_; ++k) {
                 const int32_t u = near[size_t(k)];
-                if (SubtourOf(u) != smallest)
+                if (!inside(u))
                     continue;
                 int32_t ul[2];
                 Links(u, ul[0], ul[1]);
@@ -496,6 +511,7 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
     }
     if (bu < 0)
         return -1;
+    into = SubtourOf(bv);
     RemoveEdge(bu, bu1);
     RemoveEdge(bv, bv1);
     if (crossed) {

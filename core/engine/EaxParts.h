@@ -176,6 +176,8 @@ private:
     // While merging: the subtours joined so far (a forest) and each one's segments, listed.
     std::vector<int32_t> parent_, firstSegment_, lastSegment_, nextSegment_;
     std::vector<double> near_;  // distance from each city to its mergeWidth_ nearest
+    std::vector<uint32_t> insideStamp_;  // the cities of the subtour being joined, while joining
+    uint32_t insideNow_ = 0;
 };
 
 // How many tours of the population use each edge, kept per city for the edges in use (never a
