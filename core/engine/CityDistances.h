@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,14 @@ public:
             return 0.0;
         if (!odleglosci_.empty())
             return odleglosci_.between(a, b);
+        if (metric_ == Metric::Euc2d) {
+            // The commonest metric, measured here with the same arithmetic as TsplibDistance:
+            // the solvers ask for millions of distances, and a call per distance was a sixth of
+            // an EAX run's time.
+            const double dx = points_[size_t(a)].x - points_[size_t(b)].x;
+            const double dy = points_[size_t(a)].y - points_[size_t(b)].y;
+            return double(int64_t(std::sqrt(dx * dx + dy * dy) + 0.5));
+        }
         if (metric_ != Metric::Plane)
             return double(TsplibDistance(metric_, points_[size_t(a)], points_[size_t(b)]));
         return CityDistance(miasta_[size_t(a)], miasta_[size_t(b)]);

@@ -174,7 +174,8 @@ Child::Child(const CityDistances& distances, const NeighbourLists& neighbours, i
       link_(2 * size_t(distances.Count()), -1),
       stamp_(size_t(distances.Count()), 0),
       endSegment_(size_t(distances.Count()), -1),
-      endStamp_(size_t(distances.Count()), 0)
+      endStamp_(size_t(distances.Count()), 0),
+      insideStamp_(size_t(distances.Count()), 0)
 {
     near_.resize(size_t(distances.Count()) * size_t(mergeWidth_));
     for (int32_t u = 0; u < distances.Count(); ++u)
@@ -396,9 +397,11 @@ void Child::Merge()
         for (int32_t s = 0; s < count; ++s)
             if (parent_[size_t(s)] == s && (smallest < 0 || subtourSize_[size_t(s)] < subtourSize_[size_t(smallest)]))
                 smallest = s;
-        int32_t into = JoinSmallest(smallest, false);
+        int32_t into = JoinSmallest(smallest, JoinSearch::NearestInside);
         if (into < 0)
-            into = JoinSmallest(smallest, true);
+            into = JoinSmallest(smallest, JoinSearch::NearestOutside);
+        if (into < 0)
+            into = JoinSmallest(smallest, JoinSearch::Everywhere);
         parent_[size_t(smallest)] = into;
         subtourSize_[size_t(into)] += subtourSize_[size_t(smallest)];
         nextSegment_[size_t(lastSegment_[size_t(into)])] = firstSegment_[size_t(smallest)];
@@ -407,22 +410,37 @@ void Child::Merge()
     }
 }
 
-// The cheapest exchange of an edge (u, u1) of the subtour with an edge (v, v1) of another,
-// v among u's nearest (among all cities when `everywhere`, for a subtour whose cities' nearest
-// all lie inside it). Either way of reconnecting two cycles makes one. Returns the subtour
-// joined to, -1 when there was none to consider.
-int32_t Child::JoinSmallest(int32_t smallest, bool everywhere)
+// The cheapest exchange of an edge (u, u1) of the subtour with an edge (v, v1) of another: v
+// among u's nearest; failing that (a subtour whose cities' nearest all lie inside it), u among
+// v's nearest for any v outside; failing that too, any v. Either way of reconnecting two cycles
+// makes one. Returns the subtour joined to, -1 when there was none to consider.
+int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
 {
     const int32_t n = a_->Size();
     double best = std::numeric_limits<double>::infinity();
     int32_t bu = -1, bu1 = -1, bv = -1, bv1 = -1, into = -1;
     bool crossed = false;
+    // The subtour's cities are marked once, so that telling whether a city lies outside it is a
+    // look-up; which subtour the chosen exchange joins is found for that one city at the end.
+    if (++insideNow_ == 0) {
+        std::fill(insideStamp_.begin(), insideStamp_.end(), 0u);
+        insideNow_ = 1;
+    }
+    for (int32_t segment = firstSegment_[size_t(smallest)]; segment >= 0; segment = nextSegment_[size_t(segment)]) {
+        const Segment& seg = segments_[size_t(segment)];
+        for (int32_t q = seg.first;; q = q + 1 == n ? 0 : q + 1) {
+            insideStamp_[size_t(a_->order[size_t(q)])] = insideNow_;
+            if (q == seg.last)
+                break;
+        }
+    }
+    auto inside = [&](int32_t city) { return insideStamp_[size_t(city)] == insideNow_; };
     auto consider = [&](int32_t u, const int32_t* ul, const double* du, int32_t v, double uv) {
-        const int32_t sv = SubtourOf(v);
-        if (sv == smallest)
+        if (inside(v))
             return;
         int32_t vl[2];
         Links(v, vl[0], vl[1]);
+        double u1v[2] = {-1.0, -1.0};
         for (int32_t j = 0; j < 2; ++j) {
             const int32_t v1 = vl[j];
             const double dv = distances_(v, v1);
@@ -430,42 +448,70 @@ int32_t Child::JoinSmallest(int32_t smallest, bool everywhere)
             for (int32_t i = 0; i < 2; ++i) {
                 const int32_t u1 = ul[i];
                 const double removed = du[i] + dv;
-                const double straight = uv + distances_(u1, v1) - removed;
-                const double across = uv1 + distances_(u1, v) - removed;
-                if (straight < best) {
-                    best = straight;
-                    bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = false, into = sv;
+                // Each new edge is at least 0 long: the bounds spare measuring the second one.
+                if (uv - removed < best) {
+                    const double straight = uv + distances_(u1, v1) - removed;
+                    if (straight < best) {
+                        best = straight;
+                        bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = false;
+                    }
                 }
-                if (across < best) {
-                    best = across;
-                    bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = true, into = sv;
+                if (uv1 - removed < best) {
+                    if (u1v[i] < 0)
+                        u1v[i] = distances_(u1, v);
+                    const double across = uv1 + u1v[i] - removed;
+                    if (across < best) {
+                        best = across;
+                        bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = true;
+                    }
                 }
             }
         }
     };
-    for (int32_t segment = firstSegment_[size_t(smallest)]; segment >= 0; segment = nextSegment_[size_t(segment)]) {
-        const Segment& seg = segments_[size_t(segment)];
-        for (int32_t q = seg.first;; q = q + 1 == n ? 0 : q + 1) {
-            const int32_t u = a_->order[size_t(q)];
-            int32_t ul[2];
-            Links(u, ul[0], ul[1]);
-            const double du[2] = {distances_(u, ul[0]), distances_(u, ul[1])};
-            if (everywhere) {
-                for (int32_t v = 0; v < n; ++v)
-                    if (v != u)
-                        consider(u, ul, du, v, distances_(u, v));
-            } else {
-                const auto near = neighbours_.Of(u);
-                const double* nearDistance = &near_[size_t(u) * size_t(mergeWidth_)];
-                for (int32_t k = 0; k < mergeWidth_; ++k)
-                    consider(u, ul, du, near[size_t(k)], nearDistance[k]);
+    auto around = [&](int32_t u) {
+        int32_t ul[2];
+        Links(u, ul[0], ul[1]);
+        const double du[2] = {distances_(u, ul[0]), distances_(u, ul[1])};
+        if (search == JoinSearch::Everywhere) {
+            for (int32_t v = 0; v < n; ++v)
+                if (v != u)
+                    consider(u, ul, du, v, distances_(u, v));
+            return;
+        }
+        const auto near = neighbours_.Of(u);
+        const double* nearDistance = &near_[size_t(u) * size_t(mergeWidth_)];
+        for (int32_t k = 0; k < mergeWidth_; ++k)
+            consider(u, ul, du, near[size_t(k)], nearDistance[k]);
+    };
+    if (search == JoinSearch::NearestOutside) {
+        // Cities outside with a neighbour inside: the exchanges seen from their side.
+        for (int32_t v = 0; v < n; ++v) {
+            if (inside(v))
+                continue;
+            const auto near = neighbours_.Of(v);
+            for (int32_t k = 0; k < mergeWidth_; ++k) {
+                const int32_t u = near[size_t(k)];
+                if (!inside(u))
+                    continue;
+                int32_t ul[2];
+                Links(u, ul[0], ul[1]);
+                const double du[2] = {distances_(u, ul[0]), distances_(u, ul[1])};
+                consider(u, ul, du, v, near_[size_t(v) * size_t(mergeWidth_) + size_t(k)]);
             }
-            if (q == seg.last)
-                break;
+        }
+    } else {
+        for (int32_t segment = firstSegment_[size_t(smallest)]; segment >= 0; segment = nextSegment_[size_t(segment)]) {
+            const Segment& seg = segments_[size_t(segment)];
+            for (int32_t q = seg.first;; q = q + 1 == n ? 0 : q + 1) {
+                around(a_->order[size_t(q)]);
+                if (q == seg.last)
+                    break;
+            }
         }
     }
     if (bu < 0)
         return -1;
+    into = SubtourOf(bv);
     RemoveEdge(bu, bu1);
     RemoveEdge(bv, bv1);
     if (crossed) {

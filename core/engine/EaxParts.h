@@ -152,7 +152,8 @@ private:
     int32_t SubtourOf(int32_t city) const { return Root(segments_[size_t(SegmentAt(a_->pos[size_t(city)]))].subtour); }
     int32_t OtherEnd(int32_t segment, int32_t city) const;
     int32_t Exit(int32_t segment, int32_t entered, int32_t from) const;
-    int32_t JoinSmallest(int32_t smallest, bool everywhere);
+    enum class JoinSearch { NearestInside, NearestOutside, Everywhere };
+    int32_t JoinSmallest(int32_t smallest, JoinSearch search);
 
     const CityDistances& distances_;
     const NeighbourLists& neighbours_;
@@ -175,6 +176,8 @@ private:
     // While merging: the subtours joined so far (a forest) and each one's segments, listed.
     std::vector<int32_t> parent_, firstSegment_, lastSegment_, nextSegment_;
     std::vector<double> near_;  // distance from each city to its mergeWidth_ nearest
+    std::vector<uint32_t> insideStamp_;  // the cities of the subtour being joined, while joining
+    uint32_t insideNow_ = 0;
 };
 
 // How many tours of the population use each edge, kept per city for the edges in use (never a

@@ -421,3 +421,29 @@ TEST(EaxThreads, OneAndTwoThreadsGiveTheSamePopulations)
 }
 
 }  // namespace
+
+namespace {
+
+// A start the caller stops leaves no population: no generation runs and the measures read 0.
+TEST(EaxStart, AStoppedStartLeavesAnEmptyPopulation)
+{
+    const Instance instance = Scattered(40, 2);
+    const CityDistances d = instance.Distances();
+    const NeighbourLists neighbours(d, 10);
+    EaxSolver solver(d, neighbours, {});
+    int32_t improved = 0;
+    const bool started = solver.Start(
+        3, [&](std::span<int32_t>) { ++improved; }, [](int32_t made) { return made < 3; });
+    EXPECT_FALSE(started);
+    EXPECT_EQ(improved, 3);
+    EXPECT_EQ(solver.PopulationSize(), 0);
+    solver.Generation();
+    EXPECT_EQ(solver.Generations(), 0);
+    EXPECT_EQ(solver.BestLength(), 0.0);
+    EXPECT_TRUE(solver.BestTour().empty());
+    ASSERT_TRUE(solver.Start(3, EaxSolver::Improve{}));
+    EXPECT_EQ(solver.PopulationSize(), 100);
+    EXPECT_TRUE(IsPermutation(solver.BestTour(), 40));
+}
+
+}  // namespace
