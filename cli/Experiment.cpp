@@ -443,6 +443,7 @@ std::string TraceCsvHeader()
 
 std::string ConvergenceCsv(const std::vector<TrialResult>& trials, double optimum)
 {
+    const auto Number = [](double value) { return std::isnan(value) ? std::string() : Format("%.15g", value); };
     std::string text = "trial,seconds,best length,gap (%)\n";
     for (const TrialResult& t : trials)
         for (const Improvement& i : t.improvements)

@@ -85,9 +85,12 @@ void ReadEntries(const FormEntries& e, tessera::DaneRec& copy)
     copy.fixedSeed = e.fixedSeed;
     if (e.fixedSeed)
         copy.seed = ToSeed(e.seed);
+    // The EAX GA's settings are read only when it is chosen: greyed, they stop nothing.
     copy.algorithm = tessera::Algorithm{e.algorithm};
-    copy.eaxChildren = ToInteger(e.eaxChildren, FormField::EaxChildren);
-    copy.eaxSelection = tessera::EaxSelection{e.eaxSelection};
+    if (copy.algorithm == tessera::Algorithm::Eax) {
+        copy.eaxChildren = ToInteger(e.eaxChildren, FormField::EaxChildren);
+        copy.eaxSelection = tessera::EaxSelection{e.eaxSelection};
+    }
 }
 
 // The form's entry that holds a field of the record.

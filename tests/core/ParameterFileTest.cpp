@@ -146,7 +146,7 @@ const Refusal kRefusals[] = {
     {"crossover-prob = 1.5\n", "run.tessera, line 1: crossover-prob = '1.5' is not a probability: give a number from 0 to 1"},
     {"mutation-prob = nan\n", "run.tessera, line 1: mutation-prob = 'nan' is not a probability: give a number from 0 to 1"},
     {"no-scaling = yes\n", "run.tessera, line 1: no-scaling = 'yes' is not true or false"},
-    {"stop = never\n", "run.tessera, line 1: stop = 'never' is not one of generations, no-improvement"},
+    {"stop = never\n", "run.tessera, line 1: stop = 'never' is not one of generations, no-improvement, converged"},
     {"crossover = pmx\n\nrepresentation = rcd\n",
      "run.tessera, line 1: crossover = 'pmx' does not go with representation rcd (classic)"},
     {"cities 20\n", "run.tessera, line 1: 'cities 20' is not key = value"},
@@ -200,7 +200,7 @@ TEST(ParameterFile, EveryKeyIsWrittenForSomeRecordAndReadBack)
 
 TEST(NamedChoices, NameEachStoredNumberOnce)
 {
-    EXPECT_EQ(tessera::ChoiceCliNames("stop"), (std::vector<std::string>{"generations", "no-improvement"}));
+    EXPECT_EQ(tessera::ChoiceCliNames("stop"), (std::vector<std::string>{"generations", "no-improvement", "converged"}));
     EXPECT_EQ(tessera::ChoiceValue("fitness", "maxlength-length"), 1);
     EXPECT_EQ(tessera::ChoiceValue("fitness", "pmx"), -1);
     EXPECT_STREQ(tessera::ChoiceCliName("init", 1), "closest");

@@ -83,7 +83,7 @@ TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
     EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Inversion", "Transposition"}));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Inversion"));
     EXPECT_EQ(Items(form->FitnessCombo), QStringList({"1/length", "maxlength - length"}));
-    EXPECT_EQ(Items(form->OptimizationCombo), QStringList({"None", "Local"}));
+    EXPECT_EQ(Items(form->OptimizationCombo), QStringList({"None", "Local", "2-opt + Or-opt"}));
     EXPECT_EQ(form->CrossProbEdit->text(), QStringLiteral("0.6"));
     EXPECT_EQ(form->MutProbEdit->text(), QStringLiteral("0.1"));
 

@@ -90,7 +90,7 @@ TEST(InputDataReport, OtherChoicesAndNumbers)
     dane.Prawkrzyz = 0.75;
     dane.Prawmutacji = 1.0 / 3.0;
     dane.Typfitness = tessera::FitnessType::MaxLengthMinusLength;
-    dane.Typoptymal = tessera::Optimisation{2};
+    dane.Typoptymal = tessera::Optimisation::TwoOptOrOpt;
     dane.Inittrasy = tessera::InitialTours::ClosestNeighbour;
     dane.Zrdanych = tessera::DataSource::File;
     dane.czytesty = true;
@@ -99,7 +99,7 @@ TEST(InputDataReport, OtherChoicesAndNumbers)
     EXPECT_EQ(lines[3], "   Crossing prob. = 0.75");  // a point whatever the locale
     EXPECT_EQ(lines[4], "   Mutation prob. = 0.333333333333333");
     EXPECT_EQ(lines[9], "   Fitness function =  MaxLength-Length");
-    EXPECT_EQ(lines[10], "   Optimization     =  Global");
+    EXPECT_EQ(lines[10], "   Optimization     =  2-opt + Or-opt");
     EXPECT_EQ(lines[11], "   Inittrasy        =  Closest neighbour");
     EXPECT_EQ(lines[12], "   Data source      =  From file ");
     EXPECT_EQ(lines[14], "   Variable mutation= 1");
