@@ -16,7 +16,7 @@ cycleA = [(1, 7), (6, 5)]
 cycleB = [(7, 6), (5, 1)]
 inter = [(1, 2), (2, 3), (3, 4), (4, 5), (5, 1), (6, 7), (7, 8), (8, 6)]
 child = ring([1, 2, 3, 4, 5, 6, 7, 8])
-fig, axes = plt.subplots(1, 4, figsize=(11, 2.6), dpi=100)
+fig, axes = plt.subplots(1, 4, figsize=(8.8, 2.3), dpi=100)
 def draw(ax, title, layers):
     for edges, style in layers:
         for a, b in edges:
@@ -24,7 +24,7 @@ def draw(ax, title, layers):
     for c, (x, y) in P.items():
         ax.plot(x, y, "o", color="white", markeredgecolor="black", markersize=15, zorder=3)
         ax.text(x, y, str(c), ha="center", va="center", fontsize=9, zorder=4)
-    ax.set_title(title, fontsize=10)
+    ax.set_title(title, fontsize=9)
     ax.set_xlim(-0.5, 3.5); ax.set_ylim(-0.4, 1.9); ax.set_aspect("equal"); ax.axis("off")
 blue = dict(color="#1f5fbf", lw=2.5)
 red = dict(color="#d04020", lw=2, ls="--")
