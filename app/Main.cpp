@@ -472,12 +472,7 @@ void TMainForm::OpenCityFileInForm(const QString& path)
 
 void TMainForm::SaveParameters()
 {
-    DialogService::SaveRequest request;
-    request.title = QStringLiteral("Save parameters");
-    request.filter = ParametersFilter();
-    request.defaultExt = QStringLiteral("tessera");
-    request.defaultName = QStringLiteral("run1");
-    request.folder = LastSaveFolder(request.defaultExt, QDir::homePath());
+    const DialogService::SaveRequest request = ParametersSaveRequest();
     const DialogService::SaveAnswer answer = SettleSaveType(Dialogs().saveFile(this, request), request.filter);
     if (!answer.accepted || !ConfirmOverwrite(this, answer.path, OverwriteQuestion(answer.path)))
         return;

@@ -871,12 +871,7 @@ void TFormularzForm::SaveParametersClick()
     tessera::DaneRec record;
     if (!CheckedEntries(record))
         return;
-    DialogService::SaveRequest request;
-    request.title = QStringLiteral("Save parameters");
-    request.filter = ParametersFilter();
-    request.defaultExt = QStringLiteral("tessera");
-    request.defaultName = QStringLiteral("run1");
-    request.folder = LastSaveFolder(request.defaultExt, QDir::homePath());
+    const DialogService::SaveRequest request = ParametersSaveRequest();
     const DialogService::SaveAnswer answer = SettleSaveType(Dialogs().saveFile(this, request), request.filter);
     const QString question = QStringLiteral("File ") + answer.path + QStringLiteral(" has already exist \n Replace it?");
     if (!answer.accepted || !ConfirmOverwrite(this, answer.path, question))

@@ -1,5 +1,6 @@
 #include "forms/RecentFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
@@ -65,4 +66,15 @@ void ForgetRecentFile(const QString& path)
 QString ParametersFilter()
 {
     return QStringLiteral("Tessera parameters (*.tessera)|*.tessera|all files (*)|*");
+}
+
+DialogService::SaveRequest ParametersSaveRequest()
+{
+    DialogService::SaveRequest request;
+    request.title = QStringLiteral("Save parameters");
+    request.filter = ParametersFilter();
+    request.defaultExt = QStringLiteral("tessera");
+    request.defaultName = QStringLiteral("run1");
+    request.folder = LastSaveFolder(request.defaultExt, QDir::homePath());
+    return request;
 }

@@ -2,6 +2,8 @@
 #include <QList>
 #include <QString>
 
+#include "services/Dialogs.h"
+
 // The files opened or saved lately, kept from one start to the next: parameters files, and the
 // city files and TSPLIB instances a run took its cities from.
 enum class RecentKind { Parameters, Cities };
@@ -21,3 +23,5 @@ void ForgetRecentFile(const QString& path);
 
 // The file dialogs' filter for parameters files.
 QString ParametersFilter();
+// What the save dialog of a parameters file asks, wherever the file is saved from.
+DialogService::SaveRequest ParametersSaveRequest();

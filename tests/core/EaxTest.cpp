@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "SolverCities.h"
 #include "engine/Eax.h"
 #include "engine/EaxParts.h"
 #include "problem/Tsplib.h"
@@ -23,14 +24,7 @@ using tessera::NeighbourLists;
 using tessera::eax::Edge;
 using tessera::eax::MakeEdge;
 
-// The cities of one case and the distances measured on them.
-struct Instance {
-    Metric metric = Metric::Plane;
-    std::vector<tessera::Point> points;
-    tessera::CityTable miasta;
-    tessera::DistanceTable none;
-    CityDistances Distances() const { return CityDistances(metric, points, miasta, none); }
-};
+using Instance = tessera::test::SolverCities;
 
 Instance Scattered(int32_t n, uint32_t seed)
 {
@@ -192,7 +186,7 @@ TEST_P(EaxChildTest, IsOneTourWhoseLengthIsAPlusTheChanges)
 {
     const ChildCase& c = GetParam();
     const Instance instance = c.cities();
-    const CityDistances d = instance.Distances();
+    const CityDistances d = instance.distances();
     const int32_t n = d.Count();
     const NeighbourLists neighbours(d, 10);
     const bool exact = instance.metric != Metric::Plane;
@@ -273,7 +267,7 @@ TEST(EaxSelection, EntropyPreservingScoreOfAHandMadePopulation)
     instance.miasta = {{0, 0}, {10, 0}, {20, 0}, {20, 10}, {0, 10}};
     for (const auto& city : instance.miasta)
         instance.points.push_back({double(city.x), double(city.y)});
-    const CityDistances d = instance.Distances();
+    const CityDistances d = instance.distances();
 
     tessera::eax::EdgeCounts counts(5);
     for (const auto& tour : population)
@@ -349,7 +343,7 @@ class EaxRunTest : public ::testing::TestWithParam<FormCase> {};
 TEST_P(EaxRunTest, AFixedSeedRepeatsTheRun)
 {
     const Instance instance = Scattered(150, 3);
-    const CityDistances d = instance.Distances();
+    const CityDistances d = instance.distances();
     const NeighbourLists neighbours(d, 10);
     EaxSettings settings;
     settings.population = 30;
@@ -372,7 +366,7 @@ TEST_P(EaxRunTest, ReachesTheOptimumOfSmallInstances)
     for (const auto& [name, optimum] : instances) {
         SCOPED_TRACE(name);
         const Instance instance = FromTsplib(name);
-        const CityDistances d = instance.Distances();
+        const CityDistances d = instance.distances();
         const NeighbourLists neighbours(d, 10);
         EaxSettings settings;
         settings.synchronous = GetParam().synchronous;
@@ -402,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, EaxRunTest,
 TEST(EaxThreads, OneAndTwoThreadsGiveTheSamePopulations)
 {
     const Instance instance = FromTsplib("a280");
-    const CityDistances d = instance.Distances();
+    const CityDistances d = instance.distances();
     const NeighbourLists neighbours(d, 10);
     EaxSettings settings;
     settings.population = 24;
@@ -428,7 +422,7 @@ namespace {
 TEST(EaxStart, AStoppedStartLeavesAnEmptyPopulation)
 {
     const Instance instance = Scattered(40, 2);
-    const CityDistances d = instance.Distances();
+    const CityDistances d = instance.distances();
     const NeighbourLists neighbours(d, 10);
     EaxSolver solver(d, neighbours, {});
     int32_t improved = 0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 
+#include "SolverCities.h"
 #include "engine/LocalSearch.h"
 #include "problem/Tsplib.h"
 
@@ -16,15 +17,7 @@ using tessera::Metric;
 using tessera::NeighbourLists;
 using Tour = std::vector<int32_t>;
 
-// The cities of one case: the plane's from Miasta (with or without the distance table), an
-// instance's from its points.
-struct Cities {
-    Metric metric = Metric::Plane;
-    std::vector<tessera::Point> points;
-    tessera::CityTable miasta;
-    tessera::DistanceTable odleglosci;
-    CityDistances distances() const { return CityDistances(metric, points, miasta, odleglosci); }
-};
+using Cities = tessera::test::SolverCities;
 
 Cities Scattered(Metric metric, int32_t n, uint32_t seed, bool withTable)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "SolverCities.h"
 #include "engine/Neighbours.h"
 
 namespace {
@@ -11,14 +12,7 @@ using tessera::CityDistances;
 using tessera::Metric;
 using tessera::NeighbourLists;
 
-// The cities of one case: the plane's from Miasta, an instance's from its points.
-struct Cities {
-    Metric metric = Metric::Plane;
-    std::vector<tessera::Point> points;
-    tessera::CityTable miasta;
-    tessera::DistanceTable none;
-    CityDistances distances() const { return CityDistances(metric, points, miasta, none); }
-};
+using Cities = tessera::test::SolverCities;
 
 Cities Scattered(Metric metric, int32_t n, uint32_t seed, bool clustered)
 {
