@@ -22,6 +22,17 @@ size_t Lines(const std::string& path)
     return lines;
 }
 
+// An address-space limit (ulimit -v) cannot hold a program built with the address sanitizer,
+// whose shadow memory alone is larger.
+constexpr bool UnderAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 // 2,000 tours of 32,767 cities take many seconds to make; a limit of a fraction of one ends
 // the set-up between two of them.
 TEST_F(TesseraRun, TheTimeLimitEndsALongSetUp)
@@ -35,6 +46,8 @@ TEST_F(TesseraRun, TheTimeLimitEndsALongSetUp)
 
 TEST_F(TesseraRun, TablesThatCannotFitAreRefusedNamingTheirSizes)
 {
+    if (UnderAddressSanitizer())
+        GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
     // Two generations of 32,767 tours of 32,767 cities: 4.3 GB, under a limit of 1 GB (10^6 KiB).
     const Outcome run = Shell("ulimit -v 1000000; " + std::string(TESSERA_RUN) + " -n 32767 -N 32767 --seed 1");
     EXPECT_NE(run.status, 0);
@@ -66,6 +79,8 @@ TEST_F(TesseraRun, TheEvaluationsBudgetCountsGenerationZero)
 // memory, it is written all the same.
 TEST_F(TesseraRun, ATraceOfMillionsOfGenerationsIsNotHeldInMemory)
 {
+    if (UnderAddressSanitizer())
+        GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
     const Outcome run = Shell("ulimit -v 300000; " + std::string(TESSERA_RUN) + " -n 5 -N 2 --seed 1 --stop generations -g 2000000 -q --trace " +
                               Path("t.csv"));
     ASSERT_EQ(run.status, 0) << run.output;

@@ -25,8 +25,21 @@ void* operator new(size_t size)
         return memory;
     throw std::bad_alloc();
 }
+// Every form of new and delete is replaced together, so memory is always freed by the form that
+// allocated it (the library's temporary buffers use the nothrow forms).
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    allocatedBytes += size;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace tessera {
 namespace {
