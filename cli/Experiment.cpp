@@ -88,19 +88,6 @@ private:
         return fd;
     }
 
-    static bool WriteAll(int fd, const std::string& bytes)
-    {
-        for (size_t done = 0; done < bytes.size();) {
-            const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            done += size_t(written);
-        }
-        return true;
-    }
-
     // The rows a trial held go to the trace, and its file is closed.
     void PassOn(size_t trial)
     {

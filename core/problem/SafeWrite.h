@@ -4,6 +4,10 @@
 
 namespace tessera {
 
+// Writes all of bytes to an open file, going on after interrupted writes; false on a failure
+// (errno says which).
+bool WriteAll(int fd, const std::string& bytes);
+
 // Writes the bytes to a temporary file in the target's folder, flushes it to the disk and
 // only then renames it over the target, so a failed write never destroys an existing file.
 // A target that exists and is not a regular file (a device, a FIFO, a folder) is refused. A
