@@ -104,8 +104,9 @@ private:
             tasks_.pop_front();
             lock.unlock();
             RunOutcome outcome = runner_(task);
-            DieIfAsked(rank_, ++runsDone_);
             lock.lock();
+            // Under the lock, so no other thread can hand in a run finished after this one.
+            DieIfAsked(rank_, ++runsDone_);
             finished_.push_back({task, std::move(outcome)});
             lock.unlock();
             runDone_.notify_one();
