@@ -69,6 +69,7 @@ public:
     QAction* WindowArrangeItem = nullptr;
     // Bring a closed view back on the current run: log, line graph, bar graph, tour window.
     QAction* WindowShowItems[4] = {};
+    QAction* WindowResultsItem = nullptr;  // the last series' results, until the next series
     QMenu* HelpMenu = nullptr;
     QAction* HelpTEHelpItem = nullptr;
     QAction* HelpAboutItem = nullptr;
@@ -88,6 +89,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void UpdateWindowMenu();
+    void ShowLastResults();
 
     void ApplyCommandState();
     void SetStartImage(int image);

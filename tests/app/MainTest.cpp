@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <algorithm>
 
 #include <QApplication>
@@ -1072,7 +1073,22 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_EQ(main->StatusText(1), "0");
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(main->findChild<TFormTest*>(), nullptr);
+
+    // The results stay in the Window menu until the next series.
+    TFormTest* kept = main->Controller().LastResults.get();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->isVisible());
+    emit main->WindowMenu->aboutToShow();
+    ASSERT_TRUE(main->WindowMenu->actions().contains(main->WindowResultsItem));
+    ASSERT_TRUE(main->WindowResultsItem->isEnabled());
+    main->WindowResultsItem->trigger();
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(kept->TrialCosts, (std::vector<int64_t>{2, 2, 2}));
+    kept->close();
+    QPointer<TFormTest> first = kept;
+    main->ToolButton4->trigger();
+    EXPECT_TRUE(first.isNull()) << "the next series replaces them";
+    EXPECT_NE(main->Controller().LastResults.get(), nullptr);
 }
 
 // A stopped series shows no results of its own accord; when trials had finished before the
@@ -1149,7 +1165,9 @@ TEST_F(MainWindowTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
         EXPECT_EQ(main->StatusText(0), "  Tests stopped");
         EXPECT_EQ(main->Controller().State(), State::ReadyTest);
         EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
-        EXPECT_EQ(main->findChild<TFormTest*>(), nullptr);
+        // Results shown are kept for the Window menu; results never shown are not offered.
+        emit main->WindowMenu->aboutToShow();
+        EXPECT_EQ(main->WindowResultsItem->isEnabled(), c.trialsShown > 0);
     }
 }
 
