@@ -252,10 +252,15 @@ void TTrasaForm::FormResize()
     plane_->update();
 }
 
+// The time a paint takes is measured around the whole repaint, the copy to the screen included.
 void TTrasaForm::PaintNow()
 {
-    if (plane_->isVisible())
-        plane_->repaint();
+    if (!plane_->isVisible())
+        return;
+    QElapsedTimer paintClock;
+    paintClock.start();
+    plane_->repaint();
+    lastPaintMs_ = double(paintClock.nsecsElapsed()) / 1e6;
 }
 
 void TTrasaForm::PopMenuClick(QAction* item)
@@ -313,8 +318,6 @@ bool TTrasaForm::PaintPending() const { return improvementPaint_.isActive(); }
 
 void TTrasaForm::FormPaint(QPainter& screen)
 {
-    QElapsedTimer paintClock;
-    paintClock.start();
     SetStatusPanels();
     if (picture_.size() != PicturePixels()) {
         picture_ = QImage(PicturePixels(), QImage::Format_RGB32);
@@ -331,7 +334,6 @@ void TTrasaForm::FormPaint(QPainter& screen)
     std::swap(lastFrame_, picture_);
     ++framesPainted_;
     picture_.fill(kBackground);
-    lastPaintMs_ = double(paintClock.nsecsElapsed()) / 1e6;
 }
 
 void TTrasaForm::DrawPicture(QPainter& painter)

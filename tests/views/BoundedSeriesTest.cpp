@@ -56,8 +56,9 @@ TEST_P(BoundedSeriesTest, MergedSpansKeepTheirExactExtremes)
         store.Add(data, g, GetParam().value(g));
         store.Add(data, g, GetParam().value(g));  // a paint repeats the generation
         ASSERT_LE(data.size(), bound);
-        if (store.Merged())
+        if (store.Merged()) {
             ASSERT_GE(data.size(), bound - bound / 16 - 1) << "generation " << g;
+        }
     }
     ASSERT_TRUE(store.Merged());
     const int64_t width = store.SpanWidth();

@@ -287,7 +287,7 @@ class PopulationReportSpacing : public ::testing::TestWithParam<int> {};
 TEST_P(PopulationReportSpacing, EveryCityNumberStandsApart)
 {
     const int cities = GetParam();
-    std::vector<int16_t> tour(size_t(cities));
+    std::vector<int16_t> tour(static_cast<size_t>(cities));
     for (int i = 0; i < cities; ++i)
         tour[size_t(i)] = int16_t(cities - i);  // the large numbers first
     FixedRun fixed(fixture::FixedCities(cities), {tour});
