@@ -19,6 +19,7 @@
 #include <QToolBar>
 
 #include "app/About.h"
+#include "app/UnitTest.h"
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
 #include "services/FormHelp.h"
@@ -143,6 +144,8 @@ void TMainForm::CreateActions()
         const QString hint = QString(showTexts[i]).remove(QLatin1Char('&')) + QStringLiteral(" of the current run");
         WindowShowItems[i] = make(showTexts[i], hint, [this, kind] { controller_->Reopen(kind); });
     }
+    WindowResultsItem = make(QStringLiteral("Show Test &Results"), QStringLiteral("Show the results of the last test series"),
+                             [this] { ShowLastResults(); });
 
     HelpTEHelpItem = new QAction(QStringLiteral("TE Help"), this);
     // F1 itself is read by each window's help key, which opens the help on that window's own
@@ -286,6 +289,9 @@ void TMainForm::UpdateWindowMenu()
         WindowShowItems[i]->setEnabled(controller_->CanReopen(RunController::ViewKind(i)));
         WindowMenu->addAction(WindowShowItems[i]);
     }
+    const TFormTest* results = controller_->LastResults.get();
+    WindowResultsItem->setEnabled(results && results->WasShown());
+    WindowMenu->addAction(WindowResultsItem);
     const QList<QMdiSubWindow*> children = mdiArea_->subWindowList();
     if (children.isEmpty())
         return;
@@ -303,6 +309,16 @@ void TMainForm::UpdateWindowMenu()
             mdiArea_->setActiveSubWindow(child);
         });
     }
+}
+
+void TMainForm::ShowLastResults()
+{
+    TFormTest* results = controller_->LastResults.get();
+    if (!results || !results->WasShown())
+        return;
+    results->show();
+    results->raise();
+    results->activateWindow();
 }
 
 bool TMainForm::event(QEvent* event)

@@ -81,6 +81,7 @@ public:
     QAction* WindowArrangeItem = nullptr;
     // Bring a closed view back on the current run: log, line graph, bar graph, tour window.
     QAction* WindowShowItems[4] = {};
+    QAction* WindowResultsItem = nullptr;  // the last series' results, until the next series
     QMenu* HelpMenu = nullptr;
     QAction* HelpTEHelpItem = nullptr;
     QAction* HelpAboutItem = nullptr;
@@ -103,6 +104,7 @@ private:
     void UpdateRecentMenu();
     // The data form on the record shown; the run is set up only by its OK.
     void ShowForm(tessera::DaneRec& shown);
+    void ShowLastResults();
 
     void ApplyCommandState();
     void SetStartImage(int image);

@@ -356,6 +356,7 @@ void RunController::RunTestSeries()
     AppendWorkingToTitle();
     frame_.SetStatusText(0, WorkingText);
     HideLineGraphSeriesWhenOffline();
+    LastResults.reset();
     auto results = std::make_unique<TFormTest>(run_->Dane.Ileprob, frame_.FrameWidget());
     frame_.FrameWidget()->repaint();
     host_->BeginSeries();
@@ -374,7 +375,7 @@ void RunController::RunTestSeries()
             results->exec();
         }
     }
-    results.reset();
+    LastResults = std::move(results);
     frame_.SetStatusText(1, QStringLiteral("0"));
     frame_.SetStatusText(2, TrialZeroText);
     ShowLineGraphSeriesWhenOffline();

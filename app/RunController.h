@@ -65,6 +65,8 @@ public:
     int FormPageIndex = 0;
     bool TileNextLayout = true;
     int TrialIndex = 0;
+    // The results of the last series that showed them, kept for the Window menu until the next.
+    std::unique_ptr<TFormTest> LastResults;
 
     // Sets up a fresh run from the record: frees the old run, takes the record as Dane, builds
     // the tables and the population, and replaces the views. The data form's OK, Reload and

@@ -23,6 +23,7 @@
 #include "problem/Metric.h"
 #include "services/SafeSave.h"
 #include "views/Chart3D.h"
+#include "views/PictureFiles.h"
 #include "views/RunView.h"
 
 namespace {
@@ -32,6 +33,10 @@ const QColor CostBarColour(128, 255, 0);
 const QColor ResultFrameColour(128, 0, 0);  // maroon
 const QColor CostFrameColour(0, 128, 128);  // teal
 const char* const AverageLayer = "average";
+constexpr int PanelWidth = 200;   // the panel's least width
+constexpr int ValueColumn = 136;  // where the figures start
+constexpr int FrameInset = 7;     // the frames' distance from the panel's sides
+constexpr int FrameGap = 6;       // between a figure and the frame's right side
 
 // Result values as "# ##0.###": grouped with a space, at most three decimals.
 QString ResultValueText(double value) { return ChartValueText(value, 3, QLatin1Char(' ')); }
@@ -50,12 +55,10 @@ QLabel* AddLabel(QWidget* panel, const QString& text, int x, int y)
     return label;
 }
 
-// The value labels grow once filled; they only need room to the panel's edge.
+// The value labels take the width of their figures once filled (FitPanel).
 QLabel* AddValueLabel(QWidget* panel, int x, int y)
 {
-    QLabel* label = AddLabel(panel, QStringLiteral("0"), x, y);
-    label->setFixedWidth(60);
-    return label;
+    return AddLabel(panel, QStringLiteral("0"), x, y);
 }
 
 QFrame* AddFrame(QWidget* panel, const QRect& bounds, const QColor& colour)
@@ -179,9 +182,10 @@ void FollowBarsIn3D(QCustomPlot* chart, QCPBars* bars)
     }
 }
 
+// Trials are numbered from 1: the axis holds their bars and nothing before the first.
 void ShowTrialsOnAxis(QCustomPlot* chart, int trials)
 {
-    chart->xAxis->setRange(-0.5, trials + 0.5);
+    chart->xAxis->setRange(0.5, std::max(trials, 1) + 0.5);
 }
 
 double LargestValue(const std::vector<double>& values, double atLeast)
@@ -241,27 +245,28 @@ QWidget* TFormTest::createPanel()
     panel1->setObjectName(QStringLiteral("Panel1"));
     panel1->setFrameShape(QFrame::Panel);
     panel1->setFrameShadow(QFrame::Raised);
-    panel1->setFixedWidth(200);
+    panel1->setFixedWidth(PanelWidth);
     AddLabel(panel1, QStringLiteral("Trials :"), 11, 23);
-    Label2 = AddValueLabel(panel1, 136, 23);
+    Label2 = AddValueLabel(panel1, ValueColumn, 23);
     AddLabel(panel1, QStringLiteral("Average result :"), 11, 54);
-    Label4 = AddValueLabel(panel1, 136, 54);
+    Label4 = AddValueLabel(panel1, ValueColumn, 54);
     AddLabel(panel1, QStringLiteral("Standard deviation: "), 11, 85);
-    Label8 = AddValueLabel(panel1, 136, 85);
+    Label8 = AddValueLabel(panel1, ValueColumn, 85);
     AddLabel(panel1, QStringLiteral("Average cost:"), 11, 115);
-    Label6 = AddValueLabel(panel1, 136, 114);
+    Label6 = AddValueLabel(panel1, ValueColumn, 114);
     AddLabel(panel1, QStringLiteral("Standard deviation: "), 11, 146);
-    Label10 = AddValueLabel(panel1, 136, 147);
+    Label10 = AddValueLabel(panel1, ValueColumn, 147);
     const QString spreadNames[] = {QStringLiteral("Min result :"), QStringLiteral("Median result :"),
                                    QStringLiteral("Max result :"), QStringLiteral("Min cost :"),
                                    QStringLiteral("Median cost :"), QStringLiteral("Max cost :")};
     for (int i = 0; i < 6; ++i) {
         const int y = 180 + i * 20 + (i >= 3 ? 8 : 0);
         AddLabel(panel1, spreadNames[i], 11, y);
-        SpreadLabels[i] = AddValueLabel(panel1, 136, y);
+        SpreadLabels[i] = AddValueLabel(panel1, ValueColumn, y);
     }
-    AddFrame(panel1, QRect(7, 46, 187, 61), ResultFrameColour);
-    AddFrame(panel1, QRect(7, 110, 187, 61), CostFrameColour);
+    frames_[0] = AddFrame(panel1, QRect(7, 46, 187, 61), ResultFrameColour);
+    frames_[1] = AddFrame(panel1, QRect(7, 110, 187, 61), CostFrameColour);
+    panel_ = panel1;
     return panel1;
 }
 
@@ -359,6 +364,7 @@ bool TFormTest::KeepFirstTrials(int count)
 
 void TFormTest::showEvent(QShowEvent* event)
 {
+    wasShown_ = true;
     FormShow();
     QDialog::showEvent(event);
 }
@@ -389,6 +395,7 @@ void TFormTest::ShowFigures()
     const double spread[] = {results.min, results.median, results.max, costs.min, costs.median, costs.max};
     for (int i = 0; i < 6; ++i)
         SpreadLabels[i]->setText(QString::fromStdString(tessera::Format("%.2f", spread[i])));
+    FitPanel();
 }
 
 // The trials as tessera-run lists them; the gap column only when the optimum is known.
@@ -418,6 +425,23 @@ void TFormTest::FillTrialTable()
         }
     }
     TrialTable->resizeColumnsToContents();
+}
+
+// Each figure is shown whole and stays clear of the frame around it: the panel widens with the
+// widest figure, and the frames with it.
+void TFormTest::FitPanel()
+{
+    std::vector<QLabel*> figures{Label2, Label4, Label6, Label8, Label10};
+    figures.insert(figures.end(), std::begin(SpreadLabels), std::end(SpreadLabels));
+    int widest = 0;
+    for (QLabel* label : figures) {
+        label->adjustSize();
+        widest = std::max(widest, label->width());
+    }
+    const int right = ValueColumn + widest + FrameGap + FrameInset;
+    panel_->setFixedWidth(std::max(PanelWidth, right));
+    for (QFrame* frame : frames_)
+        frame->resize(panel_->width() - 2 * FrameInset + 1, frame->height());
 }
 
 // Showing the window again draws the same figures, not a second set of bars.
@@ -486,6 +510,22 @@ QByteArray TFormTest::ResultsCsv() const
     return QByteArray::fromStdString(TrialsCsvText(rows, Optimum));
 }
 
+// The window's picture at any size: the figures as the panel draws them, the charts by
+// QCustomPlot's own renderer, so SVG and PDF hold lines and text rather than a bitmap.
+void TFormTest::DrawResults(QCPPainter& painter, QSize size)
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    painter.scale(double(size.width()) / width(), double(size.height()) / height());
+    panel_->render(&painter, panel_->mapTo(this, QPoint(0, 0)), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    for (QCustomPlot* chart : {Chart1, Chart2}) {
+        painter.save();
+        painter.translate(chart->mapTo(this, QPoint(0, 0)));
+        DrawChart(chart, painter, chart->size());
+        painter.restore();
+    }
+}
+
 QImage TFormTest::ResultsPicture()
 {
     Chart1->replot();
@@ -507,9 +547,21 @@ void TFormTest::SaveResultsAsPicture()
 {
     DialogService::SaveAnswer answer;
     if (!picturePrompt_->Ask(QStringLiteral("Save results as a picture"),
-                             QStringLiteral("PNG picture (*.png)|*.png|Bitmap (*.bmp)|*.bmp"), QStringLiteral("png"),
-                             QStringLiteral("results1"), answer))
+                             QStringLiteral("PNG picture (*.png)|*.png|Bitmap (*.bmp)|*.bmp|SVG drawing (*.svg)|*.svg|"
+                                            "PDF document (*.pdf)|*.pdf"),
+                             QStringLiteral("png"), QStringLiteral("results1"), answer))
         return;
-    if (ConfirmOverwrite(this, answer.path, OverwriteQuestion(answer.path)))
-        SaveImage(this, answer.path, ResultsPicture(), answer.filterIndex == 2 ? "BMP" : "PNG");
+    if (!ConfirmOverwrite(this, answer.path, OverwriteQuestion(answer.path)))
+        return;
+    if (answer.filterIndex == 2) {
+        SaveImage(this, answer.path, ResultsPicture(), "BMP");
+        return;
+    }
+    const PictureType type = answer.filterIndex == 3   ? PictureType::Svg
+                             : answer.filterIndex == 4 ? PictureType::Pdf
+                                                       : PictureType::Png;
+    Chart1->replot();
+    Chart2->replot();
+    SavePicture(this, answer.path, type, size(), [this](QCPPainter& painter, QSize at) { DrawResults(painter, at); },
+                windowTitle());
 }

@@ -2,12 +2,15 @@
 #include <QDialog>
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class QAction;
 class QCPBars;
+class QCPPainter;
+class QFrame;
 class QCPItemText;
 class QCustomPlot;
 class QLabel;
@@ -36,6 +39,8 @@ public:
     // The series stopped after `count` trials: the window shows those alone, with their own
     // statistics. False when they were never stored.
     bool KeepFirstTrials(int count);
+    // Whether the window has been shown: only then are its results worth showing again.
+    bool WasShown() const { return wasShown_; }
 
     int Ileprob = 0;
     // Released with the window.
@@ -87,11 +92,16 @@ private:
     void SetAsideStorage();
     void FormShow();
     void ShowFigures();
+    void FitPanel();
+    void DrawResults(QCPPainter& painter, QSize size);
     void FillCharts();
     void FillTrialTable();
     void ItemClick(QAction* item);
     void PopUpOverChart(QWidget* chart, const QPoint& at);
 
+    QWidget* panel_ = nullptr;
+    bool wasShown_ = false;
+    QFrame* frames_[2] = {nullptr, nullptr};
     std::unique_ptr<SaveNamePrompt> csvPrompt_;
     std::unique_ptr<SaveNamePrompt> picturePrompt_;
 };

@@ -2,8 +2,9 @@
 // by default drawing on-line, beside the same run without windows (what tessera-run does).
 //
 //   tessera_gui_rate_bench [cities] [individuals] [generations] [views]
-// (1000 100 5000 and the data form's default views, log,line,tour; any of log, line, bar, tour,
-// or none, joined by commas, to see what each costs)
+// (100 individuals, 5000 generations and the data form's default views, log,line,tour; any of
+// log, line, bar, tour, or none, joined by commas, to see what each costs). Without arguments it
+// compares the default views at 1,000 cities (5000 generations) and at 10,000 (1000 generations).
 //
 // Both runs start from the same fixed seed, so they do the same work generation by generation.
 // Rates are given on the wall clock and on this thread's processor time (everything both runs
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -99,21 +101,10 @@ Rate InWindows(const tessera::DaneRec& dane, int64_t& framesPainted)
     return rate;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One comparison; the exit status says whether the windows kept half the rate.
+int Compare(int cities, int individuals, int generations, const QString& viewNames)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    const int cities = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int individuals = argc > 2 ? std::atoi(argv[2]) : 100;
-    const int generations = argc > 3 ? std::atoi(argv[3]) : 5000;
     tessera::DaneRec dane = Problem(cities, individuals, generations);
-    const QString viewNames = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("log,line,tour");
     const QStringList views = viewNames.split(QLatin1Char(','));
     dane.czylog = views.contains(QStringLiteral("log"));
     dane.czywykline = views.contains(QStringLiteral("line"));
@@ -137,6 +128,32 @@ int main(int argc, char** argv)
     const double ratio = windows.PerCpuSecond() / headless.PerCpuSecond();
     std::printf("%-22s %12.2f %16.2f   (at least 0.5 wanted)\n", "windows / without",
                 windows.PerSecond() / headless.PerSecond(), ratio);
-    std::printf("tour window painted %lld times, %.0f a second\n", (long long)frames, double(frames) / windows.seconds);
+    std::printf("tour window painted %lld times, %.0f a second\n\n", (long long)frames,
+                double(frames) / windows.seconds);
+    std::fflush(stdout);
     return ratio >= 0.5 ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const QString defaultViews = QStringLiteral("log,line,tour");
+    if (argc > 1) {
+        const int cities = std::atoi(argv[1]);
+        const int individuals = argc > 2 ? std::atoi(argv[2]) : 100;
+        const int generations = argc > 3 ? std::atoi(argv[3]) : 5000;
+        return Compare(cities, individuals, generations,
+                       argc > 4 ? QString::fromLocal8Bit(argv[4]) : defaultViews);
+    }
+    // Without arguments: the data form's default views at 1,000 and at 10,000 cities.
+    const int small = Compare(1000, 100, 5000, defaultViews);
+    const int large = Compare(10000, 100, 1000, defaultViews);
+    return std::max(small, large);
 }

@@ -3,7 +3,13 @@
 # one problem for a given time. Samples the resident memory every 30 s and prints the first and
 # the last figure; a probe pings the main window once a second and prints the worst answer delay.
 #
-#   scripts/long-session.sh [-c CITIES] [-m MINUTES] [-d DISPLAY] [-s SCREENSHOT.png]
+#   scripts/long-session.sh [-c CITIES] [-m MINUTES] [-d DISPLAY] [-s SCREENSHOT.png] [-b]
+#
+# With -b the session runs tessera_long_session_bench on the same Xvfb instead of driving the
+# windows by hand: the main window with all four views, the given cities (1,000 if not given) and
+# minutes (30 if not given); each minute it prints the generations per second and the resident
+# memory, and it fails (exit 2) unless the memory at the end is at most 120 % of minute 2's and
+# the last minute's generations per second are at least 80 % of minute 2's.
 #
 # Defaults: the default problem (10 cities), 60 minutes, display :117. With -s, pictures of the
 # screen when the run starts (NAME-start.png) and when the session ends. The run is set up through
@@ -18,12 +24,16 @@ cities=10
 minutes=60
 screen=:117
 shot=
-while getopts "c:m:d:s:" option; do
+bench=
+citiesGiven=
+minutesGiven=
+while getopts "c:m:d:s:b" option; do
   case $option in
-    c) cities=$OPTARG ;;
-    m) minutes=$OPTARG ;;
+    c) cities=$OPTARG; citiesGiven=1 ;;
+    m) minutes=$OPTARG; minutesGiven=1 ;;
     d) screen=$OPTARG ;;
     s) shot=$OPTARG ;;
+    b) bench=1 ;;
     *) sed -n '5p' "$0" >&2; exit 2 ;;
   esac
 done
@@ -48,6 +58,17 @@ Xvfb "$screen" -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$screen
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+if [ -n "$bench" ]; then
+  [ -n "$citiesGiven" ] || cities=1000
+  [ -n "$minutesGiven" ] || minutes=30
+  if [ ! -x build/bench/tessera_long_session_bench ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$(nproc)" --target tessera_long_session_bench
+  fi
+  build/bench/tessera_long_session_bench "$minutes" "$cities"
+  exit $?
+fi
 
 build/app/tessera >/dev/null 2>&1 &
 app=$!

@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "views/PictureFiles.h"
+
 // GUI tests need one application object for the whole run.
 int main(int argc, char** argv)
 {
@@ -15,6 +17,8 @@ int main(int argc, char** argv)
     // Settings the program keeps between starts (the recent files) stay in the test's own folder.
     const QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    // A picture's size is answered with the size offered: no test waits for a person.
+    SetPictureSizeAnswer([](QSize offered) { return std::optional<QSize>(offered); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

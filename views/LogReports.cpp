@@ -20,8 +20,9 @@ QString IndividualLine(const tessera::PopulacjaRec& p, int32_t i, const Populati
     std::string line = Format("%-3d: ", i);
     if (choices.genes) {
         const int16_t* genes = p.Trasy[i];
+        // Four columns a city, and always a blank between two: "%-3d " is "%-4d" below 1,000.
         for (int32_t g = 0; g < p.Ilemiast; ++g)
-            line += Format("%-4d", int(genes[g]));
+            line += Format("%-3d ", int(genes[g]));
     }
     if (choices.statistics) {
         line += Format(" len %-14f", p.Length[size_t(i)]);

@@ -2,12 +2,15 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <qcustomplot.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "services/Dialogs.h"
@@ -16,8 +19,10 @@
 #include "services/StatusPanel.h"
 #include "services/FormHelp.h"
 #include "services/SafeSave.h"
+#include "views/PictureFiles.h"
 #include "problem/CityFile.h"
 #include "problem/Format.h"
+#include "engine/Population.h"
 
 namespace {
 
@@ -31,6 +36,7 @@ constexpr int kGridMajorStep = 500;
 constexpr int kMarkRadius = 3;
 constexpr int kStatusHeight = 18;
 constexpr int kPanelWidths[3] = {60, 50, 50};
+constexpr double PaintShare = 4.0;  // the wait between paints, in paint times
 
 int Truncate(double value)
 {
@@ -163,17 +169,20 @@ void TTrasaForm::CreatePopupMenu()
     PopItemSiatka = PopupMenu->addAction(QStringLiteral("Grid"));
     PopItemMiasta = PopupMenu->addAction(QStringLiteral("Cities"));
     PopItemNumery = PopupMenu->addAction(QStringLiteral("Numbers"));
-    for (QAction* item : {PopItemSiatka, PopItemMiasta, PopItemNumery})
+    PopupMenu->addSeparator();
+    PopItemStretch = PopupMenu->addAction(QStringLiteral("Stretch to window"));
+    for (QAction* item : {PopItemSiatka, PopItemMiasta, PopItemNumery, PopItemStretch})
         item->setCheckable(true);
     PopItemSiatka->setChecked(options_.TourShowGrid);
     PopItemMiasta->setChecked(options_.TourShowCities);
     PopItemNumery->setChecked(options_.TourShowNumbers);
+    PopItemStretch->setChecked(options_.TourStretch);
     connect(PopupMenu, &QMenu::triggered, this, &TTrasaForm::PopMenuClick);
 }
 
 QPoint TTrasaForm::CityPoint(int x, int y) const
 {
-    return QPoint(Truncate(x * scaleX_), Truncate(y * scaleY_));
+    return QPoint(Truncate(offsetX_ + x * scaleX_), Truncate(offsetY_ + y * scaleY_));
 }
 
 QSize TTrasaForm::PlaneSize() const
@@ -186,10 +195,38 @@ QString TTrasaForm::PanelText(int panel) const
     return panel >= 0 && panel < 4 && panels_[panel] != nullptr ? panels_[panel]->text() : QString();
 }
 
-void TTrasaForm::ComputeScales()
+void TTrasaForm::SetPixelRatio(double ratio)
 {
-    scaleX_ = double(plane_->width()) / tessera::CoordRange;
-    scaleY_ = double(plane_->height()) / tessera::CoordRange;
+    fixedRatio_ = ratio;
+    FormResize();
+}
+
+double TTrasaForm::PixelRatio() const { return fixedRatio_ > 0 ? fixedRatio_ : plane_->devicePixelRatioF(); }
+
+// The picture has a pixel for each of the screen's, so a high-density screen shows it sharp.
+QSize TTrasaForm::PicturePixels() const
+{
+    const double ratio = PixelRatio();
+    return QSize(std::max(1, int(std::lround(plane_->width() * ratio))),
+                 std::max(1, int(std::lround(plane_->height() * ratio))));
+}
+
+void TTrasaForm::ComputeScales() { ComputeScales(PicturePixels(), PixelRatio()); }
+
+// The 1000 x 1000 plane, a city's radius in from every side so no mark is cut: square and
+// centred, or stretched to the picture's shape when the user asks for it.
+void TTrasaForm::ComputeScales(QSize pixels, double ratio)
+{
+    ratio_ = ratio;
+    const double margin = kMarkRadius * ratio;
+    const double width = std::max(1.0, pixels.width() - 2 * margin);
+    const double height = std::max(1.0, pixels.height() - 2 * margin);
+    scaleX_ = width / tessera::CoordRange;
+    scaleY_ = height / tessera::CoordRange;
+    if (!options_.TourStretch)
+        scaleX_ = scaleY_ = std::min(scaleX_, scaleY_);
+    offsetX_ = margin + (width - scaleX_ * tessera::CoordRange) / 2;
+    offsetY_ = margin + (height - scaleY_ * tessera::CoordRange) / 2;
 }
 
 void TTrasaForm::showEvent(QShowEvent* event)
@@ -206,7 +243,7 @@ void TTrasaForm::FormShow()
 
 void TTrasaForm::FormResize()
 {
-    picture_ = QImage(plane_->size(), QImage::Format_RGB32);
+    picture_ = QImage(PicturePixels(), QImage::Format_RGB32);
     picture_.fill(kBackground);
     ComputeScales();
     PaintNow();
@@ -215,10 +252,15 @@ void TTrasaForm::FormResize()
     plane_->update();
 }
 
+// The time a paint takes is measured around the whole repaint, the copy to the screen included.
 void TTrasaForm::PaintNow()
 {
-    if (plane_->isVisible())
-        plane_->repaint();
+    if (!plane_->isVisible())
+        return;
+    QElapsedTimer paintClock;
+    paintClock.start();
+    plane_->repaint();
+    lastPaintMs_ = double(paintClock.nsecsElapsed()) / 1e6;
 }
 
 void TTrasaForm::PopMenuClick(QAction* item)
@@ -226,11 +268,13 @@ void TTrasaForm::PopMenuClick(QAction* item)
     bool* option = item == PopItemSiatka   ? &options_.TourShowGrid
                    : item == PopItemMiasta ? &options_.TourShowCities
                    : item == PopItemNumery ? &options_.TourShowNumbers
+                   : item == PopItemStretch ? &options_.TourStretch
                                            : nullptr;
     if (option != nullptr) {
         *option = !*option;
         item->setChecked(*option);
     }
+    ComputeScales();
     PaintNow();
 }
 
@@ -258,9 +302,12 @@ void TTrasaForm::PaintImprovement()
 {
     if (improvementPaint_.isActive())
         return;  // the frame's paint will show this tour
-    const qint64 since = sinceImprovementPaint_.isValid() ? sinceImprovementPaint_.elapsed() : frameInterval_;
-    if (since < frameInterval_) {
-        improvementPaint_.start(int(frameInterval_ - since));
+    // A picture that takes long to paint (ten thousand cities) is painted less often, so the
+    // run keeps most of its time: painting takes at most a fifth of it.
+    const qint64 interval = std::max<qint64>(frameInterval_, qint64(PaintShare * lastPaintMs_));
+    const qint64 since = sinceImprovementPaint_.isValid() ? sinceImprovementPaint_.elapsed() : interval;
+    if (since < interval) {
+        improvementPaint_.start(int(interval - since));
         return;
     }
     sinceImprovementPaint_.start();
@@ -272,27 +319,49 @@ bool TTrasaForm::PaintPending() const { return improvementPaint_.isActive(); }
 void TTrasaForm::FormPaint(QPainter& screen)
 {
     SetStatusPanels();
-    if (picture_.size() != plane_->size()) {
-        picture_ = QImage(plane_->size(), QImage::Format_RGB32);
+    if (picture_.size() != PicturePixels()) {
+        picture_ = QImage(PicturePixels(), QImage::Format_RGB32);
         picture_.fill(kBackground);
+        ComputeScales();
     }
     {
         QPainter painter(&picture_);
-        painter.setPen(lastPen_);
-        if (options_.TourShowGrid)
-            DrawGrid(painter);
-        DrawTour(painter);
-        if (options_.TourShowCities)
-            DrawCities(painter);
-        if (options_.TourShowNumbers)
-            DrawNumbers(painter);
-        lastPen_ = painter.pen();
+        DrawPicture(painter);
     }
-    screen.drawImage(0, 0, picture_);
+    // Device pixels onto the plane's area: one picture pixel per screen pixel.
+    screen.drawImage(QRectF(QPointF(0, 0), QSizeF(plane_->size())), picture_);
     // The frame just shown is kept; the other buffer, cleared, takes the next one.
     std::swap(lastFrame_, picture_);
     ++framesPainted_;
     picture_.fill(kBackground);
+}
+
+void TTrasaForm::DrawPicture(QPainter& painter)
+{
+    painter.setPen(lastPen_);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, int(std::lround(11 * ratio_))));
+    painter.setFont(font);
+    if (options_.TourShowGrid)
+        DrawGrid(painter);
+    DrawTour(painter);
+    if (options_.TourShowCities)
+        DrawCities(painter);
+    if (options_.TourShowNumbers)
+        DrawNumbers(painter);
+    lastPen_ = painter.pen();
+}
+
+void TTrasaForm::DrawPlaneInto(QPainter& painter, QSize pixels)
+{
+    painter.fillRect(QRect(QPoint(0, 0), pixels), kBackground);
+    painterOnly_ = true;
+    ComputeScales(pixels, 1.0);
+    const QPen pen = lastPen_;
+    DrawPicture(painter);
+    lastPen_ = pen;
+    painterOnly_ = false;
+    ComputeScales();
 }
 
 void TTrasaForm::SetStatusPanels()
@@ -310,19 +379,18 @@ void TTrasaForm::SetStatusPanels()
 
 void TTrasaForm::DrawGrid(QPainter& painter)
 {
-    const int width = picture_.width();
-    const int height = picture_.height();
+    // Over the plane only: the margins and the space beside a square plane stay blank.
+    const QPoint topLeft = CityPoint(0, 0);
+    const QPoint bottomRight = CityPoint(tessera::CoordRange, tessera::CoordRange);
     // Vertical lines first, then horizontal ones; every fifth line is darker.
     for (const bool vertical : {true, false}) {
         for (int v = 0; v < tessera::CoordRange; v += kGridStep) {
             painter.setPen(QPen(v % kGridMajorStep == 0 ? kGridMajorColour : kGridColour, 1, Qt::SolidLine));
-            if (vertical) {
-                const int x = Truncate(v * scaleX_);
-                painter.drawLine(x, 0, x, height);
-            } else {
-                const int y = Truncate(v * scaleY_);
-                painter.drawLine(0, y, width, y);
-            }
+            const QPoint at = CityPoint(v, v);
+            if (vertical)
+                painter.drawLine(at.x(), topLeft.y(), at.x(), bottomRight.y());
+            else
+                painter.drawLine(topLeft.x(), at.y(), bottomRight.x(), at.y());
         }
     }
     painter.setPen(QPen(kGridColour, 1, Qt::SolidLine));
@@ -354,17 +422,49 @@ void TTrasaForm::DrawTour(QPainter& painter)
         from = to;
     }
     lines_.emplace_back(from, point(tour_.front()));
-    DrawThinLines(picture_, lines_, kTourColour.rgb());
+    if (painterOnly_)
+        painter.drawLines(lines_.data(), int(lines_.size()));
+    else
+        DrawThinLines(picture_, lines_, kTourColour.rgb());
 }
 
+// The marks are drawn once into a layer of their own and laid over each frame in one copy: ten
+// thousand ellipses a frame would cost more than the run.
 void TTrasaForm::DrawCities(QPainter& painter)
 {
+    if (painterOnly_) {
+        DrawCityMarks(painter);
+        return;
+    }
+    // The cities' co-ordinates are part of the key: a table may be refilled in place.
+    uint64_t fingerprint = 1469598103934665603ull;
+    for (const tessera::City& c : run_.Miasta)
+        fingerprint = (fingerprint ^ (uint64_t(uint16_t(c.x)) << 16 | uint16_t(c.y))) * 1099511628211ull;
+    const CityLayerKey key{picture_.size(), scaleX_, scaleY_, offsetX_, offsetY_, ratio_, painter.pen().color().rgba(),
+                           fingerprint, run_.Miasta.size()};
+    if (!(key == cityLayerKey_) || cityLayer_.isNull()) {
+        cityLayer_ = QImage(picture_.size(), QImage::Format_ARGB32_Premultiplied);
+        cityLayer_.fill(Qt::transparent);
+        QPainter layer(&cityLayer_);
+        layer.setPen(painter.pen());
+        DrawCityMarks(layer);
+        cityLayerKey_ = key;
+    }
+    painter.drawImage(0, 0, cityLayer_);
     painter.setBrush(QBrush(kCityColour, Qt::SolidPattern));
+}
+
+void TTrasaForm::DrawCityMarks(QPainter& painter)
+{
+    painter.setBrush(QBrush(kCityColour, Qt::SolidPattern));
+    const double radius = kMarkRadius * ratio_;
     for (const tessera::City& c : run_.Miasta) {
-        const int left = Truncate(c.x * scaleX_ - kMarkRadius);
-        const int top = Truncate(c.y * scaleY_ - kMarkRadius);
-        const int right = Truncate(c.x * scaleX_ + kMarkRadius);
-        const int bottom = Truncate(c.y * scaleY_ + kMarkRadius);
+        const double x = offsetX_ + c.x * scaleX_;
+        const double y = offsetY_ + c.y * scaleY_;
+        const int left = Truncate(x - radius);
+        const int top = Truncate(y - radius);
+        const int right = Truncate(x + radius);
+        const int bottom = Truncate(y + radius);
         // The box's right and bottom edges lie just outside the mark.
         painter.drawEllipse(left, top, right - left - 1, bottom - top - 1);
     }
@@ -412,13 +512,62 @@ std::optional<tessera::CityTable> TTrasaForm::CitiesForCityFile(QWidget* parent)
     return exact;
 }
 
+std::vector<int32_t> TTrasaForm::BestTourPath() const
+{
+    const auto& populacja = run_.Populacja;
+    const int32_t n = int32_t(run_.Miasta.size());
+    if (!populacja || n == 0 || int32_t(populacja->Bestsofar.size()) < n || populacja->Ilemiast != n)
+        return {};
+    std::vector<int16_t> row(populacja->Bestsofar.begin(), populacja->Bestsofar.begin() + n);
+    if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
+        tessera::DecodeOrdinal(row.data(), n);
+    else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
+        tessera::DecodeRcd(row.data(), n);
+    // Only a whole tour, every city once, is a tour file.
+    std::vector<bool> seen(size_t(n) + 1, false);
+    for (int16_t city : row) {
+        if (!HasCity(city) || seen[size_t(city)])
+            return {};
+        seen[size_t(city)] = true;
+    }
+    return std::vector<int32_t>(row.begin(), row.end());
+}
+
+bool TTrasaForm::SaveBestTour(QWidget* parent, const QString& path)
+{
+    const std::vector<int32_t> tour = BestTourPath();
+    if (tour.empty()) {
+        Dialogs().message(parent, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("There is no best tour to save: no generation has been evaluated yet."),
+                          QMessageBox::Ok);
+        return false;
+    }
+    const std::string name = QFileInfo(path).completeBaseName().toStdString();
+    const std::string comment = tessera::Format("Best tour of %d cities found by Tessera, length %.15g",
+                                                int(tour.size()), run_.Populacja->Bestlength);
+    return SaveBytes(parent, path, QByteArray::fromStdString(tessera::TsplibTourText(name, comment, tour)));
+}
+
 void TTrasaForm::SaveAs(SaveNamePrompt& prompt)
 {
     DialogService::SaveAnswer answer;
-    if (!prompt.Ask(QStringLiteral("Save Tour as ..."), QStringLiteral("Bitmap (*.bmp)|*.bmp|City file (*.mst)|*.mst"),
-                    QStringLiteral("bmp"), QStringLiteral("tour1"), answer))
+    const QString filter = QStringLiteral("Bitmap (*.bmp)|*.bmp|City file (*.mst)|*.mst|") + PictureTypesFilter() +
+                           QStringLiteral("|TSPLIB tour (*.tour)|*.tour");
+    if (!prompt.Ask(QStringLiteral("Save Tour as ..."), filter, QStringLiteral("bmp"), QStringLiteral("tour1"), answer))
         return;
     QWidget* parent = prompt.Parent();
+    if (const std::optional<PictureType> type = PictureTypeOfEntry(answer.filterIndex, 3)) {
+        if (ConfirmOverwrite(parent, answer.path, OverwriteQuestion(answer.path)))
+            SavePicture(parent, answer.path, *type, PlaneSize(),
+                        [this](QPainter& painter, QSize size) { DrawPlaneInto(painter, size); },
+                        QStringLiteral("Tour Window"));
+        return;
+    }
+    if (answer.filterIndex == 6) {
+        if (ConfirmOverwrite(parent, answer.path, OverwriteQuestion(answer.path)))
+            SaveBestTour(parent, answer.path);
+        return;
+    }
     if (answer.filterIndex == 2) {
         const QString& target = answer.path;  // ends in .mst: the type settled it
         if (run_.Miasta.empty()) {

@@ -40,13 +40,23 @@ public:
     // The client area as drawn on screen, status bar included.
     QImage ClientImage();
 
-    // Pixels per co-ordinate unit across and down.
+    // Picture pixels per co-ordinate unit across and down (the screen's device pixels).
     double HorizontalScale() const { return scaleX_; }
     double VerticalScale() const { return scaleY_; }
-    // Where a co-ordinate lands on the plane, truncated toward zero.
+    // Where a co-ordinate lands in the picture, truncated toward zero.
     QPoint CityPoint(int x, int y) const;
     // The size of the plane: the client area above the status bar.
     QSize PlaneSize() const;
+    // Device pixels per pixel the pictures are drawn at; 0 (the default) follows the screen.
+    void SetPixelRatio(double ratio);
+    double PixelRatio() const;
+    // The plane drawn by the painter alone (lines, not pixels written into a bitmap) at a
+    // size, for the picture files, vector ones included.
+    void DrawPlaneInto(QPainter& painter, QSize pixels);
+    // The best tour found so far as a path of city numbers 1..n; empty without one.
+    std::vector<int32_t> BestTourPath() const;
+    // The best tour as a TSPLIB tour file; false (with a message) when there is none.
+    bool SaveBestTour(QWidget* parent, const QString& path);
     const std::vector<int16_t>& TourBuffer() const { return tour_; }
     double ShownLength() const { return shownLength_; }
     // Panels 0 to 2, and 3 (the gap in percent) when the run knows its optimum.
@@ -60,6 +70,7 @@ public:
     QAction* PopItemSiatka = nullptr;
     QAction* PopItemMiasta = nullptr;
     QAction* PopItemNumery = nullptr;
+    QAction* PopItemStretch = nullptr;
 
 public slots:
     void PopMenuClick(QAction* item);
@@ -75,6 +86,9 @@ private:
     void CreateStatusBar(QWidget* client);
     void CreatePopupMenu();
     void ComputeScales();
+    void ComputeScales(QSize pixels, double ratio);
+    QSize PicturePixels() const;
+    void DrawPicture(QPainter& painter);
     void FormShow();
     void FormResize();
     void FormPaint(QPainter& screen);
@@ -84,6 +98,7 @@ private:
     void DrawGrid(QPainter& painter);
     void DrawTour(QPainter& painter);
     void DrawCities(QPainter& painter);
+    void DrawCityMarks(QPainter& painter);
     void DrawNumbers(QPainter& painter);
     bool HasCity(int number) const;
 
@@ -93,6 +108,23 @@ private:
     QLabel* panels_[4] = {nullptr, nullptr, nullptr, nullptr};
     double scaleX_ = 0.0;
     double scaleY_ = 0.0;
+    double offsetX_ = 0.0;  // where co-ordinate 0 lands: the margin, and the centring
+    double offsetY_ = 0.0;
+    double ratio_ = 1.0;     // device pixels per pixel of the picture being drawn
+    double fixedRatio_ = 0;  // set by SetPixelRatio; 0 follows the screen
+    bool painterOnly_ = false;  // DrawPlaneInto: the tour drawn with the painter
+    double lastPaintMs_ = 0;    // how long the last frame took to paint
+    // The city marks of the present size, scales and cities, drawn once.
+    struct CityLayerKey {
+        QSize size;
+        double scaleX = 0, scaleY = 0, offsetX = 0, offsetY = 0, ratio = 0;
+        QRgb outline = 0;
+        uint64_t cities = 0;  // a fingerprint of the co-ordinates
+        size_t count = 0;
+        bool operator==(const CityLayerKey&) const = default;
+    };
+    CityLayerKey cityLayerKey_;
+    QImage cityLayer_;
     std::vector<int16_t> tour_;
     double shownLength_ = 0.0;
     QImage picture_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include <qcustomplot.h>
 
@@ -19,7 +20,9 @@
 #include "run/RunState.h"
 #include "views/Chart3D.h"
 #include "services/NumberText.h"
+#include "views/BoundedSeries.h"
 #include "views/ColouredBars.h"
+#include "views/PictureFiles.h"
 #include "views/SeriesMarks.h"
 
 namespace {
@@ -128,6 +131,18 @@ struct SeriesDefinition {
     QColor colour;
     bool shown;
 };
+
+// The bars' values with a twentieth of their spread above and below, not below 0 when they are
+// all positive (lengths and copies never are).
+QCPRange FittedBarRange(double lo, double hi)
+{
+    if (!(hi > lo)) {
+        const double pad = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
+        return QCPRange(lo - pad, hi + pad);
+    }
+    const double margin = (hi - lo) / 20;
+    return QCPRange(lo >= 0 ? std::max(0.0, lo - margin) : lo - margin, hi + margin);
+}
 
 QCPRange Padded(double lo, double hi)
 {
@@ -410,7 +425,9 @@ void TBarGraphForm::CreateSeries()
     barsGroup_ = new QCPBarsGroup(Chart);
     for (const SeriesDefinition& definition : definitions) {
         try {
-            auto* bars = new ColouredBars(Chart->xAxis, Chart->yAxis);
+            // Fitness values are far smaller than lengths: they get the right-hand axis.
+            QCPAxis* valueAxis = definition.slot == 2 ? Chart->yAxis2 : Chart->yAxis;
+            auto* bars = new ColouredBars(Chart->xAxis, valueAxis);
             bars->setPen(Qt::NoPen);
             bars->setBrush(definition.colour);
             bars->setBaseValue(0);
@@ -464,10 +481,7 @@ void TLineGraphForm::UpdateData()
         auto* graph = static_cast<QCPGraph*>(series_[slot]);
         if (!graph)
             return;
-        if (!graph->data()->isEmpty() && (graph->data()->end() - 1)->key == x)
-            (graph->data()->end() - 1)->value = y;
-        else
-            graph->addData(x, y);
+        stores_[slot].Add(*graph->data(), x, y);
         Bounds& b = lineBounds_[slot];
         b.lo = b.any ? std::min(b.lo, y) : y;
         b.hi = b.any ? std::max(b.hi, y) : y;
@@ -509,31 +523,13 @@ void TBarGraphForm::UpdateData()
     if (auto* lengths = static_cast<ColouredBars*>(series_[1])) {
         const bool hasBest = p.thebest >= 0 && p.thebest < p.Ileosobnikow;
         QVector<QColor> colours(count);
-        double lmax = 0;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
             if (hasBest && p.Length[size_t(i)] == p.Length[size_t(p.thebest)])
                 colours[i] = ShortestBarColour;
-            lmax = i == 0 ? p.Length[0] : std::max(lmax, p.Length[size_t(i)]);
-        }
         lengths->SetPointColours(colours);
-        ApplyBarAxisRule(lmax);
     }
     if (!zoomed_)
         FitDataAxes();
-}
-
-// With only the lengths shown the axis top moves in steps, so it stays put over many
-// generations. Empty (or all-zero) bars leave it as it is: stepping towards 0 would lose it.
-void TBarGraphForm::ApplyBarAxisRule(double lmax)
-{
-    if (!(ItemChecked(1) && !ItemChecked(2) && !ItemChecked(3)) || !(lmax > 0))
-        return;
-    if (!(storedAxisMax_ > 0))
-        storedAxisMax_ = 1000.0;
-    while (storedAxisMax_ < lmax)
-        storedAxisMax_ *= 1.1;
-    if (lmax * 5 < storedAxisMax_)
-        storedAxisMax_ *= 0.25;
 }
 
 void TWykresForm::RegroupBars()
@@ -591,19 +587,36 @@ void TBarGraphForm::FitDataAxes()
 {
     const int count = run_.Populacja ? run_.Populacja->Ileosobnikow : 1;
     Chart->xAxis->setRange(-0.5, std::max(count, 1) - 0.5);
+    FitValueAxis(Chart->yAxis, leftRange_);
+    const bool fitnessShown = series_[2] && series_[2]->visible();
+    if (fitnessShown)
+        FitValueAxis(Chart->yAxis2, rightRange_);
+    Chart->yAxis2->setTicks(fitnessShown);
+    Chart->yAxis2->setTickLabels(fitnessShown);
+}
+
+// The axis spans the shown bars drawn against it, from the lowest to the highest with a
+// margin, and stays put from one generation to the next while they fit in it and fill at least
+// half of it, so the bars neither jump nor shrink into a corner as the run goes on. Empty bars
+// (a minimized window) leave it as it is.
+void TBarGraphForm::FitValueAxis(QCPAxis* axis, QCPRange& kept)
+{
     double lo = 0, hi = 0;
+    bool any = false;
     for (QCPAbstractPlottable* series : series_) {
         auto* bars = qobject_cast<QCPBars*>(series);
-        if (!bars || !bars->visible())
+        if (!bars || !bars->visible() || bars->valueAxis() != axis)
             continue;
         for (const QCPBarsData& bar : *bars->data()) {
-            lo = std::min(lo, bar.value);
-            hi = std::max(hi, bar.value);
+            lo = any ? std::min(lo, bar.value) : bar.value;
+            hi = any ? std::max(hi, bar.value) : bar.value;
+            any = true;
         }
     }
-    if (ItemChecked(1) && !ItemChecked(2) && !ItemChecked(3))
-        hi = storedAxisMax_;
-    Chart->yAxis->setRange(Padded(lo, hi));
+    if (any && !(kept.size() > 0 && kept.contains(lo) && kept.contains(hi) && hi - lo >= kept.size() / 2))
+        kept = FittedBarRange(lo, hi);
+    if (kept.size() > 0)
+        axis->setRange(kept);
 }
 
 void TWykresForm::Replot()
@@ -780,25 +793,70 @@ QString TWykresForm::Rows(int64_t rowCount, int positionOffset) const
 }
 
 // Row i holds each series' point for generation i; a generation a series has no point for
-// leaves its place in the row empty.
+// leaves its place in the row empty. Once the store merged points, the rows are the
+// generations some series kept a point for, and a closing note says what was merged.
 QString TLineGraphForm::GraphText() const
 {
     const tessera::PopulacjaRec* p = run_.Populacja.get();
-    const int64_t rowCount = p ? p->Pokolenie + 1 : 0;
+    QList<const QCPGraph*> shown;
+    const BoundedSeries* merged = nullptr;
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        auto* graph = qobject_cast<const QCPGraph*>(series_[slot]);
+        if (!graph || !ItemChecked(slot))
+            continue;
+        shown << graph;
+        if (stores_[slot].Merged() && (!merged || stores_[slot].SpanWidth() > merged->SpanWidth()))
+            merged = &stores_[slot];
+    }
     QString text = HeaderLine(QStringLiteral("Generation"));
-    for (int64_t i = 0; i < rowCount; ++i) {
-        std::string row = tessera::Format("%lld ", static_cast<long long>(i));
-        for (int slot = 0; slot < SlotCount; ++slot) {
-            auto* graph = qobject_cast<const QCPGraph*>(series_[slot]);
-            if (!graph || !ItemChecked(slot))
-                continue;
-            const auto point = graph->data()->findBegin(double(i), false);
-            const bool found = point != graph->data()->constEnd() && point->key == double(i);
+    auto addRow = [&](double generation) {
+        std::string row = tessera::Format("%lld ", static_cast<long long>(generation));
+        for (const QCPGraph* graph : shown) {
+            const auto point = graph->data()->findBegin(generation, false);
+            const bool found = point != graph->data()->constEnd() && point->key == generation;
             row += found ? tessera::Format("%f ", point->value) : std::string(" ");
         }
         text += QString::fromStdString(row) + QLatin1Char('\n');
+    };
+    if (!merged) {
+        const int64_t rowCount = p ? p->Pokolenie + 1 : 0;
+        for (int64_t i = 0; i < rowCount; ++i)
+            addRow(double(i));
+        return text;
     }
-    return text;
+    std::vector<double> generations;
+    for (const QCPGraph* graph : shown)
+        for (const QCPGraphData& point : *graph->data())
+            generations.push_back(point.key);
+    std::sort(generations.begin(), generations.end());
+    generations.erase(std::unique(generations.begin(), generations.end()), generations.end());
+    for (double generation : generations)
+        addRow(generation);
+    return text + MergeNote(*merged);
+}
+
+QString TLineGraphForm::MergeNote(const BoundedSeries& store)
+{
+    return QString::fromStdString(tessera::Format(
+        "# Points merged: a series keeps at most %lld points; they were first merged at generation %lld, last at "
+        "generation %lld.\n"
+        "# Generations 0 to %lld keep, of every %lld generations (0 to %lld, %lld to %lld, ...), only the point of the "
+        "lowest and the point of the highest value of each series, so the curve's envelope is exact; the other rows "
+        "are left out. From generation %lld on every generation is kept.\n",
+        static_cast<long long>(store.Bound()), static_cast<long long>(store.FirstMergeAt()),
+        static_cast<long long>(store.LastMergeAt()), static_cast<long long>(store.MergedUntil()) - 1,
+        static_cast<long long>(store.SpanWidth()), static_cast<long long>(store.SpanWidth() - 1),
+        static_cast<long long>(store.SpanWidth()), static_cast<long long>(2 * store.SpanWidth() - 1),
+        static_cast<long long>(store.MergedUntil())));
+}
+
+void TLineGraphForm::SetPointBound(int64_t bound)
+{
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        stores_[slot] = BoundedSeries(bound);
+        if (auto* graph = qobject_cast<QCPGraph*>(series_[slot]))
+            graph->data()->clear();
+    }
 }
 
 QString TBarGraphForm::GraphText() const
@@ -826,10 +884,17 @@ void TBarGraphForm::ShowSetUp(const tessera::DaneRec&)
 void TWykresForm::SaveAs(SaveNamePrompt& prompt)
 {
     DialogService::SaveAnswer answer;
-    if (!prompt.Ask(QStringLiteral("Save Graph as ..."), QStringLiteral("Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt"),
+    if (!prompt.Ask(QStringLiteral("Save Graph as ..."),
+                    QStringLiteral("Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt|") + PictureTypesFilter(),
                     QStringLiteral("bmp"), SaveName(), answer))
         return;
     QWidget* parent = prompt.Parent();
+    if (const std::optional<PictureType> type = PictureTypeOfEntry(answer.filterIndex, 3)) {
+        if (ConfirmOverwrite(parent, answer.path, OverwriteQuestion(answer.path)))
+            SavePicture(parent, answer.path, *type, Chart->size(),
+                        [this](QCPPainter& painter, QSize size) { DrawChart(Chart, painter, size); }, windowTitle());
+        return;
+    }
     if (answer.filterIndex == 2) {
         const QString& target = answer.path;  // ends in .txt: the type settled it
         if (ConfirmOverwrite(parent, target, OverwriteQuestion(target)))

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 
+#include "views/BoundedSeries.h"
 #include "views/RunView.h"
 
 namespace tessera {
@@ -13,7 +14,6 @@ struct RunState;
 class QAction;
 class QCPAbstractPlottable;
 class QCPAxis;
-class QCPRange;
 class QCPBarsGroup;
 class QCPItemText;
 class QCPLayoutGrid;
@@ -131,6 +131,12 @@ public:
     // The gap of the best length to the run's optimum, as the note on the plot shows it; empty
     // when the optimum is not known.
     QString GapNote() const;
+    // The points each series keeps before older ones are merged; clears the series. The
+    // default suits any run; tests use small bounds.
+    void SetPointBound(int64_t bound);
+    const BoundedSeries& Store(int slot) const { return stores_[size_t(slot)]; }
+    // The text export's closing note on merged points.
+    static QString MergeNote(const BoundedSeries& store);
 
 protected:
     void UpdateData() override;
@@ -149,6 +155,7 @@ private:
         bool any = false;
     };
     std::array<Bounds, SlotCount> lineBounds_{};  // per line series, kept as points arrive
+    std::array<BoundedSeries, SlotCount> stores_;
     double lastKey_ = 0;
 };
 
@@ -162,7 +169,6 @@ public:
     // The bars are filled when the window paints, not when a run is set up.
     void ShowSetUp(const tessera::DaneRec& dane) override;
     QString GraphText() const override;
-    double StoredAxisMaximum() const { return storedAxisMax_; }
 
 protected:
     void UpdateData() override;
@@ -171,8 +177,9 @@ protected:
 
 private:
     void CreateSeries();
-    void ApplyBarAxisRule(double lmax);
+    void FitValueAxis(QCPAxis* axis, QCPRange& kept);
 
-    double storedAxisMax_ = 1000.0;
+    QCPRange leftRange_{0, 0};   // lengths and copies; empty until bars are shown
+    QCPRange rightRange_{0, 0};  // fitness
     int amountFactor_ = 0;  // N: the copy counts are drawn multiplied by it
 };

@@ -6,6 +6,7 @@ struct ViewOptions {
     bool TourShowGrid = false;
     bool TourShowCities = true;
     bool TourShowNumbers = false;
+    bool TourStretch = false;  // the plane takes the window's shape instead of staying square
     bool LogShowGenes = true;
     bool LogShowStatistics = true;
     bool LogShowSummary = true;

@@ -324,12 +324,14 @@ TEST_F(HelpTest, EveryLinkAndPictureOfEveryPageLeadsSomewhere)
             const QString anchor = target.section(QLatin1Char('#'), 1);
             const QString targetFile = file.isEmpty() ? page.key() : file;
             EXPECT_TRUE(pages.files.contains(targetFile)) << page.key().toStdString() << " -> " << target.toStdString();
-            if (!anchor.isEmpty() && pages.html.contains(targetFile))
+            if (!anchor.isEmpty() && pages.html.contains(targetFile)) {
                 EXPECT_TRUE(pages.html[targetFile].contains(QStringLiteral("id=\"%1\"").arg(anchor)))
                     << page.key().toStdString() << " -> " << target.toStdString();
-            if (m.captured(1) == QLatin1String("src"))
+            }
+            if (m.captured(1) == QLatin1String("src")) {
                 EXPECT_FALSE(engine.fileData(QUrl(QStringLiteral("qthelp://%1/doc/%2").arg(kHelpNamespace, file))).isEmpty())
                     << target.toStdString();
+            }
         }
     }
     EXPECT_GT(links, 50);

@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <algorithm>
 
 #include <QApplication>
@@ -620,9 +621,9 @@ TEST_F(MainWindowTest, SaveAsOffersTitleFilterAndNameOfEachWindowKind)
     };
     const Case cases[] = {
         {main->Controller().LogWindow(), "Save LogWindow  as *.txt", "Text (*.txt)|*.txt", "txt", "log1"},
-        {main->Controller().TourWindow(), "Save Tour as ...", "Bitmap (*.bmp)|*.bmp|City file (*.mst)|*.mst", "bmp", "tour1"},
-        {main->Controller().LineGraph(), "Save Graph as ...", "Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt", "bmp", "l_graph1"},
-        {main->Controller().BarGraph(), "Save Graph as ...", "Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt", "bmp", "b_graph1"},
+        {main->Controller().TourWindow(), "Save Tour as ...", "Bitmap (*.bmp)|*.bmp|City file (*.mst)|*.mst|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf|TSPLIB tour (*.tour)|*.tour", "bmp", "tour1"},
+        {main->Controller().LineGraph(), "Save Graph as ...", "Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf", "bmp", "l_graph1"},
+        {main->Controller().BarGraph(), "Save Graph as ...", "Bitmap (*.bmp)|*.bmp|Text (*.txt)|*.txt|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf", "bmp", "b_graph1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -774,9 +775,10 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
     // The Window menu lists the children; choosing one activates it.
     emit main->WindowMenu->aboutToShow();
     const QList<QAction*> items = main->WindowMenu->actions();
-    ASSERT_EQ(items.size(), 5 + 1 + 4 + 1 + 3);
-    EXPECT_TRUE(items[11]->text().endsWith(main->Controller().LogWindow()->windowTitle()));
-    items[11]->trigger();
+    // arrange (5), separator, show (4), test results, separator, the children (3)
+    ASSERT_EQ(items.size(), 5 + 1 + 4 + 1 + 1 + 3);
+    EXPECT_TRUE(items[12]->text().endsWith(main->Controller().LogWindow()->windowTitle()));
+    items[12]->trigger();
     EXPECT_EQ(main->MdiArea()->currentSubWindow(), main->Controller().LogWindow());
 
     main->WindowMinimizeItem->trigger();
@@ -785,7 +787,7 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
 
     // Choosing a minimized window from the menu brings it back.
     emit main->WindowMenu->aboutToShow();
-    main->WindowMenu->actions()[11]->trigger();
+    main->WindowMenu->actions()[12]->trigger();
     EXPECT_FALSE(main->Controller().LogWindow()->isMinimized());
     EXPECT_EQ(main->MdiArea()->currentSubWindow(), main->Controller().LogWindow());
 }
@@ -1083,7 +1085,22 @@ TEST_F(MainWindowTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_EQ(main->StatusText(1), "0");
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(main->findChild<TFormTest*>(), nullptr);
+
+    // The results stay in the Window menu until the next series.
+    TFormTest* kept = main->Controller().LastResults.get();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->isVisible());
+    emit main->WindowMenu->aboutToShow();
+    ASSERT_TRUE(main->WindowMenu->actions().contains(main->WindowResultsItem));
+    ASSERT_TRUE(main->WindowResultsItem->isEnabled());
+    main->WindowResultsItem->trigger();
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(kept->TrialCosts, (std::vector<int64_t>{2, 2, 2}));
+    kept->close();
+    QPointer<TFormTest> first = kept;
+    main->ToolButton4->trigger();
+    EXPECT_TRUE(first.isNull()) << "the next series replaces them";
+    EXPECT_NE(main->Controller().LastResults.get(), nullptr);
 }
 
 // A stopped series shows no results of its own accord; when trials had finished before the
@@ -1161,7 +1178,9 @@ TEST_F(MainWindowTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
         EXPECT_EQ(main->StatusText(0), "  Tests stopped");
         EXPECT_EQ(main->Controller().State(), State::ReadyTest);
         EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
-        EXPECT_EQ(main->findChild<TFormTest*>(), nullptr);
+        // Results shown are kept for the Window menu; results never shown are not offered.
+        emit main->WindowMenu->aboutToShow();
+        EXPECT_EQ(main->WindowResultsItem->isEnabled(), c.trialsShown > 0);
     }
 }
 

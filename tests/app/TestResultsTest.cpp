@@ -15,6 +15,7 @@
 #include "FullFileSystem.h"
 #include "services/NumberText.h"
 #include "app/UnitTest.h"
+#include "views/PictureFiles.h"
 #include "views/Chart3D.h"
 
 namespace {
@@ -309,7 +310,8 @@ TEST(TestResultsWindowTest, SavesTheResultsAsAReadablePicture)
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), window.size());
     }
-    EXPECT_EQ(dialogs.saveRequests.front().filter, "PNG picture (*.png)|*.png|Bitmap (*.bmp)|*.bmp");
+    EXPECT_EQ(dialogs.saveRequests.front().filter,
+              "PNG picture (*.png)|*.png|Bitmap (*.bmp)|*.bmp|SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf");
     EXPECT_TRUE(dialogs.messages.empty());
     window.close();
 }
@@ -342,3 +344,73 @@ TEST(TestResultsWindowTest, FailedSaveKeepsTheOldFileAndNamesIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The frame around a value label: the QFrame sibling whose rectangle holds the label's top.
+QRect FrameAround(const QLabel* label)
+{
+    for (const QFrame* frame : label->parentWidget()->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<const QLabel*>(frame) && frame->geometry().contains(label->geometry().topLeft()))
+            return frame->geometry();
+    return {};
+}
+
+}  // namespace
+
+// Large figures are shown whole, clear of their frame, maximized or not; the charts start at
+// trial 1 with no empty place before it.
+TEST(TestResultsWindowTest, FiguresAreWholeAndClearOfTheirFrames)
+{
+    struct Case {
+        double result;
+        int64_t cost;
+    };
+    const Case cases[] = {{1615356.0, 33330}, {99999999.5, 2000000000}, {10.0, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        TFormTest window(2);
+        window.RecordTrial(0, c.result, c.cost);
+        window.RecordTrial(1, c.result, c.cost);
+        window.showMaximized();
+        QCoreApplication::processEvents();
+        for (QLabel* label : {window.Label2, window.Label4, window.Label6, window.Label8, window.Label10}) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_LE(label->geometry().right(), label->parentWidget()->width() - 1);
+            const QRect frame = FrameAround(label);
+            if (label != window.Label2) {
+                ASSERT_TRUE(frame.isValid());
+                EXPECT_LE(label->geometry().right() + 3, frame.right()) << "a gap before the frame";
+            }
+        }
+        for (QCustomPlot* chart : {window.Chart1, window.Chart2}) {
+            EXPECT_DOUBLE_EQ(chart->xAxis->range().lower, 0.5);
+            EXPECT_DOUBLE_EQ(chart->xAxis->range().upper, 2.5);
+        }
+        window.close();
+    }
+}
+
+TEST(TestResultsWindowTest, SavesSvgAndPdfAtTheChosenSize)
+{
+    AnsweringDialogs dialogs;
+    QTemporaryDir folder;
+    TFormTest window(3);
+    FillThreeTrials(window);
+    SetPictureSizeAnswer([](QSize) { return std::optional<QSize>(QSize(900, 500)); });
+    dialogs.saveAnswer = {true, folder.filePath("r.svg"), 3};
+    window.ItemSavePicture->trigger();
+    dialogs.saveAnswer = {true, folder.filePath("r.pdf"), 4};
+    window.ItemSavePicture->trigger();
+    dialogs.saveAnswer = {true, folder.filePath("r.png"), 1};
+    window.ItemSavePicture->trigger();
+    SetPictureSizeAnswer([](QSize offered) { return std::optional<QSize>(offered); });
+    const QByteArray svg = Contents(folder.filePath("r.svg"));
+    EXPECT_TRUE(svg.contains("viewBox=\"0 0 900 500\""));
+    EXPECT_TRUE(svg.contains("Results i.e. best length")) << "the charts' titles are text";
+    EXPECT_TRUE(Contents(folder.filePath("r.pdf")).startsWith("%PDF-"));
+    EXPECT_EQ(QImage::fromData(Contents(folder.filePath("r.png"))).size(), QSize(900, 500));
+    EXPECT_TRUE(dialogs.messages.empty());
+    window.close();
+}

@@ -183,10 +183,12 @@ TEST(FormEntries, TheChosenSchemesSettingIsReadAndChecked)
         EXPECT_EQ(verdict.error, c.error);
         EXPECT_EQ(verdict.field, c.field);
         EXPECT_EQ(copy.selection, c.scheme);
-        if (c.error.isEmpty() && c.scheme == tessera::SelectionScheme::Tournament)
+        if (c.error.isEmpty() && c.scheme == tessera::SelectionScheme::Tournament) {
             EXPECT_EQ(copy.tournamentSize, 3);
-        if (c.error.isEmpty() && c.scheme == tessera::SelectionScheme::Ranking)
+        }
+        if (c.error.isEmpty() && c.scheme == tessera::SelectionScheme::Ranking) {
             EXPECT_EQ(copy.selectionPressure, 1.75);
+        }
     }
 }
 

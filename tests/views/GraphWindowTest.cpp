@@ -390,44 +390,75 @@ TEST_F(BarGraphTest, ShortestToursAreDrawnInBlue)
         EXPECT_FALSE(bars->PointColour(i).isValid()) << "no highlight without a best individual";
 }
 
-TEST_F(BarGraphTest, AxisTopMovesInStepsWhileOnlyLengthsAreShown)
+// The length axis fits the bars shown: they fill most of the plot's height wherever they lie.
+TEST_F(BarGraphTest, LengthAxisFitsTheBarsShown)
 {
     struct Case {
-        double lmax;
-        int growthSteps;
-        bool quartered;
+        double shortest, longest;
     };
-    const QList<Case> table{{3000, 12, false}, {1000, 0, false}, {100, 0, true}, {1001, 1, false}};
+    const QList<Case> table{{38000, 42000}, {100, 1000}, {21282, 21282}, {0.5, 3}};
     for (const Case& c : table) {
-        SCOPED_TRACE(c.lmax);
+        SCOPED_TRACE(c.longest);
         auto& p = fixed.pop();
         for (int i = 0; i < 10; ++i)
-            p.Length[size_t(i)] = c.lmax * (i + 1) / 10;
+            p.Length[size_t(i)] = c.shortest + (c.longest - c.shortest) * i / 9;
         TBarGraphForm w(fixed.run, slot);
         w.UpdateGraph();
-        double expected = 1000.0;
-        for (int k = 0; k < c.growthSteps; ++k)
-            expected *= 1.1;
-        if (c.quartered)
-            expected *= 0.25;
-        EXPECT_DOUBLE_EQ(w.StoredAxisMaximum(), expected);
-        EXPECT_DOUBLE_EQ(w.Chart->yAxis->range().upper, expected);
-        EXPECT_EQ(w.Chart->yAxis->range().lower, 0);
+        const QCPRange axis = w.Chart->yAxis->range();
+        EXPECT_LE(axis.lower, c.shortest);
+        EXPECT_GE(axis.upper, c.longest);
+        EXPECT_GE(axis.lower, 0);
+        if (c.longest > c.shortest)
+            EXPECT_GE((c.longest - c.shortest) / axis.size(), 0.9) << axis.lower << " " << axis.upper;
+        else
+            EXPECT_LE(axis.size(), 0.25 * c.longest);
     }
 }
 
-TEST_F(BarGraphTest, FitnessBesideLengthScalesTheAxisAutomatically)
+// From one generation to the next the axis stays while the bars fit in it and fill half of it;
+// bars that leave it or shrink into a corner of it get a fitted one.
+TEST_F(BarGraphTest, LengthAxisStaysUntilTheBarsLeaveOrShrinkInIt)
+{
+    auto& p = fixed.pop();
+    auto setLengths = [&](double lo, double hi) {
+        for (int i = 0; i < 10; ++i)
+            p.Length[size_t(i)] = lo + (hi - lo) * i / 9;
+    };
+    setLengths(40000, 44000);
+    TBarGraphForm w(fixed.run, slot);
+    w.UpdateGraph();
+    const QCPRange first = w.Chart->yAxis->range();
+    setLengths(40100, 43500);
+    w.UpdateGraph();
+    EXPECT_EQ(w.Chart->yAxis->range(), first);
+    setLengths(39000, 43000);
+    w.UpdateGraph();
+    EXPECT_LE(w.Chart->yAxis->range().lower, 39000);
+    setLengths(39000, 39500);
+    w.UpdateGraph();
+    EXPECT_GE(500 / w.Chart->yAxis->range().size(), 0.9);
+}
+
+// Fitness is drawn against the right-hand axis, fitted to it, while the lengths keep theirs.
+TEST_F(BarGraphTest, FitnessHasItsOwnAxis)
 {
     auto& p = fixed.pop();
     for (int i = 0; i < 10; ++i)
-        p.Length[size_t(i)] = 3000.0 * (i + 1) / 10;
+        p.Length[size_t(i)] = 3000.0 + 100 * i;
     TBarGraphForm w(fixed.run, slot);
+    EXPECT_FALSE(w.Chart->yAxis2->tickLabels());
     w.GraphItem(2)->trigger();
     w.UpdateGraph();
-    double highest = 0;
-    for (int i = 0; i < 10; ++i)
-        highest = std::max({highest, p.Length[size_t(i)], p.Fitness[size_t(i)]});
-    EXPECT_DOUBLE_EQ(w.Chart->yAxis->range().upper, highest);
+    EXPECT_EQ(w.Series(2)->valueAxis(), w.Chart->yAxis2);
+    EXPECT_TRUE(w.Chart->yAxis2->tickLabels());
+    const auto [lowFit, highFit] = std::minmax_element(p.Fitness.begin(), p.Fitness.end());
+    EXPECT_LE(w.Chart->yAxis2->range().lower, *lowFit);
+    EXPECT_GE(w.Chart->yAxis2->range().upper, *highFit);
+    EXPECT_LE(w.Chart->yAxis2->range().upper, 2 * *highFit);
+    EXPECT_LE(w.Chart->yAxis->range().lower, 3000);
+    EXPECT_GE(w.Chart->yAxis->range().lower, 2000) << "the lengths' axis ignores the fitness";
+    w.GraphItem(2)->trigger();
+    EXPECT_FALSE(w.Chart->yAxis2->tickLabels());
 }
 
 TEST_F(BarGraphTest, MinimizedWindowEmptiesTheBarsAndKeepsTheAxisTopPositive)
@@ -437,12 +468,13 @@ TEST_F(BarGraphTest, MinimizedWindowEmptiesTheBarsAndKeepsTheAxisTopPositive)
     area.show();
     auto* w = new TBarGraphForm(fixed.run, slot, &area);
     w->UpdateGraph();
-    const double before = w->StoredAxisMaximum();
+    const QCPRange before = w->Chart->yAxis->range();
     w->showMinimized();
     for (int k = 0; k < 2000; ++k)
         w->UpdateGraph();
     EXPECT_EQ(PointCount(*w, 1), 0);
-    EXPECT_DOUBLE_EQ(w->StoredAxisMaximum(), before);
+    EXPECT_EQ(w->Chart->yAxis->range(), before);
+    EXPECT_GT(before.upper, 0);
     // Export of the empty bars: the rows stay, their places empty.
     const QStringList lines = Lines(w->GraphText());
     ASSERT_EQ(lines.size(), 11);

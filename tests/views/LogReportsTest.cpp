@@ -303,3 +303,33 @@ TEST(VectorLine, PrefixBlankAndValues)
     EXPECT_EQ(VectorLine("ab", values, 3), "ab 4 -1 12 ");
     EXPECT_EQ(VectorLine("ab", nullptr, 3), "brak wektora");
 }
+
+// A city number of four or more digits is still parted from the next one by a blank; below
+// 1,000 each number keeps its four columns. The saved report then splits into one field a city.
+class PopulationReportSpacing : public ::testing::TestWithParam<int> {};
+
+TEST_P(PopulationReportSpacing, EveryCityNumberStandsApart)
+{
+    const int cities = GetParam();
+    std::vector<int16_t> tour(static_cast<size_t>(cities));
+    for (int i = 0; i < cities; ++i)
+        tour[size_t(i)] = int16_t(cities - i);  // the large numbers first
+    FixedRun fixed(fixture::FixedCities(cities), {tour});
+    const QStringList lines = PopulationReport(&fixed.pop(), {true, false, false});
+    ASSERT_EQ(lines.size(), 2);
+    ASSERT_TRUE(lines[1].startsWith(QStringLiteral("0  : ")));
+    const QString genes = lines[1].mid(5);
+    const QStringList fields = genes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_EQ(fields.size(), cities);
+    qsizetype at = 0;
+    for (int i = 0; i < cities; ++i) {
+        const int city = tour[size_t(i)];
+        ASSERT_EQ(fields[i].toInt(), city);
+        const qsizetype width = city < 1000 ? 4 : QString::number(city).size() + 1;
+        ASSERT_EQ(genes.mid(at, width), QString::number(city).leftJustified(int(width))) << "city " << city;
+        at += width;
+    }
+    EXPECT_EQ(at, genes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cities, PopulationReportSpacing, ::testing::Values(12, 999, 1000, 2000));

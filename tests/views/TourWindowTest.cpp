@@ -22,7 +22,7 @@ const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kGrid = qRgb(225, 225, 225);
 const QRgb kGridMajor = qRgb(200, 200, 200);
 
-// A tour window on a plane of 500 x 250 pixels (scales 0.5 and 0.25) over a run of four cities.
+// A tour window on a plane of 500 x 250 pixels over a run of four cities.
 class TourWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,19 +65,72 @@ protected:
     TTrasaForm* window = nullptr;
 };
 
-TEST_F(TourWindowTest, MapsCoordinatesByScaleAndTruncation)
+// The plane keeps its proportions, centred, a city's radius (3 pixels) in from the sides; with
+// "Stretch to window" it takes the window's shape, still inside the margin.
+TEST_F(TourWindowTest, MapsCoordinatesOntoASquarePlaneOrAStretchedOne)
 {
-    EXPECT_DOUBLE_EQ(window->HorizontalScale(), 0.5);
-    EXPECT_DOUBLE_EQ(window->VerticalScale(), 0.25);
     struct Case {
-        int x, y;
-        QPoint pixel;
+        bool stretch;
+        QSize plane;
+        double scaleX, scaleY;
+        QPoint origin, farCorner;  // where (0, 0) and (999, 999) land
     };
     const Case cases[] = {
-        {0, 0, {0, 0}}, {3, 7, {1, 1}}, {333, 555, {166, 138}}, {999, 999, {499, 249}}, {500, 500, {250, 125}},
+        {false, {500, 250}, 0.244, 0.244, {128, 3}, {371, 246}},
+        {false, {250, 500}, 0.244, 0.244, {3, 128}, {246, 371}},
+        {false, {406, 406}, 0.4, 0.4, {3, 3}, {402, 402}},
+        {true, {500, 250}, 0.494, 0.244, {3, 3}, {496, 246}},
+        {true, {250, 500}, 0.244, 0.494, {3, 3}, {246, 496}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(window->CityPoint(c.x, c.y), c.pixel) << c.x << "," << c.y;
+    const QSize frame = window->size() - window->PlaneSize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stretch << " " << c.plane.width() << "x" << c.plane.height());
+        if (options.TourStretch != c.stretch)
+            window->PopMenuClick(window->PopItemStretch);
+        EXPECT_EQ(window->PopItemStretch->isChecked(), c.stretch);
+        window->resize(c.plane + frame);
+        ASSERT_EQ(window->PlaneSize(), c.plane);
+        EXPECT_NEAR(window->HorizontalScale(), c.scaleX, 1e-12);
+        EXPECT_NEAR(window->VerticalScale(), c.scaleY, 1e-12);
+        EXPECT_EQ(window->CityPoint(0, 0), c.origin);
+        EXPECT_EQ(window->CityPoint(999, 999), c.farCorner);
+    }
+}
+
+// A city in a corner of the plane is drawn whole: its mark is inside the picture.
+TEST_F(TourWindowTest, CitiesOnTheBorderAreNotCut)
+{
+    run.Miasta = {{0, 0}, {999, 0}, {999, 999}, {0, 999}};
+    for (bool stretch : {false, true}) {
+        if (options.TourStretch != stretch)
+            window->PopMenuClick(window->PopItemStretch);
+        const QSize frame = window->size() - window->PlaneSize();
+        window->resize(QSize(300, 200) + frame);
+        const QImage picture = Frame();
+        for (const tessera::City& c : run.Miasta) {
+            const QPoint at = window->CityPoint(c.x, c.y);
+            for (QPoint edge : {at + QPoint(-2, 0), at + QPoint(2, 0), at + QPoint(0, -2), at + QPoint(0, 2)}) {
+                ASSERT_TRUE(picture.rect().contains(edge)) << stretch << " " << c.x << "," << c.y;
+                EXPECT_NE(picture.pixel(edge), kWhite) << stretch << " " << c.x << "," << c.y;
+            }
+        }
+    }
+}
+
+// On a screen of 1.75 device pixels a pixel the picture has one pixel for each of the screen's,
+// and the marks and margin grow with it.
+TEST_F(TourWindowTest, DrawsAtTheDevicePixelRatio)
+{
+    run.Miasta = {{0, 0}, {999, 999}};
+    window->SetPixelRatio(1.75);
+    const QImage picture = Frame();
+    EXPECT_EQ(picture.size(), QSize(875, 438));
+    EXPECT_NEAR(window->VerticalScale(), (438 - 2 * 3 * 1.75) / 1000, 1e-12);
+    EXPECT_EQ(window->CityPoint(0, 0).y(), 5);
+    EXPECT_EQ(picture.pixel(window->CityPoint(0, 0) + QPoint(0, -2)), kRed) << "the mark drawn at its larger size";
+    EXPECT_EQ(picture.pixel(window->CityPoint(0, 0) + QPoint(0, 8)), kWhite);
+    window->SetPixelRatio(0);
+    EXPECT_EQ(Frame().size(), QSize(500, 250));
 }
 
 TEST_F(TourWindowTest, DrawsCityMarksAtTheirPixelsAndTheTourBetweenThem)
@@ -86,13 +139,15 @@ TEST_F(TourWindowTest, DrawsCityMarksAtTheirPixelsAndTheTourBetweenThem)
     window->UpdateTour();
     const QImage frame = Frame();
     ASSERT_EQ(frame.size(), QSize(500, 250));
-    // Marks at (50, 25), (450, 25), (450, 225), (50, 225).
-    for (QPoint p : {QPoint(50, 25), QPoint(450, 25), QPoint(450, 225), QPoint(50, 225)})
+    const QPoint a = window->CityPoint(100, 100), b = window->CityPoint(900, 100), c = window->CityPoint(900, 900),
+                 d = window->CityPoint(100, 900);
+    for (QPoint p : {a, b, c, d})
         EXPECT_EQ(frame.pixel(p), kRed) << p.x() << "," << p.y();
     // The closed tour: top, right, bottom and left edges of the square.
-    for (QPoint p : {QPoint(250, 25), QPoint(450, 125), QPoint(250, 225), QPoint(50, 125)})
+    for (QPoint p : {(a + b) / 2, (b + c) / 2, (c + d) / 2, (d + a) / 2})
         EXPECT_EQ(frame.pixel(p), kBlue) << p.x() << "," << p.y();
-    EXPECT_EQ(frame.pixel(250, 125), kWhite);
+    EXPECT_EQ(frame.pixel((a + c) / 2), kWhite);
+    EXPECT_EQ(frame.pixel(a.x() / 2, 125), kWhite) << "nothing beside the square plane";
 }
 
 TEST_F(TourWindowTest, GridLinesEveryHundredUnitsDarkerAtMultiplesOfFiveHundred)
@@ -100,21 +155,24 @@ TEST_F(TourWindowTest, GridLinesEveryHundredUnitsDarkerAtMultiplesOfFiveHundred)
     options.TourShowGrid = true;
     options.TourShowCities = false;
     const QImage frame = Frame();
-    EXPECT_EQ(frame.pixel(0, 60), kGridMajor);
-    EXPECT_EQ(frame.pixel(250, 60), kGridMajor);
-    EXPECT_EQ(frame.pixel(50, 60), kGrid);
-    EXPECT_EQ(frame.pixel(450, 60), kGrid);
-    EXPECT_EQ(frame.pixel(60, 125), kGridMajor);
-    EXPECT_EQ(frame.pixel(60, 25), kGrid);
-    EXPECT_EQ(frame.pixel(499, 60), kWhite);  // no line at 1000
-    EXPECT_EQ(frame.pixel(60, 60), kWhite);
+    const int y = window->CityPoint(0, 240).y();
+    const int x = window->CityPoint(240, 0).x();
+    EXPECT_EQ(frame.pixel(window->CityPoint(0, 0).x(), y), kGridMajor);
+    EXPECT_EQ(frame.pixel(window->CityPoint(500, 0).x(), y), kGridMajor);
+    EXPECT_EQ(frame.pixel(window->CityPoint(100, 0).x(), y), kGrid);
+    EXPECT_EQ(frame.pixel(window->CityPoint(900, 0).x(), y), kGrid);
+    EXPECT_EQ(frame.pixel(x, window->CityPoint(0, 500).y()), kGridMajor);
+    EXPECT_EQ(frame.pixel(x, window->CityPoint(0, 100).y()), kGrid);
+    EXPECT_EQ(frame.pixel(window->CityPoint(999, 0).x(), y), kWhite);  // no line at 1000
+    EXPECT_EQ(frame.pixel(x, y), kWhite);
+    EXPECT_EQ(frame.pixel(window->CityPoint(0, 0).x() - 5, y), kWhite) << "no grid beside the plane";
 }
 
 TEST_F(TourWindowTest, WithoutPopulationDrawsCitiesButNoTourAndLeavesImprovementEmpty)
 {
     const QImage frame = Frame();
-    EXPECT_EQ(frame.pixel(50, 25), kRed);
-    EXPECT_EQ(frame.pixel(250, 25), kWhite);
+    EXPECT_EQ(frame.pixel(window->CityPoint(100, 100)), kRed);
+    EXPECT_EQ(frame.pixel(window->CityPoint(500, 100)), kWhite);
     EXPECT_EQ(window->PanelText(0), QStringLiteral("Cities: 4"));
     EXPECT_EQ(window->PanelText(1), QString());
     EXPECT_EQ(window->PanelText(2), QStringLiteral("length: 0.000"));
@@ -182,7 +240,7 @@ TEST_F(TourWindowTest, ImprovementsWithinAFrameArePaintedOnceWithTheNewestTour)
     EXPECT_EQ(window->FramesPainted(), before + 2);
     EXPECT_EQ(window->ShownLength(), 100.0);
     EXPECT_EQ(window->PanelText(2), QStringLiteral("length: 100.000"));
-    EXPECT_EQ(window->LastFrame().pixel(250, 125), kBlue);
+    EXPECT_EQ(window->LastFrame().pixel(window->CityPoint(500, 500)), kBlue);
 }
 
 TEST_F(TourWindowTest, NegativeBestLeavesTheBufferAtOnesAndDrawsNoTour)
@@ -192,8 +250,8 @@ TEST_F(TourWindowTest, NegativeBestLeavesTheBufferAtOnesAndDrawsNoTour)
     window->UpdateTour();
     EXPECT_EQ(window->TourBuffer(), (std::vector<int16_t>{1, 1, 1, 1}));
     const QImage frame = Frame();
-    EXPECT_EQ(frame.pixel(250, 25), kWhite);
-    EXPECT_EQ(frame.pixel(50, 25), kRed);
+    EXPECT_EQ(frame.pixel(window->CityPoint(500, 100)), kWhite);
+    EXPECT_EQ(frame.pixel(window->CityPoint(100, 100)), kRed);
 }
 
 TEST_F(TourWindowTest, CodedToursAreDrawnAsTheirDecodedPaths)
@@ -225,7 +283,7 @@ TEST_F(TourWindowTest, PopupItemsToggleTheSharedOptionsAndRepaintAtOnce)
     EXPECT_FALSE(options.TourShowCities);
     EXPECT_FALSE(window->PopItemMiasta->isChecked());
     EXPECT_EQ(window->FramesPainted(), before + 1);
-    EXPECT_EQ(window->LastFrame().pixel(50, 25), kWhite);
+    EXPECT_EQ(window->LastFrame().pixel(window->CityPoint(100, 100)), kWhite);
 
     window->PopMenuClick(window->PopItemNumery);
     EXPECT_TRUE(options.TourShowNumbers);
@@ -242,8 +300,9 @@ TEST_F(TourWindowTest, NumbersStartAtTheCityPoint)
     run.Miasta = {{0, 0}, {900, 100}, {900, 900}, {100, 900}};
     const QImage frame = Frame();
     bool redNearOrigin = false;
-    for (int y = 0; y < 12 && !redNearOrigin; ++y)
-        for (int x = 0; x < 10 && !redNearOrigin; ++x)
+    const QPoint origin = window->CityPoint(0, 0);
+    for (int y = origin.y(); y < origin.y() + 12 && !redNearOrigin; ++y)
+        for (int x = origin.x(); x < origin.x() + 10 && !redNearOrigin; ++x)
             redNearOrigin = qRed(frame.pixel(x, y)) == 255 && qGreen(frame.pixel(x, y)) < 200;
     EXPECT_TRUE(redNearOrigin);
 }
@@ -252,9 +311,9 @@ TEST_F(TourWindowTest, ResizeRescalesThePlane)
 {
     const QSize frame = window->size() - window->PlaneSize();
     window->resize(QSize(400, 300) + frame);
-    EXPECT_DOUBLE_EQ(window->HorizontalScale(), 0.4);
-    EXPECT_DOUBLE_EQ(window->VerticalScale(), 0.3);
-    EXPECT_EQ(window->CityPoint(1000, 1000), QPoint(400, 300));
+    EXPECT_DOUBLE_EQ(window->HorizontalScale(), 0.294);
+    EXPECT_DOUBLE_EQ(window->VerticalScale(), 0.294);
+    EXPECT_EQ(window->CityPoint(1000, 1000), QPoint(347, 297));
 }
 
 TEST_F(TourWindowTest, ClientImageHoldsThePlaneAndTheStatusBar)
@@ -262,7 +321,7 @@ TEST_F(TourWindowTest, ClientImageHoldsThePlaneAndTheStatusBar)
     const QImage image = window->ClientImage();
     EXPECT_EQ(image.width(), 500);
     EXPECT_EQ(image.height(), 250 + 18);
-    EXPECT_EQ(image.pixel(50, 25), kRed);
+    EXPECT_EQ(image.pixel(window->CityPoint(100, 100)), kRed);
 }
 
 TEST_F(TourWindowTest, ClosingClearsTheFlagAndKeepsTheRectangle)

@@ -1,0 +1,177 @@
+#include "views/PictureFiles.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSpinBox>
+#include <QSvgGenerator>
+#include <qcustomplot.h>
+
+#include "services/SafeSave.h"
+
+namespace {
+
+std::function<std::optional<QSize>(QSize)>& SizeAnswer()
+{
+    static std::function<std::optional<QSize>(QSize)> answer;
+    return answer;
+}
+
+QSpinBox* SideBox(QWidget* parent, int value)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(16, MaximumPictureSide);
+    box->setValue(std::clamp(value, 16, MaximumPictureSide));
+    box->setSuffix(QStringLiteral(" px"));
+    return box;
+}
+
+QByteArray RasterBytes(const char* format, QSize size, const PictureDrawing& draw)
+{
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    {
+        QCPPainter painter(&image);
+        draw(painter, size);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
+}
+
+QByteArray SvgBytes(QSize size, const PictureDrawing& draw, const QString& title)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(title);
+    QCPPainter painter;
+    if (!painter.begin(&svg))
+        return {};
+    draw(painter, size);
+    painter.end();
+    return bytes;
+}
+
+// One page the picture's size, a point a pixel, without margins.
+QByteArray PdfBytes(QSize size, const PictureDrawing& draw, const QString& title)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setTitle(title);
+    pdf.setCreator(QStringLiteral("Tessera"));
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QCPPainter painter;
+    if (!painter.begin(&pdf))
+        return {};
+    draw(painter, size);
+    painter.end();
+    return bytes;
+}
+
+}  // namespace
+
+QString PictureTypesFilter()
+{
+    return QStringLiteral("PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf");
+}
+
+std::optional<PictureType> PictureTypeOfEntry(int filterIndex, int first)
+{
+    switch (filterIndex - first) {
+    case 0:
+        return PictureType::Png;
+    case 1:
+        return PictureType::Svg;
+    case 2:
+        return PictureType::Pdf;
+    default:
+        return std::nullopt;
+    }
+}
+
+QByteArray PictureBytes(PictureType type, QSize size, const PictureDrawing& draw, const QString& title)
+{
+    if (size.width() < 1 || size.height() < 1 || size.width() > MaximumPictureSide || size.height() > MaximumPictureSide)
+        return {};
+    switch (type) {
+    case PictureType::Bmp:
+        return RasterBytes("BMP", size, draw);
+    case PictureType::Png:
+        return RasterBytes("PNG", size, draw);
+    case PictureType::Svg:
+        return SvgBytes(size, draw, title);
+    case PictureType::Pdf:
+        return PdfBytes(size, draw, title);
+    }
+    return {};
+}
+
+void SetPictureSizeAnswer(std::function<std::optional<QSize>(QSize)> answer) { SizeAnswer() = std::move(answer); }
+
+std::optional<QSize> AskPictureSize(QWidget* parent, QSize suggested)
+{
+    if (SizeAnswer())
+        return SizeAnswer()(suggested);
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Picture size"));
+    auto* form = new QFormLayout(&dialog);
+    QSpinBox* width = SideBox(&dialog, suggested.width());
+    QSpinBox* height = SideBox(&dialog, suggested.height());
+    width->setObjectName(QStringLiteral("pictureWidth"));
+    height->setObjectName(QStringLiteral("pictureHeight"));
+    form->addRow(QStringLiteral("Width:"), width);
+    form->addRow(QStringLiteral("Height:"), height);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QSize(width->value(), height->value());
+}
+
+bool SavePicture(QWidget* parent, const QString& path, PictureType type, QSize suggested, const PictureDrawing& draw,
+                 const QString& title)
+{
+    const std::optional<QSize> size = AskPictureSize(parent, suggested);
+    if (!size)
+        return false;
+    const QByteArray bytes = PictureBytes(type, *size, draw, title);
+    if (bytes.isEmpty()) {
+        // SaveBytes names the file in its message; an empty picture is never written.
+        SaveImage(parent, path, QImage(), "PNG");
+        return false;
+    }
+    return SaveBytes(parent, path, bytes);
+}
+
+void DrawChart(QCustomPlot* chart, QCPPainter& painter, QSize size)
+{
+    const QBrush background = chart->background();
+    chart->setBackground(Qt::white);
+    // The ticks depend on the laid-out size: lay the chart out at this size once before drawing.
+    chart->toPixmap(size.width(), size.height());
+    const bool vector = painter.device() && painter.device()->devType() != QInternal::Image;
+    painter.setMode(QCPPainter::pmVectorized, vector);
+    painter.save();
+    chart->toPainter(&painter, size.width(), size.height());
+    painter.restore();
+    chart->setBackground(background);
+}

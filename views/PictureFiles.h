@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QCustomPlot;
+class QCPPainter;
+class QWidget;
+
+// The picture files the windows save besides their bitmaps: PNG, SVG and PDF at a size the
+// user chooses. A window hands over a drawing function; the file is written through SaveBytes,
+// so a failed save leaves an existing file as it was and names the file.
+enum class PictureType { Bmp, Png, Svg, Pdf };
+
+// Draws a window's picture onto a painter at a size in pixels (points for PDF). The painter is
+// QCustomPlot's, so charts draw with their own renderer on any of the devices.
+using PictureDrawing = std::function<void(QCPPainter& painter, QSize size)>;
+
+// The filter entries of the three picture types, "label|mask|label|mask|label|mask", to append
+// to a window's own entries.
+QString PictureTypesFilter();
+// The type of a saved name's filter entry: `first` is the 1-based entry of PNG in the filter.
+std::optional<PictureType> PictureTypeOfEntry(int filterIndex, int first);
+
+// The encoded picture; empty when it could not be made.
+QByteArray PictureBytes(PictureType type, QSize size, const PictureDrawing& draw, const QString& title);
+
+// Asks the size of the picture, offering `suggested`; nothing when the user cancelled.
+std::optional<QSize> AskPictureSize(QWidget* parent, QSize suggested);
+// Tests answer the question instead of a person; an empty function restores the dialog.
+void SetPictureSizeAnswer(std::function<std::optional<QSize>(QSize suggested)> answer);
+// The largest side a picture may have, in pixels.
+constexpr int MaximumPictureSide = 20000;
+
+// Asks the size, draws and writes the file; false when cancelled or not written.
+bool SavePicture(QWidget* parent, const QString& path, PictureType type, QSize suggested, const PictureDrawing& draw,
+                 const QString& title);
+
+// A chart drawn by QCustomPlot's own renderer at the given size, on a white background.
+void DrawChart(QCustomPlot* chart, QCPPainter& painter, QSize size);
