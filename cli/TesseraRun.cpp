@@ -348,8 +348,17 @@ std::vector<std::string> ExperimentLines(const Options& o, const tessera::cli::E
         lines.push_back("file: " + d.Plikmiast);
     if (o.instance)
         lines.push_back(Format("metric: %s", tessera::MetricName(o.instance->metric)));
-    lines.push_back(d.Warwstrzymania == tessera::StopCondition::Generations ? Format("stop: after %d generations", d.Ilepokolen)
-                                          : Format("stop: after %d generations without improvement", d.Ilepokolenbezpopr));
+    switch (d.Warwstrzymania) {
+    case tessera::StopCondition::Generations:
+        lines.push_back(Format("stop: after %d generations", d.Ilepokolen));
+        break;
+    case tessera::StopCondition::Converged:
+        lines.push_back("stop: once the population has converged");
+        break;
+    default:
+        lines.push_back(Format("stop: after %d generations without improvement", d.Ilepokolenbezpopr));
+        break;
+    }
     if (e.timeLimit > 0.0)
         lines.push_back(Format("time limit: %.15g s", e.timeLimit));
     if (e.evaluations > 0)

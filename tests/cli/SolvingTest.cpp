@@ -29,6 +29,7 @@ TEST_F(TesseraRun, EaxReachesTheOptimumOfSmallInstancesAndStopsThere)
         const Outcome run = Run(std::string("--file ") + Sample(c.file) + " --algorithm eax -N 30 --seed 3 -j 1 "
                                 "--stop-at-optimum --evaluations 2000000 --quiet --csv " + Path("eax.csv"));
         ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("stop: once the population has converged"), std::string::npos) << run.output;
         const auto rows = ReadCsv(Path("eax.csv"));
         ASSERT_GE(rows.size(), 2u);
         EXPECT_EQ(rows[1][2], c.optimum) << c.file;
