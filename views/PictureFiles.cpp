@@ -47,6 +47,16 @@ QByteArray RasterBytes(const char* format, QSize size, const PictureDrawing& dra
     return image.save(&buffer, format) ? bytes : QByteArray();
 }
 
+// Draws the picture on a vector device; false when the device cannot be painted on.
+bool DrawOn(QPaintDevice& device, QSize size, const PictureDrawing& draw)
+{
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    draw(painter, size);
+    return painter.end();
+}
+
 QByteArray SvgBytes(QSize size, const PictureDrawing& draw, const QString& title)
 {
     QByteArray bytes;
@@ -57,12 +67,7 @@ QByteArray SvgBytes(QSize size, const PictureDrawing& draw, const QString& title
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(title);
-    QCPPainter painter;
-    if (!painter.begin(&svg))
-        return {};
-    draw(painter, size);
-    painter.end();
-    return bytes;
+    return DrawOn(svg, size, draw) ? bytes : QByteArray();
 }
 
 // One page the picture's size, a point a pixel, without margins.
@@ -77,12 +82,7 @@ QByteArray PdfBytes(QSize size, const PictureDrawing& draw, const QString& title
     pdf.setResolution(72);
     pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QCPPainter painter;
-    if (!painter.begin(&pdf))
-        return {};
-    draw(painter, size);
-    painter.end();
-    return bytes;
+    return DrawOn(pdf, size, draw) ? bytes : QByteArray();
 }
 
 }  // namespace

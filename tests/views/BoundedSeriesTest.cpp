@@ -135,12 +135,7 @@ TEST(LineGraphStore, ExportOfAMergedRunSaysWhatWasMerged)
     w->SetPointBound(64);
     host.graph = w;
     w->UpdateGraph();
-    fixed.run.host = &host;
-    fixed.run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
-    fixed.run.Dane.Ilepokolen = 3000;
-    tessera::SeedRandom(77);
-    fixed.pop().Run(0);
-    fixed.run.host = &fixed.host;
+    fixed.RunWatched(host, 3000, 77);
 
     const BoundedSeries& store = w->Store(4);
     ASSERT_TRUE(store.Merged());

@@ -34,6 +34,18 @@ public:
 
     tessera::PopulacjaRec& pop() { return *run.Populacja; }
 
+    // Runs `generations` generations from `seed`, each reported to `watching`; the run's own
+    // host is back afterwards.
+    void RunWatched(tessera::UiHost& watching, int32_t generations, uint32_t seed)
+    {
+        run.host = &watching;
+        run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
+        run.Dane.Ilepokolen = generations;
+        tessera::SeedRandom(seed);
+        pop().Run(0);
+        run.host = &host;
+    }
+
     tessera::NullHost host;
     tessera::RunState run{host};
 };

@@ -321,12 +321,7 @@ TEST_F(LineGraphTest, ExportOfALongRunHasOneRowPerGeneration)
     QTest::qWait(20);
     const auto& p = fixed.pop();
     host.rows << QStringLiteral("0 ") + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
-    fixed.run.host = &host;
-    fixed.run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
-    fixed.run.Dane.Ilepokolen = 2000;
-    tessera::SeedRandom(2000);
-    fixed.pop().Run(0);
-    fixed.run.host = &fixed.host;
+    fixed.RunWatched(host, 2000, 2000);
     ASSERT_EQ(fixed.pop().Pokolenie, 2000);
     const QStringList lines = Lines(w->GraphText());
     ASSERT_EQ(lines.size(), 2002);

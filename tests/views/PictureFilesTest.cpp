@@ -122,6 +122,21 @@ struct WindowFixture : ::testing::Test {
     ViewOptions options;
     AnsweringDialogs dialogs;
     QTemporaryDir folder;
+
+    // Saves the window through entries 3 to 5 of its Save As (PNG, SVG, PDF) as NAME.png ...,
+    // the size box answered with `size`, and checks each file's type and size.
+    void SaveEachPictureType(TRunView& window, const QString& name, QSize size)
+    {
+        SaveNamePrompt prompt(nullptr);
+        for (int entry = 3; entry <= 5; ++entry) {
+            const TypeCase& type = Types[entry - 2];
+            const QString path = folder.filePath(name + QLatin1Char('.') + QLatin1String(type.extension));
+            dialogs.saveAnswer = {true, path, entry};
+            window.SaveAs(prompt);
+            SCOPED_TRACE(type.extension);
+            ExpectPicture(Contents(path), type.type, size);
+        }
+    }
 };
 
 // Entries 3 to 5 of Save As: PNG, SVG and PDF of the chart at the size chosen, drawn by the
@@ -131,17 +146,9 @@ TEST_F(WindowFixture, GraphSavesPngSvgAndPdfAtTheChosenSize)
     QMdiArea area;
     auto* graph = new TLineGraphForm(fixed.run, slot, &area);
     graph->UpdateGraph();
-    SaveNamePrompt prompt(nullptr);
     SizeAnswer size(QSize(640, 480));
-    for (int entry = 3; entry <= 5; ++entry) {
-        const TypeCase& type = Types[entry - 2];
-        const QString path = folder.filePath(QStringLiteral("chart.") + QLatin1String(type.extension));
-        dialogs.saveAnswer = {true, path, entry};
-        graph->SaveAs(prompt);
-        SCOPED_TRACE(type.extension);
-        EXPECT_EQ(size.offered, graph->Chart->size());
-        ExpectPicture(Contents(path), type.type, QSize(640, 480));
-    }
+    SaveEachPictureType(*graph, QStringLiteral("chart"), QSize(640, 480));
+    EXPECT_EQ(size.offered, graph->Chart->size());
     EXPECT_TRUE(Contents(folder.filePath("chart.svg")).contains("Best length"));
     EXPECT_TRUE(dialogs.saveRequests.back().filter.endsWith(PictureTypesFilter()));
     EXPECT_TRUE(dialogs.messages.empty());
@@ -154,16 +161,8 @@ TEST_F(WindowFixture, TourWindowSavesPicturesAtTheChosenSize)
     auto* tour = new TTrasaForm(fixed.run, options, slot);
     area.addSubWindow(tour);
     tour->UpdateTour();
-    SaveNamePrompt prompt(nullptr);
     SizeAnswer size(QSize(400, 300));
-    for (int entry = 3; entry <= 5; ++entry) {
-        const TypeCase& type = Types[entry - 2];
-        const QString path = folder.filePath(QStringLiteral("tour.") + QLatin1String(type.extension));
-        dialogs.saveAnswer = {true, path, entry};
-        tour->SaveAs(prompt);
-        SCOPED_TRACE(type.extension);
-        ExpectPicture(Contents(path), type.type, QSize(400, 300));
-    }
+    SaveEachPictureType(*tour, QStringLiteral("tour"), QSize(400, 300));
     // The plane at 400 x 300: square, centred, a city's mark where the window would put it.
     const QImage png = QImage::fromData(Contents(folder.filePath("tour.png")));
     const double scale = (300 - 6) / 1000.0;
