@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/Dane.h"
 #include "problem/Metric.h"
@@ -104,7 +104,6 @@ public:
     // before every tour was made.
     bool InitRandomTours();
     bool InitClosestNeighbour();
-    double TourLength(int32_t i) const;
     float Dist(int32_t a, int32_t b) const;
 
     // Evaluation, fitness, scaling and selection.
@@ -124,7 +123,6 @@ public:
 
     // Codes.
     void EncodeAll();
-    void DecodeAll();
     void CrossoverClassic();
     void MutateClassic();
 
@@ -153,6 +151,10 @@ public:
     bool Converged() const;
 
 private:
+    // Tests read what a run keeps private (a row measured as the engine measures it, the rows
+    // decoded) through this probe, defined beside them.
+    friend struct EngineProbe;
+
     // The generation models the driver runs, one chosen by the record.
     void ClassicGeneration(const DaneRec& dane);
     void EaxGeneration();

@@ -96,7 +96,6 @@ RandomSource& ProgramRandom()
 int32_t RandomInt(int32_t n) { return ProgramRandom().Int(n); }
 double Random01() { return ProgramRandom().Unit(); }
 void SeedFromClock() { ProgramRandom().SeedFromClock(); }
-void SeedRandom(uint32_t seed) { ProgramRandom().Seed(seed); }
 
 uint32_t ClockSeed(int hundredths, int seconds, int minutes)
 {

@@ -90,7 +90,6 @@ RandomSource& ProgramRandom();
 int32_t RandomInt(int32_t n);
 double Random01();
 void SeedFromClock();
-void SeedRandom(uint32_t seed);
 uint32_t ClockSeed(int hundredths, int seconds, int minutes);
 
 // While alive, SeedFromClock of the source seeds with the given value instead of the clock, so

@@ -140,7 +140,7 @@ TEST(GoldenRun, ThreeThousandCitiesKeepTheirRecordedClosestNeighbourTours)
     const PresetCities cities{fixture::FixedCities(3000), Metric::Plane, {}};
     // Preset cities and closest-neighbour tours never seed from the clock: seed here, so the
     // tours do not hang on what earlier tests drew.
-    SeedRandom(4321);
+    ProgramRandom().Seed(4321);
     ASSERT_TRUE(BuildRun(run, &cities));
     const PopulacjaRec& p = *run.Populacja;
     std::vector<int16_t> genes;

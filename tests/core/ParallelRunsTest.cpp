@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "run/RunSetup.h"
 
 namespace tessera {
@@ -65,9 +65,9 @@ TEST(ParallelRuns, TwoThreadsEqualTheSameRunsOneAfterTheOther)
 
 TEST(ParallelRuns, ARunWithItsOwnSourceLeavesTheProgramSourceAlone)
 {
-    SeedRandom(5);
+    ProgramRandom().Seed(5);
     const int32_t expected = RandomInt(1000000);
-    SeedRandom(5);
+    ProgramRandom().Seed(5);
     RunWithOwnSource(Setting(Representation::Path, CrossoverType::OX), 3);
     EXPECT_EQ(RandomInt(1000000), expected);
 }

@@ -124,14 +124,14 @@ void CompareRun(const Setting& s, int n, int N, uint32_t seed, std::mt19937& siz
     }
     {
         tessera::FixedSeed fixed(seed);
-        tessera::SeedRandom(seed);
+        tessera::ProgramRandom().Seed(seed);
         ASSERT_TRUE(tessera::BuildRun(run));
     }
     oracle::Population o(run.Dane, run.Miasta);
     {
         // Replays the draws of the set-up: the cities first, then the tours.
         tessera::FixedSeed fixed(seed);
-        tessera::SeedRandom(seed);
+        tessera::ProgramRandom().Seed(seed);
         tessera::CityTable scratch(static_cast<size_t>(n));
         if (!grid) {
             tessera::RandomCities(scratch, n);
@@ -148,9 +148,9 @@ void CompareRun(const Setting& s, int n, int N, uint32_t seed, std::mt19937& siz
     for (int generation = 0; generation < 6; ++generation) {
         const uint32_t g = sizes();
         const uint8_t step = generation % 3 == 2 ? 0 : 1;
-        tessera::SeedRandom(g);
+        tessera::ProgramRandom().Seed(g);
         e.Run(step);
-        tessera::SeedRandom(g);
+        tessera::ProgramRandom().Seed(g);
         o.Run(step);
         ExpectSame(e, o, run.Dane.Prawmutacji, Name(s) + " after call " + std::to_string(generation));
         if (testing::Test::HasFatalFailure())

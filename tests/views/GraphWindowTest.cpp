@@ -133,7 +133,7 @@ TEST_F(LineGraphTest, ExportAfterTwoGenerationsWithTheTwoLengthSeries)
         expected << QString::number(generation) + QLatin1Char(' ') + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
     };
     expectRow(0);
-    tessera::SeedRandom(4242);
+    tessera::ProgramRandom().Seed(4242);
     for (int g = 1; g <= 2; ++g) {
         fixed.pop().Run(1);
         expectRow(g);
@@ -324,7 +324,7 @@ TEST_F(LineGraphTest, ExportOfALongRunHasOneRowPerGeneration)
     fixed.run.host = &host;
     fixed.run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
     fixed.run.Dane.Ilepokolen = 2000;
-    tessera::SeedRandom(2000);
+    tessera::ProgramRandom().Seed(2000);
     fixed.pop().Run(0);
     fixed.run.host = &fixed.host;
     ASSERT_EQ(fixed.pop().Pokolenie, 2000);
