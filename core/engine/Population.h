@@ -108,7 +108,6 @@ public:
 
     // Evaluation, fitness, scaling and selection.
     void Evaluate();
-    void ScaleFitness();
     void ComputeDiversity();
     void Reproduce();
     void SaveElite();
@@ -177,7 +176,15 @@ private:
     void RowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
     void PlaneRowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
     void TakeCityFloats();
+    // A generation's evaluation and its steps, in order.
     void EvaluateTracked();
+    void MeasureLengths();
+    void KeepBestSoFar();
+    void FitnessFromLengths();
+    void ScaleFitness();
+    void FitnessStatistics();
+    void VaryMutation(const DaneRec& dane);
+    void TrackImprovement();
     // Fills Lot by the record's selection scheme: N draws of an individual each.
     void DrawSelection(const DaneRec& dane);
     void RouletteDraws(const double* runningSums);
