@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "AnsweringDialogs.h"
@@ -82,6 +83,11 @@ struct Move {
     State from;
     State to;
 };
+
+void PrintTo(const Move& move, std::ostream* out)
+{
+    *out << "event " << int(move.event) << " from state " << int(move.from) << " to " << int(move.to);
+}
 
 class CommandStateMove : public ::testing::TestWithParam<Move> {};
 
