@@ -6,7 +6,8 @@
 #include <QProgressDialog>
 
 #include "services/Dialogs.h"
-#include "app/RunController.h"
+#include "app/HostedRun.h"
+#include "app/RunFrame.h"
 #include "engine/Population.h"
 #include "problem/Format.h"
 #include "views/Log.h"
@@ -53,8 +54,8 @@ void ClearUpperVectorHalves()
 
 }  // namespace
 
-QtHost::QtHost(RunController& controller, RunFrame& frame)
-    : Quit([](int exitCode) { QCoreApplication::exit(exitCode); }), controller_(controller), frame_(frame)
+QtHost::QtHost(HostedRun& run, RunFrame& frame)
+    : Quit([](int exitCode) { QCoreApplication::exit(exitCode); }), run_(run), frame_(frame)
 {
     pacedShow_.setSingleShot(true);
     QObject::connect(&pacedShow_, &QTimer::timeout, &pacedShow_, [this] { ShowPendingStatus(); });
@@ -65,9 +66,10 @@ void QtHost::ShowMessage(tessera::MessageKind kind, const std::string& text)
     if (kind == tessera::MessageKind::Warning && seriesWarnings_ && !seriesWarnings_->insert(text).second)
         return;
     const MessageLook look = LookOf(kind);
-    RunController::DialogWait wait(controller_);
-    Dialogs().message(frame_.FrameWidget(), look.icon, QString::fromLatin1(look.caption), QString::fromStdString(text),
-                      QMessageBox::Ok);
+    run_.WhileDialogOpen([&] {
+        Dialogs().message(frame_.FrameWidget(), look.icon, QString::fromLatin1(look.caption),
+                          QString::fromStdString(text), QMessageBox::Ok);
+    });
 }
 
 void QtHost::FatalError(const std::string& text)
@@ -81,7 +83,7 @@ void QtHost::FatalError(const std::string& text)
 
 void QtHost::PopulationConstructed()
 {
-    if (TLogForm* log = controller_.LogWindow())
+    if (TLogForm* log = run_.LogWindow())
         log->AddLine(QStringLiteral("Konstruktor populacji"));
 }
 
@@ -165,6 +167,6 @@ bool QtHost::SetUpProgress(int64_t done, int64_t total)
 
 void QtHost::RefreshViews()
 {
-    for (TRunView* view : controller_.Views())
+    for (TRunView* view : run_.Views())
         view->Refresh();
 }

@@ -11,17 +11,17 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 
+class HostedRun;
 class QProgressDialog;
-class RunController;
 class RunFrame;
 
 // What the engine's events look like in the windows: message boxes through the dialog service
 // with their captions, the main window's status panels and texts, the views, the event loop.
 class QtHost : public tessera::UiHost {
 public:
-    QtHost(RunController& controller, RunFrame& frame);
+    QtHost(HostedRun& run, RunFrame& frame);
 
     void ShowMessage(tessera::MessageKind kind, const std::string& text) override;
     void FatalError(const std::string& text) override;
@@ -73,7 +73,7 @@ public:
 private:
     void SetPacedText(int panel, const QString& text);
 
-    RunController& controller_;
+    HostedRun& run_;
     RunFrame& frame_;
     bool ending_ = false;
     bool settingUp_ = false;

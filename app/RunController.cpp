@@ -555,6 +555,12 @@ RunController::DialogWait::~DialogWait()
         controller_.frame_.SetStatusText(0, before_);
 }
 
+void RunController::WhileDialogOpen(const std::function<void()>& showDialog)
+{
+    DialogWait wait(*this);
+    showDialog();
+}
+
 void RunController::ResetStatusBar()
 {
     if (!run_->Populacja)

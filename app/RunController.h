@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/HostedRun.h"
+#include "app/RunFrame.h"
 #include "forms/Formularz.h"
 #include "problem/Dane.h"
 #include "run/RunState.h"
@@ -20,32 +22,14 @@ class TLogForm;
 class TRunView;
 class TTrasaForm;
 
-// What the run controller asks of the window it works in.
-class RunFrame {
-public:
-    // The window messages belong to; it is repainted before a long run begins.
-    virtual QWidget* FrameWidget() = 0;
-    // Where the views live.
-    virtual QMdiArea* MdiArea() const = 0;
-    virtual void SetStatusText(int panel, const QString& text) = 0;
-    virtual QString StatusText(int panel) const = 0;
-    // The layout of the first set-up: the views side by side.
-    virtual void TileVertically() = 0;
-    // The run commands changed state: the window updates its buttons and menu items.
-    virtual void CommandStateChanged() = 0;
-
-protected:
-    ~RunFrame() = default;
-};
-
 // Sets the text of the task bar button, which the windows show after their own captions, and
 // has the open windows show it at once.
 void SetApplicationTitle(const QString& title);
 
 // Owns the one run of the program (parameters, tables, population), the Qt host the engine
 // speaks to, and the run's views, and carries out the run commands: set-up, Start, Pause,
-// Step, Reload and the test series.
-class RunController {
+// Step, Reload and the test series. Its host reaches it only as a HostedRun.
+class RunController : public HostedRun {
 public:
     // Which run commands are available. A to F: after start-up, ready for a single run, ready
     // for a test series, run in progress, one-generation step in progress, series in progress.
@@ -92,9 +76,9 @@ public:
     void EndRun();
 
     // The open views in the order they are refreshed: log, line graph, bar graph, tour window.
-    std::vector<TRunView*> Views() const;
+    std::vector<TRunView*> Views() const override;
     // One open view; null when closed.
-    TLogForm* LogWindow() const;
+    TLogForm* LogWindow() const override;
     TLineGraphForm* LineGraph() const;
     TBarGraphForm* BarGraph() const;
     TTrasaForm* TourWindow() const;
@@ -104,11 +88,16 @@ public:
     void Reopen(ViewKind kind);
 
     CommandState State() const { return state_; }
+    // The state machine of the commands: the state an event leads to from a state. FormClosed
+    // picks the mode the record asks for; every other event moves one state and leaves the rest.
+    static CommandState NextState(CommandState from, CommandEvent event, bool czytesty);
     // Start and Step are off: the last set-up failed and left no run.
     bool RunLost() const;
     // Start, Step and Reload are off: no single run has been set up yet (the first data form
     // was cancelled).
     bool NoRunYet() const;
+
+    void WhileDialogOpen(const std::function<void()>& showDialog) override;
 
     // While a modal dialog is open during a run, the run waits for it: panel 0 says so, and
     // gets its text back when the dialog closes.
@@ -129,7 +118,6 @@ private:
     bool BuildSeededRun();
     void DropOptimumBeatenAtSetUp();
     void Enter(CommandEvent event);
-    static CommandState NextState(CommandState from, CommandEvent event, bool czytesty);
 
     void CloseViews();
     TRunView* AddView(ViewKind kind);

@@ -20,7 +20,7 @@
 #include "app/Main.h"
 #include "app/RunController.h"
 #include "engine/Population.h"
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "run/RunSetup.h"
 #include "run/RunState.h"
 #include "views/TrasaMiast.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "run/RunSetup.h"
 #include "run/RunState.h"
 #include "views/Log.h"

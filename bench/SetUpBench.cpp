@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/Main.h"
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "run/RunSetup.h"
 #include "run/RunState.h"
 

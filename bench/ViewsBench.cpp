@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/Population.h"
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "run/RunSetup.h"
 #include "run/RunState.h"
 #include "views/Log.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 
 namespace tessera::cli {
 

@@ -28,7 +28,7 @@ std::string SweepCsv::Resume(const RowCheck& checkRow, std::optional<uint32_t>& 
 {
     if (::access(path_.c_str(), F_OK) != 0 && errno == ENOENT)
         return {};
-    const TsplibRead<std::string> read = ReadRegularFile(path_);
+    const FileContent read = ReadRegularFile(path_);
     if (!read.ok())
         return read.error;
     const std::string& text = read.value;

@@ -261,7 +261,7 @@ std::string ResolveFile(Options& o)
     const std::string unreadable = tessera::UnreadableFileReason(d.Plikmiast);
     if (!unreadable.empty())
         return unreadable;
-    const tessera::TsplibRead<std::string> content = tessera::ReadRegularFile(d.Plikmiast);
+    const tessera::FileContent content = tessera::ReadRegularFile(d.Plikmiast);
     if (!content.ok())
         return content.error;
     if (tessera::LooksLikeTsplib(content.value)) {

@@ -2,7 +2,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 
 namespace tessera {
 

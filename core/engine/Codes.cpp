@@ -78,12 +78,6 @@ void PopulacjaRec::EncodeAll()
         EncodeRow(Trasy[i]);
 }
 
-void PopulacjaRec::DecodeAll()
-{
-    for (int32_t i = 0; i < Ileosobnikow; ++i)
-        DecodeRow(Trasy[i]);
-}
-
 void PopulacjaRec::CrossoverClassic()
 {
     const int32_t n = Ilemiast;

@@ -353,21 +353,10 @@ int32_t EaxSolver::BestIndex() const { return state_->Best(); }
 double EaxSolver::BestLength() const { return state_->tours.empty() ? 0.0 : state_->tours[size_t(state_->Best())].length; }
 double EaxSolver::MeanLength() const { return state_->tours.empty() ? 0.0 : state_->Mean(); }
 
-double EaxSolver::WorstLength() const
-{
-    if (state_->tours.empty())
-        return 0.0;
-    double worst = state_->tours[0].length;
-    for (const eax::Tour& tour : state_->tours)
-        worst = std::max(worst, tour.length);
-    return worst;
-}
-
 std::span<const int32_t> EaxSolver::BestTour() const
 {
     return state_->tours.empty() ? std::span<const int32_t>() : Tour(BestIndex());
 }
 double EaxSolver::Entropy() const { return state_->counts.Entropy(PopulationSize()); }
-int64_t EaxSolver::LastImprovement() const { return state_->lastImprovement; }
 
 }  // namespace tessera

@@ -61,13 +61,10 @@ public:
     int32_t BestIndex() const;
     double BestLength() const;
     double MeanLength() const;
-    double WorstLength() const;
     // The best tour found so far (it stays in the population: replacements only shorten).
     std::span<const int32_t> BestTour() const;
     // The population's edge entropy, H = -sum F(e)/N log(F(e)/N) over the edges in use.
     double Entropy() const;
-    // The generation whose replacements last shortened the best tour (0: none yet).
-    int64_t LastImprovement() const;
 
 private:
     struct State;

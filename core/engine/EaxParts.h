@@ -49,7 +49,6 @@ struct Tour {
         const int32_t p = pos[size_t(city)];
         return order[size_t(p == 0 ? Size() - 1 : p - 1)];
     }
-    bool HasEdge(int32_t a, int32_t b) const { return Next(a) == b || Prev(a) == b; }
     // Takes the order and fills the positions; the length is left as it was.
     void SetOrder(std::span<const int32_t> cities);
 };
@@ -121,7 +120,6 @@ public:
     void Changes(std::vector<Edge>& removed, std::vector<Edge>& added) const;
     // The child's order, walked from city 0 (O(n); for kept children and checks).
     void WalkOrder(std::vector<int32_t>& order) const;
-    int32_t Changed() const { return int32_t(touched_.size()); }
 
     // Both neighbours of a city in the current edges.
     void Links(int32_t city, int32_t& first, int32_t& second) const

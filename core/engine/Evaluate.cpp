@@ -89,15 +89,26 @@ void PopulacjaRec::Evaluate()
     EvaluateTracked();
 }
 
+// A generation's evaluation, step by step. The only random draws are the selection's, last
+// but one, so the steps before them can change without moving a run.
 void PopulacjaRec::EvaluateTracked()
 {
     const DaneRec& dane = run_.Dane;
-    const int32_t N = Ileosobnikow;
-    sumfitness = 0.0;
-    Meanfitness = 0.0;
-    Warfitness = 0.0;
+    MeasureLengths();
+    KeepBestSoFar();
+    TakeFitness(dane.czyscalefitness);
+    if (dane.czyzmiennamutacja)
+        VaryMutation(dane);
+    DrawSelection(dane);
+    TrackImprovement();
+}
 
+// Length of every row (only the changed rows are measured), the shortest and longest row and
+// the mean length. Lengths are summed in single precision, as they are measured.
+void PopulacjaRec::MeasureLengths()
+{
     MeasureRows();
+    const int32_t N = Ileosobnikow;
     float lengthSum = 0.0f;
     float shortest = std::numeric_limits<float>::infinity();
     float longest = -1.0f;
@@ -120,24 +131,29 @@ void PopulacjaRec::EvaluateTracked()
     thebest = best;
     theworst = worst;
     Meanlength = double(lengthSum) / N;
+}
 
+void PopulacjaRec::KeepBestSoFar()
+{
     if (Length[thebest] < Bestlength) {
         Pokoleniepopr = Pokolenie;
         Bestlength = Length[thebest];
         std::copy_n(Trasy[thebest], Ilemiast, Bestsofar.begin());
     }
+}
 
-    TakeFitness(dane.czyscalefitness);
+// Variable mutation: the less diverse the lengths, the likelier a mutation.
+void PopulacjaRec::VaryMutation(const DaneRec& dane)
+{
+    ComputeDiversity();
+    run_.Dane.Prawmutacji = 1.0 - Diversity;
+    if (!dane.czytesty)
+        run_.host->MutationProbabilityChanged(run_.Dane.Prawmutacji);
+}
 
-    if (dane.czyzmiennamutacja) {
-        ComputeDiversity();
-        run_.Dane.Prawmutacji = 1.0 - Diversity;
-        if (!dane.czytesty)
-            run_.host->MutationProbabilityChanged(run_.Dane.Prawmutacji);
-    }
-
-    DrawSelection(dane);
-
+// The improvement of the best row over the best of generation 0, in per cent.
+void PopulacjaRec::TrackImprovement()
+{
     if (Pokolenie == 0)
         Startlength = Length[thebest];
     Improvement = Startlength != 0.0 ? (Startlength - Length[thebest]) / Startlength * 100 : 0.0;
@@ -194,18 +210,30 @@ void PopulacjaRec::RankingDraws(double pressure)
 // shares and running sums.
 void PopulacjaRec::TakeFitness(bool scale)
 {
-    const DaneRec& dane = run_.Dane;
+    FitnessFromLengths();
+    if (scale)
+        ScaleFitness();
+    FitnessStatistics();
+}
+
+void PopulacjaRec::FitnessFromLengths()
+{
     const int32_t N = Ileosobnikow;
-    if (dane.Typfitness == FitnessType::InverseLength) {
+    const FitnessType type = run_.Dane.Typfitness;
+    if (type == FitnessType::InverseLength) {
         for (int32_t i = 0; i < N; ++i)
             Fitness[i] = FitnessNumerator / Length[i];
-    } else if (dane.Typfitness == FitnessType::MaxLengthMinusLength) {
+    } else if (type == FitnessType::MaxLengthMinusLength) {
         for (int32_t i = 0; i < N; ++i)
             Fitness[i] = Length[theworst] / Length[i];
     }
-    if (scale)
-        ScaleFitness();
+}
 
+// The sum, mean and variance of the fitness, each row's share of the sum and the running sums
+// of the shares. A sum of 0 leaves the shares as they were and says so.
+void PopulacjaRec::FitnessStatistics()
+{
+    const int32_t N = Ileosobnikow;
     double sum = 0.0;
     for (int32_t i = 0; i < N; ++i)
         sum += Fitness[i];

@@ -246,11 +246,6 @@ void PopulacjaRec::TakeCityFloats()
     cityFloatsExact_ = spanX * spanX + spanY * spanY < (int64_t(1) << 24);
 }
 
-double PopulacjaRec::TourLength(int32_t i) const
-{
-    return RowLength(Trasy[i]);
-}
-
 namespace {
 
 int16_t TakeAt(std::vector<int16_t>& list, size_t k)

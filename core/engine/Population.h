@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/Dane.h"
 #include "problem/Metric.h"
@@ -104,12 +104,10 @@ public:
     // before every tour was made.
     bool InitRandomTours();
     bool InitClosestNeighbour();
-    double TourLength(int32_t i) const;
     float Dist(int32_t a, int32_t b) const;
 
     // Evaluation, fitness, scaling and selection.
     void Evaluate();
-    void ScaleFitness();
     void ComputeDiversity();
     void Reproduce();
     void SaveElite();
@@ -124,7 +122,6 @@ public:
 
     // Codes.
     void EncodeAll();
-    void DecodeAll();
     void CrossoverClassic();
     void MutateClassic();
 
@@ -153,6 +150,10 @@ public:
     bool Converged() const;
 
 private:
+    // Tests read what a run keeps private (a row measured as the engine measures it, the rows
+    // decoded) through this probe, defined beside them.
+    friend struct EngineProbe;
+
     // The generation models the driver runs, one chosen by the record.
     void ClassicGeneration(const DaneRec& dane);
     void EaxGeneration();
@@ -175,7 +176,15 @@ private:
     void RowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
     void PlaneRowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
     void TakeCityFloats();
+    // A generation's evaluation and its steps, in order.
     void EvaluateTracked();
+    void MeasureLengths();
+    void KeepBestSoFar();
+    void FitnessFromLengths();
+    void ScaleFitness();
+    void FitnessStatistics();
+    void VaryMutation(const DaneRec& dane);
+    void TrackImprovement();
     // Fills Lot by the record's selection scheme: N draws of an individual each.
     void DrawSelection(const DaneRec& dane);
     void RouletteDraws(const double* runningSums);

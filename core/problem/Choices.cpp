@@ -63,7 +63,7 @@ double KnownTourLength(const DaneRec& dane)
 {
     if (dane.Zrdanych != DataSource::File || !(dane.bestKnownLength > 0.0))
         return 0.0;
-    const TsplibRead<std::string> content = ReadRegularFile(dane.Plikmiast);
+    const FileContent content = ReadRegularFile(dane.Plikmiast);
     if (!content.ok() || !LooksLikeTsplib(content.value))
         return 0.0;
     const TsplibRead<TsplibInstance> instance = ReadTsplibText(content.value, dane.Plikmiast);

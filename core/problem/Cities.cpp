@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "random/Random.h"
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 
 namespace tessera {
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <cstring>
 #include <sys/stat.h>
@@ -10,11 +11,13 @@
 
 #include "problem/Dane.h"
 #include "problem/Format.h"
+#include "problem/Tsplib.h"
 
 namespace tessera {
 namespace {
 
 constexpr size_t MaxPiece = 81;
+constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
 static_assert(CountedCitiesAtMost == MaxCities + 1);
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -250,13 +253,59 @@ std::string EditorCityFileText(const std::vector<City>& cities, const std::strin
     return text;
 }
 
-std::string ReplaceExtension(const std::string& path, const std::string& extension)
+FileContent ReadRegularFile(const std::string& path)
 {
-    const size_t slash = path.find_last_of("/\\");
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + extension;
-    return path.substr(0, dot) + extension;
+    FileContent result;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        result.error = path + ": cannot be opened";
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.error = path + ": not a regular file";
+        return result;
+    }
+    if (info.st_size > MaxFileBytes) {
+        result.error = path + ": larger than 64 MB";
+        return result;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        result.error = path + ": cannot be opened";
+        return result;
+    }
+    // Read in one piece of the size the file has, growing only if it grew meanwhile.
+    result.value.resize(size_t(info.st_size));
+    file.read(result.value.data(), std::streamsize(result.value.size()));
+    result.value.resize(size_t(file.gcount()));
+    if (!file.bad() && file.gcount() == info.st_size)
+        result.value.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad() || static_cast<long long>(result.value.size()) > MaxFileBytes)
+        result.error = path + (file.bad() ? ": cannot be read" : ": larger than 64 MB");
+    return result;
+}
+
+CityFileResult CountFileCities(const std::string& path)
+{
+    const FileContent content = ReadRegularFile(path);
+    if (!content.ok()) {
+        // A file not there, or no plain file, is named in the city reader's own words. One too
+        // large to hold is counted as it streams by when it is a city file; otherwise the
+        // reason it was not read names it.
+        CityFileResult streamed = ReadCityFile(path, nullptr);
+        if (streamed.count == 0 && streamed.readError.empty() && streamed.conversionError.empty())
+            streamed.readError = content.error;
+        return streamed;
+    }
+    if (!LooksLikeTsplib(content.value))
+        return ReadCityText(content.value, nullptr);
+    const TsplibRead<TsplibInstance> read = ReadTsplibText(content.value, path);
+    CityFileResult result;
+    if (read.ok())
+        result.count = int32_t(read.value.points.size());
+    else
+        result.readError = read.error;
+    return result;
 }
 
 }  // namespace tessera

@@ -33,12 +33,24 @@ std::string UnreadableFileReason(const std::string& path);
 // The same rules applied to text already in memory (the file's bytes).
 CityFileResult ReadCityText(const std::string& text, CityTable* table);
 
+// The whole content of a file, or why it could not be had: "FILE: what".
+struct FileContent {
+    std::string value;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// The whole content of a regular file of at most 64 MB. Devices, FIFOs and folders are refused
+// before they are opened, so a read can neither block nor run without end.
+FileContent ReadRegularFile(const std::string& path);
+
+// Counts the cities of a city file or of a TSPLIB instance, told apart by content, not by
+// the name. An instance that does not read gives its error as readError.
+CityFileResult CountFileCities(const std::string& path);
+
 // The tour window's city file: "%4d %4d\n" per city, LF ends.
 std::string TourCityFileText(const CityTable& miasta);
 // The city editor's file: x, two spaces, y, with the given line end.
 std::string EditorCityFileText(const std::vector<City>& cities, const std::string& lineEnd = "\r\n");
-
-// Replaces the extension of a file name (or appends one when there is none).
-std::string ReplaceExtension(const std::string& path, const std::string& extension);
 
 }  // namespace tessera

@@ -310,7 +310,7 @@ ParameterRead ReadParameterText(const std::string& text, const std::string& name
 
 ParameterRead ReadParameterFile(const std::string& path)
 {
-    const TsplibRead<std::string> content = ReadRegularFile(path);
+    const FileContent content = ReadRegularFile(path);
     if (!content.ok()) {
         ParameterRead read;
         read.error = content.error;

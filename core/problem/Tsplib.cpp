@@ -1,13 +1,9 @@
 #include "problem/Tsplib.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -16,8 +12,6 @@
 
 namespace tessera {
 namespace {
-
-constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -121,6 +115,50 @@ HeaderLine SplitHeader(const std::string& line)
 
 bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
+// The frame both kinds of TSPLIB file share: keyword lines ("KEY: value", or a section's bare
+// name whose reader then takes the lines it needs) up to EOF or the end of the text, blank lines
+// passed over. A line of numbers where a keyword is due is an error, unless the last keyword
+// asked for its numbers to be passed over.
+class KeywordParser {
+public:
+    virtual ~KeywordParser() = default;
+
+protected:
+    KeywordParser(const std::string& text, const std::string& fileName) : lines_(text, fileName) {}
+
+    // Hands each keyword line but EOF to Keyword; the first error ends the walk and is returned.
+    std::string WalkKeywords()
+    {
+        std::string line;
+        while (lines_.Next(line)) {
+            if (IsBlank(line))
+                continue;
+            if (!StartsWithLetter(line)) {
+                if (skippingNumbers_)
+                    continue;
+                return lines_.Error("expected a keyword");
+            }
+            skippingNumbers_ = false;
+            const HeaderLine header = SplitHeader(line);
+            if (header.key == "EOF")
+                break;
+            if (std::string error = Keyword(header); !error.empty())
+                return error;
+        }
+        return {};
+    }
+
+    // One keyword line: an error, or empty.
+    virtual std::string Keyword(const HeaderLine& header) = 0;
+    // The lines of numbers after this keyword are passed over, up to the next keyword.
+    void SkipNumbers() { skippingNumbers_ = true; }
+
+    LineReader lines_;
+
+private:
+    bool skippingNumbers_ = false;
+};
+
 std::optional<Metric> MetricFromName(const std::string& name)
 {
     if (name == "EUC_2D")
@@ -135,42 +173,23 @@ std::optional<Metric> MetricFromName(const std::string& name)
 }
 
 // The reading of one TSP file, one named step per part of the format.
-class InstanceParser {
+class InstanceParser : KeywordParser {
 public:
-    InstanceParser(const std::string& text, const std::string& fileName) : lines_(text, fileName) {}
+    InstanceParser(const std::string& text, const std::string& fileName) : KeywordParser(text, fileName) {}
 
     TsplibRead<TsplibInstance> Parse()
     {
         TsplibRead<TsplibInstance> result;
-        result.error = ParseAll();
+        result.error = WalkKeywords();
+        if (result.ok())
+            result.error = Finish();
         if (result.ok())
             result.value = std::move(instance_);
         return result;
     }
 
 private:
-    std::string ParseAll()
-    {
-        std::string line;
-        while (lines_.Next(line)) {
-            if (IsBlank(line))
-                continue;
-            if (!StartsWithLetter(line)) {
-                if (skipping_)
-                    continue;
-                return lines_.Error("expected a keyword");
-            }
-            skipping_ = false;
-            const HeaderLine header = SplitHeader(line);
-            if (std::string error = Keyword(header); !error.empty())
-                return error;
-            if (ended_)
-                break;
-        }
-        return Finish();
-    }
-
-    std::string Keyword(const HeaderLine& header)
+    std::string Keyword(const HeaderLine& header) override
     {
         const std::string& key = header.key;
         if (key == "NAME")
@@ -188,9 +207,7 @@ private:
         else if (key == "NODE_COORD_SECTION")
             return NodeSection();
         else if (key == "DISPLAY_DATA_SECTION")
-            return SkipNumberSection();
-        else if (key == "EOF")
-            ended_ = true;
+            SkipNumbers();  // a section the program does not use
         else if (key == "EDGE_WEIGHT_SECTION" || key == "FIXED_EDGES_SECTION" || key == "EDGE_DATA_SECTION"
                  || key == "DEPOT_SECTION" || key == "DEMAND_SECTION" || key == "TOUR_SECTION")
             return lines_.Error("not supported: " + key);
@@ -275,13 +292,6 @@ private:
         return {};
     }
 
-    // A section the program does not use: its lines of numbers are passed over.
-    std::string SkipNumberSection()
-    {
-        skipping_ = true;
-        return {};
-    }
-
     std::string Finish()
     {
         if (instance_.points.empty())
@@ -289,12 +299,9 @@ private:
         return {};
     }
 
-    LineReader lines_;
     TsplibInstance instance_;
     int32_t dimension_ = 0;
     bool hasMetric_ = false;
-    bool skipping_ = false;
-    bool ended_ = false;
 };
 
 }  // namespace
@@ -304,41 +311,9 @@ TsplibRead<TsplibInstance> ReadTsplibText(const std::string& text, const std::st
     return InstanceParser(text, fileName).Parse();
 }
 
-TsplibRead<std::string> ReadRegularFile(const std::string& path)
-{
-    TsplibRead<std::string> result;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        result.error = path + ": cannot be opened";
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.error = path + ": not a regular file";
-        return result;
-    }
-    if (info.st_size > MaxFileBytes) {
-        result.error = path + ": larger than 64 MB";
-        return result;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        result.error = path + ": cannot be opened";
-        return result;
-    }
-    // Read in one piece of the size the file has, growing only if it grew meanwhile.
-    result.value.resize(size_t(info.st_size));
-    file.read(result.value.data(), std::streamsize(result.value.size()));
-    result.value.resize(size_t(file.gcount()));
-    if (!file.bad() && file.gcount() == info.st_size)
-        result.value.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad() || static_cast<long long>(result.value.size()) > MaxFileBytes)
-        result.error = path + (file.bad() ? ": cannot be read" : ": larger than 64 MB");
-    return result;
-}
-
 TsplibRead<TsplibInstance> ReadTsplibFile(const std::string& path)
 {
-    const TsplibRead<std::string> content = ReadRegularFile(path);
+    const FileContent content = ReadRegularFile(path);
     if (!content.ok())
         return {{}, content.error};
     return ReadTsplibText(content.value, path);
@@ -346,40 +321,23 @@ TsplibRead<TsplibInstance> ReadTsplibFile(const std::string& path)
 
 namespace {
 
-class TourParser {
+class TourParser : KeywordParser {
 public:
-    TourParser(const std::string& text, const std::string& fileName) : lines_(text, fileName) {}
+    TourParser(const std::string& text, const std::string& fileName) : KeywordParser(text, fileName) {}
 
     TsplibRead<TsplibTour> Parse()
     {
         TsplibRead<TsplibTour> result;
-        result.error = ParseAll();
+        result.error = WalkKeywords();
+        if (result.ok() && !sectionRead_)
+            result.error = lines_.Error("no TOUR_SECTION");
         if (result.ok())
             result.value = std::move(tour_);
         return result;
     }
 
 private:
-    std::string ParseAll()
-    {
-        std::string line;
-        while (lines_.Next(line)) {
-            if (IsBlank(line))
-                continue;
-            if (!StartsWithLetter(line))
-                return lines_.Error("expected a keyword");
-            const HeaderLine header = SplitHeader(line);
-            if (header.key == "EOF")
-                break;
-            if (std::string error = Keyword(header); !error.empty())
-                return error;
-        }
-        if (!sectionRead_)
-            return lines_.Error("no TOUR_SECTION");
-        return {};
-    }
-
-    std::string Keyword(const HeaderLine& header)
+    std::string Keyword(const HeaderLine& header) override
     {
         if (header.key == "NAME")
             tour_.name = header.value;
@@ -432,7 +390,6 @@ private:
         return {};
     }
 
-    LineReader lines_;
     TsplibTour tour_;
     int32_t dimension_ = 0;
     bool sectionRead_ = false;
@@ -447,7 +404,7 @@ TsplibRead<TsplibTour> ReadTsplibTourText(const std::string& text, const std::st
 
 TsplibRead<TsplibTour> ReadTsplibTourFile(const std::string& path)
 {
-    const TsplibRead<std::string> content = ReadRegularFile(path);
+    const FileContent content = ReadRegularFile(path);
     if (!content.ok())
         return {{}, content.error};
     return ReadTsplibTourText(content.value, path);
@@ -509,29 +466,6 @@ TsplibRead<double> OptimalTourLength(const std::string& instancePath, Metric met
     if (tour.value.cities.size() != points.size())
         return {0.0, tourPath + ": the tour does not visit the instance's cities"};
     return {double(TsplibTourLength(metric, points, tour.value.cities)), {}};
-}
-
-CityFileResult CountFileCities(const std::string& path)
-{
-    const TsplibRead<std::string> content = ReadRegularFile(path);
-    if (!content.ok()) {
-        // A file not there, or no plain file, is named in the city reader's own words. One too
-        // large to hold is counted as it streams by when it is a city file; otherwise the
-        // reason it was not read names it.
-        CityFileResult streamed = ReadCityFile(path, nullptr);
-        if (streamed.count == 0 && streamed.readError.empty() && streamed.conversionError.empty())
-            streamed.readError = content.error;
-        return streamed;
-    }
-    if (!LooksLikeTsplib(content.value))
-        return ReadCityText(content.value, nullptr);
-    const TsplibRead<TsplibInstance> read = ReadTsplibText(content.value, path);
-    CityFileResult result;
-    if (read.ok())
-        result.count = int32_t(read.value.points.size());
-    else
-        result.readError = read.error;
-    return result;
 }
 
 std::optional<CityTable> CityFileCities(const std::vector<Point>& points)

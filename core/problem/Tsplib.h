@@ -54,10 +54,6 @@ std::string TsplibTourText(const std::string& name, const std::string& comment, 
 // digits and spaces only).
 bool LooksLikeTsplib(const std::string& text);
 
-// The whole content of a regular file. Devices, FIFOs and folders are refused before they
-// are opened, so a read can neither block nor run without end. Error text as above.
-TsplibRead<std::string> ReadRegularFile(const std::string& path);
-
 // The instance drawn on the program's plane: the bounding box scaled evenly into 0..999,
 // for the views and the city reports; distances keep using the exact points.
 CityTable PlaneCities(const std::vector<Point>& points);
@@ -69,10 +65,6 @@ std::string OptimalTourPath(const std::string& instancePath);
 // 0 when there is no such file. A tour file that does not read, or that does not visit the
 // instance's cities, gives its error naming the file.
 TsplibRead<double> OptimalTourLength(const std::string& instancePath, Metric metric, const std::vector<Point>& points);
-
-// Counts the cities of a city file or of a TSPLIB instance, told apart by content, not by
-// the name. An instance that does not read gives its error as readError.
-CityFileResult CountFileCities(const std::string& path);
 
 // The instance's cities as a city file holds them, when every co-ordinate is a whole number
 // from 0 to 999; otherwise none, since a city file cannot hold them exactly.

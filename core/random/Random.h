@@ -90,6 +90,7 @@ RandomSource& ProgramRandom();
 int32_t RandomInt(int32_t n);
 double Random01();
 void SeedFromClock();
+// The golden runs and the literal engine's differential test seed the program's source here.
 void SeedRandom(uint32_t seed);
 uint32_t ClockSeed(int hundredths, int seconds, int minutes);
 

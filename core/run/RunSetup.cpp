@@ -86,7 +86,7 @@ bool ReadCities(RunState& run)
 {
     const DaneRec& dane = run.Dane;
     // A device or FIFO is refused before it is opened: it could block the set-up for ever.
-    const TsplibRead<std::string> content = ReadRegularFile(dane.Plikmiast);
+    const FileContent content = ReadRegularFile(dane.Plikmiast);
     if (content.ok() && LooksLikeTsplib(content.value))
         return UseInstance(run, content.value);
     const CityFileResult read = content.ok() ? ReadCityText(content.value, &run.Miasta) : CityFileResult{};

@@ -5,7 +5,7 @@
 
 #include "engine/Population.h"
 #include "random/Random.h"
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/Dane.h"
 #include "problem/Metric.h"

@@ -1,2 +1,2 @@
-// Must not compile: the problem does not reach the engine beyond its host interface.
+// Must not compile: the problem does not reach the engine.
 #include "engine/Population.h"

@@ -111,10 +111,10 @@ TEST(Duplicates, RepairDrawsWhatThePairwiseCheckDraws)
         for (int32_t k = 0; k < 300; ++k)
             crowded.push_back({int16_t(k % points), int16_t((k / points) % 2)});
         CityTable expected = crowded;
-        SeedRandom(77);
+        ProgramRandom().Seed(77);
         PairwiseRepair(expected);
         const int32_t nextExpected = ProgramRandom().Int(1000000);
-        SeedRandom(77);
+        ProgramRandom().Seed(77);
         EXPECT_FALSE(CheckDuplicates(crowded, 300, true));
         EXPECT_TRUE(SameTable(crowded, expected)) << points << " points";
         EXPECT_EQ(ProgramRandom().Int(1000000), nextExpected);
@@ -136,9 +136,9 @@ TEST(Duplicates, SameSeedGivesTheSameRepairedTable)
     const CityTable clashing(40, City{5, 5});
     CityTable first = clashing;
     CityTable second = clashing;
-    SeedRandom(4321);
+    ProgramRandom().Seed(4321);
     CheckDuplicates(first, 40, true);
-    SeedRandom(4321);
+    ProgramRandom().Seed(4321);
     CheckDuplicates(second, 40, true);
     EXPECT_TRUE(SameTable(first, second));
     EXPECT_FALSE(AnyTwoCoincide(first));

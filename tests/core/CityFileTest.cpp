@@ -213,12 +213,5 @@ TEST_F(CityFileOnDisk, ALongFileWithAForbiddenCharacterIsRejected)
     EXPECT_EQ(ReadCityFile(Write("long-good.mst", std::string(1 << 20, ' ') + "\n1 2\n"), nullptr).count, 1);
 }
 
-TEST(ReplaceExtension, ReplacesOrAppends)
-{
-    EXPECT_EQ(ReplaceExtension("/a/b/tour.bmp", ".mst"), "/a/b/tour.mst");
-    EXPECT_EQ(ReplaceExtension("/a/b/tour", ".mst"), "/a/b/tour.mst");
-    EXPECT_EQ(ReplaceExtension("/a.dir/tour", ".mst"), "/a.dir/tour.mst");
-}
-
 }  // namespace
 }  // namespace tessera

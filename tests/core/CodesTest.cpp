@@ -84,7 +84,7 @@ TEST(Codes, EncodeAllAndDecodeAllFollowTheRepresentation)
     f.dane().Kodowanie = tessera::Representation::Rcd;
     f.pop().EncodeAll();
     EXPECT_EQ(f.GetRow(1), (Row{1, 2, 2, 1}));
-    f.pop().DecodeAll();
+    EngineProbe::DecodeAll(f.pop());
     EXPECT_EQ(f.GetRow(0), (Row{3, 1, 2, 4}));
     EXPECT_EQ(f.GetRow(1), (Row{4, 3, 2, 1}));
     f.dane().Kodowanie = tessera::Representation::Path;

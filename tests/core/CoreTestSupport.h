@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/EngineProbe.h"
 #include "engine/Population.h"
 #include "random/Random.h"
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "problem/Cities.h"
 #include "run/RunState.h"
 

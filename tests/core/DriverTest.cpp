@@ -24,7 +24,7 @@ std::vector<City> SomeCities(int32_t n)
 std::unique_ptr<RunFixture> EvaluatedRun(std::vector<City> cities, int32_t individuals)
 {
     auto f = std::make_unique<RunFixture>(std::move(cities), individuals);
-    SeedRandom(11);
+    ProgramRandom().Seed(11);
     f->pop().InitRandomTours();
     f->pop().Evaluate();
     f->host.calls.clear();

@@ -100,7 +100,7 @@ TEST_P(EdgeRecombinationChildren, AreToursAlongTheParentsEdgesWhereOneIsFree)
         const Row p1 = RandomRow(c.cities, random);
         const Row p2 = c.equalParents ? p1 : RandomRow(c.cities, random);
         f.SetRows({p1, p2});
-        SeedRandom(seed);
+        ProgramRandom().Seed(seed);
         f.pop().CrossoverERX();
         for (int32_t row = 0; row < 2; ++row) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " row " << row);

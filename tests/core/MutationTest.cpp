@@ -105,9 +105,9 @@ TEST_P(MutationKeepsTours, EveryRowStaysAPermutationAndEveryIndividualMutates)
 {
     RunFixture f(SixCities, 30);
     f.dane().Prawmutacji = 1.0;
-    SeedRandom(2024);
+    ProgramRandom().Seed(2024);
     f.pop().InitRandomTours();
-    SeedRandom(7);
+    ProgramRandom().Seed(7);
     for (int round = 0; round < 20; ++round) {
         (f.pop().*GetParam())();
         ASSERT_LE(f.pop().Mutationcnt, 30);

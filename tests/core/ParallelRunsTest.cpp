@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "run/RunSetup.h"
 
 namespace tessera {
@@ -14,7 +14,7 @@ namespace {
 struct Outcome {
     double bestLength = 0;
     std::vector<int16_t> bestTour;
-    int32_t generations = 0;
+    int64_t generations = 0;
     double mutationProbability = 0;
     bool operator==(const Outcome&) const = default;
 };
@@ -65,9 +65,9 @@ TEST(ParallelRuns, TwoThreadsEqualTheSameRunsOneAfterTheOther)
 
 TEST(ParallelRuns, ARunWithItsOwnSourceLeavesTheProgramSourceAlone)
 {
-    SeedRandom(5);
+    ProgramRandom().Seed(5);
     const int32_t expected = RandomInt(1000000);
-    SeedRandom(5);
+    ProgramRandom().Seed(5);
     RunWithOwnSource(Setting(Representation::Path, CrossoverType::OX), 3);
     EXPECT_EQ(RandomInt(1000000), expected);
 }

@@ -48,8 +48,8 @@ TEST(TourLength, IsTheClosedSumOfTheDistances)
     // d(1,2) = 3, d(2,3) = 4, d(1,3) = 5.
     RunFixture f({{0, 0}, {3, 0}, {3, 4}}, 2);
     f.SetRows({{1, 2, 3}, {3, 1, 2}});
-    EXPECT_EQ(f.pop().TourLength(0), 12.0);
-    EXPECT_EQ(f.pop().TourLength(1), 12.0);
+    EXPECT_EQ(EngineProbe::TourLength(f.pop(), 0), 12.0);
+    EXPECT_EQ(EngineProbe::TourLength(f.pop(), 1), 12.0);
     EXPECT_EQ(f.pop().Dist(1, 3), 5.0f);
     EXPECT_EQ(f.pop().Dist(3, 1), 5.0f);
     EXPECT_EQ(f.pop().Dist(2, 3), 4.0f);
@@ -163,7 +163,7 @@ TEST(TourLength, LargeProblemMeasuresAsTheDistanceTableDoes)
     for (int32_t k = 0; k < n; ++k)
         cities.push_back({int16_t((k * 7919) % 1000), int16_t((k / 2) % 1000 + k % 2)});
     RunFixture f(cities, 3);
-    SeedRandom(5);
+    ProgramRandom().Seed(5);
     f.pop().InitRandomTours();
     const DistanceTable& table = f.run.Odleglosci;
     for (int32_t i = 0; i < 3; ++i) {
@@ -171,7 +171,7 @@ TEST(TourLength, LargeProblemMeasuresAsTheDistanceTableDoes)
         double expected = 0;
         for (int32_t k = 0; k < n; ++k)
             expected += table.between(row[size_t(k)] - 1, row[size_t((k + 1) % n)] - 1);
-        EXPECT_EQ(f.pop().TourLength(i), expected) << "row " << i;
+        EXPECT_EQ(EngineProbe::TourLength(f.pop(), i), expected) << "row " << i;
     }
     EXPECT_EQ(f.pop().Dist(1, n), table.between(0, n - 1));
     EXPECT_EQ(f.pop().Dist(n, 2), table.between(n - 1, 1));

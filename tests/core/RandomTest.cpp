@@ -51,7 +51,7 @@ TEST(RandomInt, ReducesTheRawValueModuloN)
 
 TEST(RandomInt, UnscriptedValuesStayInRange)
 {
-    SeedRandom(99);
+    ProgramRandom().Seed(99);
     for (int k = 0; k < 2000; ++k) {
         const int32_t v = RandomInt(7);
         ASSERT_GE(v, 0);
@@ -78,14 +78,14 @@ TEST(ClockSeed, IsTheProductOfHundredthsSecondsAndMinutes)
     EXPECT_EQ(ClockSeed(99, 59, 59), 344619u);
 }
 
-TEST(SeedRandom, SameSeedGivesTheSameStream)
+TEST(ProgramRandom, SameSeedGivesTheSameStream)
 {
     std::vector<int32_t> first;
     std::vector<int32_t> second;
-    SeedRandom(344619);
+    ProgramRandom().Seed(344619);
     for (int k = 0; k < 20; ++k)
         first.push_back(RandomInt(1000));
-    SeedRandom(344619);
+    ProgramRandom().Seed(344619);
     for (int k = 0; k < 20; ++k)
         second.push_back(RandomInt(1000));
     EXPECT_EQ(first, second);
@@ -95,7 +95,7 @@ TEST(ScriptedRandom, SeedingLeavesTheScriptAlone)
 {
     ScriptedRandom script({3, 4});
     SeedFromClock();
-    SeedRandom(1);
+    ProgramRandom().Seed(1);
     EXPECT_EQ(RandomInt(10), 3);
     EXPECT_EQ(RandomInt(10), 4);
 }
