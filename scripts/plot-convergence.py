@@ -46,7 +46,7 @@ def plot_convergence(ax, curves):
     for index, curve in enumerate(curves):
         label, _, path = curve.partition("=")
         colour = f"C{index}"
-        for k, (seconds, gaps) in enumerate(sorted(read_convergence(path).items())):
+        for k, (_, (seconds, gaps)) in enumerate(sorted(read_convergence(path).items())):
             ax.step(seconds, gaps, where="post", color=colour, alpha=0.7, label=label if k == 0 else None)
     ax.set_xscale("log")
     ax.set_yscale("log")
