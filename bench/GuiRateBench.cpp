@@ -3,7 +3,8 @@
 //
 //   tessera_gui_rate_bench [cities] [individuals] [generations] [views]
 // (100 individuals, 5000 generations and the data form's default views, log,line,tour; any of
-// log, line, bar, tour, or none, joined by commas, to see what each costs). Without arguments it
+// log, line, bar, tour, or none, joined by commas, to see what each costs; with eax among them
+// both runs are of the EAX GA). Without arguments it
 // compares the default views at 1,000 cities (5000 generations) and at 10,000 (1000 generations).
 //
 // Both runs start from the same fixed seed, so they do the same work generation by generation.
@@ -110,6 +111,9 @@ int Compare(int cities, int individuals, int generations, const QString& viewNam
     dane.czywykline = views.contains(QStringLiteral("line"));
     dane.czywykbar = views.contains(QStringLiteral("bar"));
     dane.czytrasa = views.contains(QStringLiteral("tour"));
+    // "eax" among the names runs the EAX GA (on every core, both runs) instead of the classic GA.
+    if (views.contains(QStringLiteral("eax")))
+        dane.algorithm = tessera::Algorithm::Eax;
     const QByteArray shown = viewNames.toLocal8Bit();
 
     int64_t frames = 0;
