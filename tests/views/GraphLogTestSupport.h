@@ -8,7 +8,7 @@
 
 #include "AnsweringDialogs.h"
 #include "engine/Population.h"
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "problem/Cities.h"
 #include "run/RunState.h"
 

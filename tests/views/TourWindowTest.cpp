@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/Population.h"
-#include "engine/UiHost.h"
+#include "host/UiHost.h"
 #include "run/RunState.h"
 #include "views/TrasaMiast.h"
 
