@@ -218,6 +218,8 @@ TFormTest::TFormTest(int ileprob, QWidget* parent)
     : QDialog(parent), Ileprob(ileprob)
 {
     setWindowTitle(QStringLiteral("Test Window"));
+    // A dialog gets no maximize button of its own; the results read better across the screen.
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(696, 399);
     QWidget* panel1 = createPanel();
     QWidget* panel2 = createCharts();

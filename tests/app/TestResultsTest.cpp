@@ -372,6 +372,7 @@ TEST(TestResultsWindowTest, FiguresAreWholeAndClearOfTheirFrames)
         TFormTest window(2);
         window.RecordTrial(0, c.result, c.cost);
         window.RecordTrial(1, c.result, c.cost);
+        EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) << "the title bar offers to maximize";
         window.showMaximized();
         QCoreApplication::processEvents();
         for (QLabel* label : {window.Label2, window.Label4, window.Label6, window.Label8, window.Label10}) {
