@@ -31,13 +31,14 @@ struct Instance {
     tessera::DistanceTable odleglosci;
     std::unique_ptr<CityDistances> distances;
 
-    bool Read(const std::string& file, std::string& error)
+    // Reads the instance; a file that cannot be read skips the benchmark, saying why.
+    bool Read(const std::string& file, benchmark::State& state)
     {
         const char* folder = std::getenv("TESSERA_TSPLIB");
         const std::string path = std::string(folder ? folder : TESSERA_TSPLIB_DIR) + "/" + file;
         auto read = tessera::ReadTsplibFile(path);
         if (!read.ok()) {
-            error = read.error;
+            state.SkipWithError(read.error.c_str());
             return false;
         }
         tsp = std::move(read.value);
@@ -112,11 +113,8 @@ struct Gaps {
 void BM_Pr1002ClosestNeighbourImproved(benchmark::State& state)
 {
     Instance pr1002;
-    std::string error;
-    if (!pr1002.Read("pr1002.tsp", error)) {
-        state.SkipWithError(error.c_str());
+    if (!pr1002.Read("pr1002.tsp", state))
         return;
-    }
     const CityDistances& d = *pr1002.distances;
     const NeighbourLists lists(d, NeighboursPerCity);
     LocalSearch search(d, lists);
@@ -141,11 +139,8 @@ BENCHMARK(BM_Pr1002ClosestNeighbourImproved)->Iterations(20)->Unit(benchmark::kM
 void BM_Pr1002NeighbourLists(benchmark::State& state)
 {
     Instance pr1002;
-    std::string error;
-    if (!pr1002.Read("pr1002.tsp", error)) {
-        state.SkipWithError(error.c_str());
+    if (!pr1002.Read("pr1002.tsp", state))
         return;
-    }
     for (auto _ : state) {
         const NeighbourLists lists(*pr1002.distances, NeighboursPerCity);
         benchmark::DoNotOptimize(lists.Of(0).data());
@@ -157,11 +152,8 @@ BENCHMARK(BM_Pr1002NeighbourLists)->Unit(benchmark::kMillisecond);
 void BM_Usa13509TwoOptRandomTours(benchmark::State& state)
 {
     Instance usa;
-    std::string error;
-    if (!usa.Read("usa13509.tsp", error)) {
-        state.SkipWithError(error.c_str());
+    if (!usa.Read("usa13509.tsp", state))
         return;
-    }
     const NeighbourLists lists(*usa.distances, NeighboursPerCity);
     LocalSearch search(*usa.distances, lists);
     std::mt19937 random(1);

@@ -38,16 +38,7 @@ Instance Scattered(int32_t n, uint32_t seed)
     return c;
 }
 
-Instance FromTsplib(const std::string& name)
-{
-    const auto read = tessera::ReadTsplibFile(std::string(TESSERA_TSPLIB_DIR) + "/" + name + ".tsp");
-    EXPECT_TRUE(read.ok()) << read.error;
-    Instance c;
-    c.metric = read.value.metric;
-    c.points = read.value.points;
-    c.miasta = tessera::PlaneCities(c.points);
-    return c;
-}
+Instance FromTsplib(const std::string& name) { return tessera::test::TsplibCities(name + ".tsp"); }
 
 tessera::eax::Tour MakeTour(const std::vector<int32_t>& order, const CityDistances& d)
 {

@@ -37,16 +37,6 @@ Cities Scattered(Metric metric, int32_t n, uint32_t seed, bool withTable)
     return c;
 }
 
-Cities Instance(const char* file)
-{
-    const auto read = tessera::ReadTsplibFile(std::string(TESSERA_TSPLIB_DIR) + "/" + file);
-    EXPECT_TRUE(read.ok()) << read.error;
-    Cities c;
-    c.metric = read.value.metric;
-    c.points = read.value.points;
-    c.miasta = tessera::PlaneCities(c.points);
-    return c;
-}
 
 Cities OnPlane(std::initializer_list<tessera::City> cities)
 {
@@ -166,7 +156,7 @@ const SearchCase Cases[] = {
     {"Ceil2d", [] { return Scattered(Metric::Ceil2d, 200, 6, false); }, 6},
     {"Att", [] { return Scattered(Metric::Att, 200, 7, false); }, 8},
     {"Geo", [] { return Scattered(Metric::Geo, 150, 8, false); }, 8},
-    {"A280", [] { return Instance("a280.tsp"); }, 10},
+    {"A280", [] { return tessera::test::TsplibCities("a280.tsp"); }, 10},
     {"FewCities", [] { return Scattered(Metric::Plane, 6, 9, false); }, 10},
 };
 
@@ -181,18 +171,28 @@ protected:
     NeighbourLists lists;
 };
 
+// Runs `improve` on the tour: it stays a permutation, gets no longer, and the change the search
+// reports is the change in its length.
+template <typename Improve>
+void ExpectImprovedFaithfully(const CityDistances& d, const Tour& tour, Improve improve)
+{
+    const double before = Length(d, tour);
+    const double change = improve();
+    ASSERT_TRUE(IsPermutation(tour));
+    const double after = Length(d, tour);
+    EXPECT_LE(after, before);
+    EXPECT_NEAR(change, after - before, Noise * before);
+}
+
 TEST_P(LocalSearchTest, ImproveLeavesNeither2OptNorOrOptMoveAndNoLongerTour)
 {
     const CityDistances d = cities.distances();
     LocalSearch search(d, lists);
     for (const uint32_t seed : {1u, 2u}) {
         Tour tour = RandomTour(d.Count(), seed);
-        const double before = Length(d, tour);
-        const double change = search.Improve(tour);
-        ASSERT_TRUE(IsPermutation(tour));
-        const double after = Length(d, tour);
-        EXPECT_LE(after, before);
-        EXPECT_NEAR(change, after - before, Noise * before);
+        ExpectImprovedFaithfully(d, tour, [&] { return search.Improve(tour); });
+        if (HasFatalFailure())
+            return;
         const auto twoOpt = Improving2Opt(d, lists, tour);
         EXPECT_FALSE(twoOpt) << "seed " << seed << ": 2-opt still shortens to " << Length(d, *twoOpt);
         const auto orOpt = ImprovingOrOpt(d, lists, tour);
@@ -206,12 +206,9 @@ TEST_P(LocalSearchTest, TwoOptLeavesNo2OptMoveAndNoLongerTour)
     LocalSearch search(d, lists);
     for (const uint32_t seed : {3u, 4u}) {
         Tour tour = RandomTour(d.Count(), seed);
-        const double before = Length(d, tour);
-        const double change = search.TwoOpt(tour);
-        ASSERT_TRUE(IsPermutation(tour));
-        const double after = Length(d, tour);
-        EXPECT_LE(after, before);
-        EXPECT_NEAR(change, after - before, Noise * before);
+        ExpectImprovedFaithfully(d, tour, [&] { return search.TwoOpt(tour); });
+        if (HasFatalFailure())
+            return;
         const auto twoOpt = Improving2Opt(d, lists, tour);
         EXPECT_FALSE(twoOpt) << "seed " << seed << ": 2-opt still shortens to " << Length(d, *twoOpt);
     }
