@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/GenerationView.h"
+#include "engine/RowTable.h"
 #include "host/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/Dane.h"
@@ -19,28 +21,6 @@ using std::size_t;
 class EaxSolver;
 class TourImprover;
 
-
-// Rows of 16-bit genes kept in one block; row i starts at i * cols.
-class RowTable {
-public:
-    // Zero-filled; throws std::bad_alloc when the memory cannot be had.
-    void allocate(int32_t rows, int32_t cols);
-    bool empty() const { return data_.empty(); }
-    int32_t rows() const { return rows_; }
-    int16_t* operator[](int32_t i) { return data_.data() + size_t(i) * size_t(cols_); }
-    const int16_t* operator[](int32_t i) const { return data_.data() + size_t(i) * size_t(cols_); }
-    void swap(RowTable& other) noexcept
-    {
-        data_.swap(other.data_);
-        std::swap(rows_, other.rows_);
-        std::swap(cols_, other.cols_);
-    }
-
-private:
-    int32_t rows_ = 0;
-    int32_t cols_ = 0;
-    std::vector<int16_t> data_;
-};
 
 // What a population works with: the run's parameters (variable mutation writes into them), its
 // tables and how distances are measured, the host it tells what happened and the random source it draws from.
@@ -98,6 +78,10 @@ public:
     // False when one of the constructor's allocations failed (its message was shown): such a
     // population must not be used.
     bool Valid() const { return valid_; }
+
+    // The generation as its readers see it: the measures as they stand, the arrays and rows as
+    // spans into the population. Only of a valid population.
+    GenerationView View() const;
 
     // Tours.
     // Each tour made is a step of the set-up's progress; false when the host asked to stop
