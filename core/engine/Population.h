@@ -36,8 +36,8 @@ struct RunContext {
 };
 
 // The population of one run: genotypes, per-individual measures, statistics, best so far and
-// the two flags the main window reads and writes. It reads its parameters, distances and host
-// from the context of the run it belongs to.
+// the two flags the main window reads and writes; all but the flags are private to the engine.
+// It reads its parameters, distances and host from the context of the run it belongs to.
 
 class PopulacjaRec {
 public:
@@ -46,41 +46,19 @@ public:
     PopulacjaRec(const PopulacjaRec&) = delete;
     PopulacjaRec& operator=(const PopulacjaRec&) = delete;
 
-    int32_t Ileosobnikow;
-    int32_t Ilemiast;
-    RowTable Trasy;
-    RowTable Nowetrasy;
-    std::vector<int16_t> Elita;
-    double Czas = 0.0;  // days
-    std::vector<double> Length;
-    std::vector<double> Fitness;
-    std::vector<double> Rfitness;
-    std::vector<double> Sumrfitness;
-    std::vector<int16_t> Lot;
-    double sumfitness = 0.0;
-    double Meanfitness = 0.0;
-    double Meanlength = 0.0;
-    double Warfitness = 0.0;
-    double Diversity = -1.0;
-    int32_t Mutationcnt = 0;
-    int32_t Crossingcnt = 0;
-    int32_t thebest = -1;
-    int32_t theworst = -1;
-    int64_t Pokolenie = 0;  // 64 bits: a run is never stopped by its own counter
+    // The run-control flags, the readers' one way back to the driver: a stop request (Pause, the
+    // end of a test series, tessera-run's budgets), which the driver reads at the end of each
+    // generation, and whether the driver is looping, which the windows read before a command
+    // that would rebuild or re-enter the run.
     uint8_t czystop = 0;
     uint8_t czydziala = 0;
-    int64_t Pokoleniepopr = 0;
-    std::vector<int16_t> Bestsofar;
-    double Bestlength = std::numeric_limits<double>::max();
-    double Startlength = 0.0;
-    double Improvement = 0.0;
 
     // False when one of the constructor's allocations failed (its message was shown): such a
     // population must not be used.
     bool Valid() const { return valid_; }
 
     // The generation as its readers see it: the measures as they stand, the arrays and rows as
-    // spans into the population. Only of a valid population.
+    // spans into the population (rows only where the population is valid).
     GenerationView View() const;
 
     // Tours.
@@ -134,8 +112,36 @@ public:
     bool Converged() const;
 
 private:
-    // Tests read what a run keeps private (a row measured as the engine measures it, the rows
-    // decoded) through this probe, defined beside them.
+    // The population's own data. The engine's steps work on it; its readers see it through View().
+    int32_t Ileosobnikow;
+    int32_t Ilemiast;
+    RowTable Trasy;
+    RowTable Nowetrasy;
+    std::vector<int16_t> Elita;
+    double Czas = 0.0;  // days
+    std::vector<double> Length;
+    std::vector<double> Fitness;
+    std::vector<double> Rfitness;
+    std::vector<double> Sumrfitness;
+    std::vector<int16_t> Lot;
+    double sumfitness = 0.0;
+    double Meanfitness = 0.0;
+    double Meanlength = 0.0;
+    double Warfitness = 0.0;
+    double Diversity = -1.0;
+    int32_t Mutationcnt = 0;
+    int32_t Crossingcnt = 0;
+    int32_t thebest = -1;
+    int32_t theworst = -1;
+    int64_t Pokolenie = 0;  // 64 bits: a run is never stopped by its own counter
+    int64_t Pokoleniepopr = 0;
+    std::vector<int16_t> Bestsofar;
+    double Bestlength = std::numeric_limits<double>::max();
+    double Startlength = 0.0;
+    double Improvement = 0.0;
+
+    // Tests read what a run keeps private (its fields, a row measured as the engine measures it,
+    // the rows decoded) through this probe, defined beside them.
     friend struct EngineProbe;
 
     // The generation models the driver runs, one chosen by the record.

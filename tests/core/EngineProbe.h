@@ -59,9 +59,6 @@ struct EngineProbe {
     using Fields = FieldsOf<PopulacjaRec>;
     using ConstFields = FieldsOf<const PopulacjaRec>;
 
-    static Fields Of(PopulacjaRec& population) { return Fields(population); }
-    static ConstFields Of(const PopulacjaRec& population) { return ConstFields(population); }
-
     // Closed length of row i, measured as the engine measures its rows (a code row as it stands:
     // decode it first).
     static double TourLength(const PopulacjaRec& population, int32_t i) { return population.RowLength(population.Trasy[i]); }
@@ -73,5 +70,9 @@ struct EngineProbe {
             population.DecodeRow(population.Trasy[i]);
     }
 };
+
+// A population's fields by name, as in Probe(population).Bestlength = 18.5.
+inline EngineProbe::Fields Probe(PopulacjaRec& population) { return population; }
+inline EngineProbe::ConstFields Probe(const PopulacjaRec& population) { return population; }
 
 }  // namespace tessera

@@ -13,28 +13,29 @@ TEST(PopulationConstruction, StartsEmptyAndUnevaluated)
 {
     RunFixture f(Rectangle(), 3);
     PopulacjaRec& pop = f.pop();
+    EngineProbe::Fields fields = pop;
     ASSERT_TRUE(pop.Valid());
-    EXPECT_EQ(pop.Ileosobnikow, 3);
-    EXPECT_EQ(pop.Ilemiast, 4);
-    EXPECT_EQ(pop.thebest, -1);
-    EXPECT_EQ(pop.theworst, -1);
-    EXPECT_EQ(pop.Bestlength, std::numeric_limits<double>::max());
-    EXPECT_EQ(pop.Diversity, -1.0);
-    EXPECT_EQ(pop.Pokolenie, 0);
-    EXPECT_EQ(pop.Pokoleniepopr, 0);
-    EXPECT_EQ(pop.Crossingcnt, 0);
-    EXPECT_EQ(pop.Mutationcnt, 0);
+    EXPECT_EQ(fields.Ileosobnikow, 3);
+    EXPECT_EQ(fields.Ilemiast, 4);
+    EXPECT_EQ(fields.thebest, -1);
+    EXPECT_EQ(fields.theworst, -1);
+    EXPECT_EQ(fields.Bestlength, std::numeric_limits<double>::max());
+    EXPECT_EQ(fields.Diversity, -1.0);
+    EXPECT_EQ(fields.Pokolenie, 0);
+    EXPECT_EQ(fields.Pokoleniepopr, 0);
+    EXPECT_EQ(fields.Crossingcnt, 0);
+    EXPECT_EQ(fields.Mutationcnt, 0);
     EXPECT_EQ(pop.czystop, 0);
     EXPECT_EQ(pop.czydziala, 0);
-    EXPECT_EQ(pop.Czas, 0.0);
+    EXPECT_EQ(fields.Czas, 0.0);
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(f.GetRow(i), Row(4, 0));
-        EXPECT_EQ(Row(pop.Nowetrasy[i], pop.Nowetrasy[i] + 4), Row(4, 0));
+        EXPECT_EQ(Row(fields.Nowetrasy[i], fields.Nowetrasy[i] + 4), Row(4, 0));
     }
-    EXPECT_EQ(pop.Elita, Row(4, 0));
-    EXPECT_EQ(pop.Bestsofar, Row(4, 0));
-    EXPECT_EQ(pop.Lot, Row(3, 0));
-    EXPECT_EQ(pop.Length, std::vector<double>(3, 0.0));
+    EXPECT_EQ(fields.Elita, Row(4, 0));
+    EXPECT_EQ(fields.Bestsofar, Row(4, 0));
+    EXPECT_EQ(fields.Lot, Row(3, 0));
+    EXPECT_EQ(fields.Length, std::vector<double>(3, 0.0));
 }
 
 // The readers' view of a generation shows the population's fields as they stand, and its spans

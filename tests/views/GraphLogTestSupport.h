@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/EngineProbe.h"
 #include "AnsweringDialogs.h"
 #include "engine/Population.h"
 #include "host/UiHost.h"
@@ -28,7 +29,7 @@ public:
         tessera::ComputeDistances(run.Miasta, run.Odleglosci, n);
         run.Populacja = std::make_unique<tessera::PopulacjaRec>(int32_t(tours.size()), n, run.Context());
         for (size_t i = 0; i < tours.size(); ++i)
-            std::copy(tours[i].begin(), tours[i].end(), run.Populacja->Trasy[int32_t(i)]);
+            std::copy(tours[i].begin(), tours[i].end(), Probe(*run.Populacja).Trasy[int32_t(i)]);
         run.Populacja->Evaluate();
     }
 

@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "core/EngineProbe.h"
 #include "FixedCities.h"
 #include "problem/Dane.h"
 #include "run/RunSetup.h"
@@ -211,7 +212,7 @@ TEST(TableReports, DistancesOfThreeThousandCitiesKeepTheirRecordedText)
 
 namespace {
 
-void SetMeasures(tessera::PopulacjaRec& p)
+void SetMeasures(tessera::EngineProbe::Fields p)
 {
     p.Pokolenie = 7;
     p.Length = {18, 21.5};
@@ -289,11 +290,11 @@ TEST(BestSoFarReport, VectorAndLength)
 {
     LocaleGuard c(QLocale::c());
     FixedRun fixed = SmallRun();
-    fixed.pop().Bestsofar = {3, 1, 2};
-    fixed.pop().Bestlength = 18.5;
+    Probe(fixed.pop()).Bestsofar = {3, 1, 2};
+    Probe(fixed.pop()).Bestlength = 18.5;
     EXPECT_EQ(BestSoFarReport(fixed.pop().View()),
               QStringList({"Best individual so far:", "   3 1 2 ", "  Length : 18.5"}));
-    fixed.pop().Bestsofar.clear();
+    Probe(fixed.pop()).Bestsofar.clear();
     EXPECT_EQ(BestSoFarReport(fixed.pop().View())[1], "brak wektora");
 }
 
