@@ -98,9 +98,11 @@ public:
     }
 
     PopulacjaRec& pop() { return *run.Populacja; }
+    // The population's fields by name, to set a state up or check one.
+    EngineProbe::Fields state() { return pop(); }
     DaneRec& dane() { return run.Dane; }
 
-    void SetRow(int32_t i, const Row& row) { std::copy(row.begin(), row.end(), Probe(pop()).Trasy[i]); }
+    void SetRow(int32_t i, const Row& row) { std::copy(row.begin(), row.end(), state().Trasy[i]); }
     void SetRows(const std::vector<Row>& rows)
     {
         for (size_t i = 0; i < rows.size(); ++i)

@@ -45,12 +45,12 @@ TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
     auto f = EvaluatedRun(SomeCities(8), 6);
     f->pop().czystop = 1;
     f->pop().Run(1);
-    EXPECT_EQ(Probe(f->pop()).Pokolenie, 1);
+    EXPECT_EQ(f->state().Pokolenie, 1);
     EXPECT_EQ(f->pop().czystop, 0);
     EXPECT_EQ(f->pop().czydziala, 0);
     EXPECT_EQ(f->host.eventPasses, 1);
     EXPECT_EQ(f->host.generations, std::vector<int64_t>{1});
-    EXPECT_EQ(Probe(f->pop()).Pokoleniepopr, 1);  // a step counts as a finished call
+    EXPECT_EQ(f->state().Pokoleniepopr, 1);  // a step counts as a finished call
 }
 
 // A run long past two thousand million generations goes on counting, and still stops on its
@@ -58,15 +58,15 @@ TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
 TEST(Run, GenerationCountGoesPastThirtyTwoBits)
 {
     auto f = EvaluatedRun(SomeCities(8), 6);
-    Probe(f->pop()).Pokolenie = INT32_MAX;
-    Probe(f->pop()).Pokoleniepopr = INT32_MAX;
+    f->state().Pokolenie = INT32_MAX;
+    f->state().Pokoleniepopr = INT32_MAX;
     f->pop().Run(1);
-    EXPECT_EQ(Probe(f->pop()).Pokolenie, int64_t(INT32_MAX) + 1);
+    EXPECT_EQ(f->state().Pokolenie, int64_t(INT32_MAX) + 1);
     EXPECT_EQ(f->host.generations, std::vector<int64_t>{int64_t(INT32_MAX) + 1});
 
     f->pop().Run(0);  // the default stop: 100 generations without a shorter tour
-    EXPECT_GT(Probe(f->pop()).Pokolenie, int64_t(INT32_MAX) + 100);
-    EXPECT_EQ(Probe(f->pop()).Pokolenie - Probe(f->pop()).Pokoleniepopr, 0);
+    EXPECT_GT(f->state().Pokolenie, int64_t(INT32_MAX) + 100);
+    EXPECT_EQ(f->state().Pokolenie - f->state().Pokoleniepopr, 0);
 }
 
 TEST(Run, WithoutOperatorsAGenerationResamplesAndRestoresTheElite)
@@ -80,14 +80,14 @@ TEST(Run, WithoutOperatorsAGenerationResamplesAndRestoresTheElite)
     // Bounds about 0.227, 0.482, 0.773, 1: two copies each of the first two individuals.
     ScriptedRandom script({10000000, 20000000, 30000000, 40000000});
     f.pop().Evaluate();
-    ASSERT_EQ(Probe(f.pop()).Lot, (Row{2, 2, 0, 0}));
+    ASSERT_EQ(f.state().Lot, (Row{2, 2, 0, 0}));
     script.Append({0, 0, 0, 0});
     f.pop().Run(1);
     EXPECT_EQ(f.GetRow(0), (Row{1, 3, 2, 4}));
     EXPECT_EQ(f.GetRow(1), (Row{1, 3, 2, 4}));
     EXPECT_EQ(f.GetRow(2), (Row{1, 2, 4, 3}));
     EXPECT_EQ(f.GetRow(3), (Row{1, 2, 3, 4}));  // the elite, saved before the resampling
-    EXPECT_EQ(Probe(f.pop()).thebest, 3);
+    EXPECT_EQ(f.state().thebest, 3);
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
@@ -97,9 +97,9 @@ TEST(Run, GenerationCountStopCountsTheGenerationsOfEachCall)
     f->dane().Warwstrzymania = tessera::StopCondition::Generations;
     f->dane().Ilepokolen = 100;
     f->pop().Run(0);
-    EXPECT_EQ(Probe(f->pop()).Pokolenie, 100);
+    EXPECT_EQ(f->state().Pokolenie, 100);
     f->pop().Run(0);
-    EXPECT_EQ(Probe(f->pop()).Pokolenie, 200);
+    EXPECT_EQ(f->state().Pokolenie, 200);
     EXPECT_EQ(f->host.eventPasses, 200);
     EXPECT_EQ(f->host.generations, Numbers(1, 200));
 }
@@ -113,8 +113,8 @@ TEST(Run, EachGenerationIsAnnouncedThenLetsEventsRun)
     EXPECT_EQ(f->host.calls, (std::vector<std::string>{"generation", "events", "generation", "events",
                                                         "generation", "events", "time"}));
     EXPECT_EQ(f->host.generations, Numbers(1, 3));
-    EXPECT_GT(Probe(f->pop()).Czas, 0.0);
-    EXPECT_EQ(f->host.runTimes, std::vector<double>{Probe(f->pop()).Czas});
+    EXPECT_GT(f->state().Czas, 0.0);
+    EXPECT_EQ(f->host.runTimes, std::vector<double>{f->state().Czas});
 }
 
 TEST(Run, TestSeriesModeWritesNoTime)
@@ -134,12 +134,12 @@ TEST(Run, NoImprovementStopLeavesTheImprovementMarkAtTheLastGeneration)
     f->dane().Warwstrzymania = tessera::StopCondition::NoImprovement;
     f->dane().Ilepokolenbezpopr = 15;
     f->pop().Run(0);
-    const int32_t first = Probe(f->pop()).Pokolenie;
+    const int32_t first = f->state().Pokolenie;
     EXPECT_GE(first, 15);
-    EXPECT_EQ(Probe(f->pop()).Pokoleniepopr, first);
+    EXPECT_EQ(f->state().Pokoleniepopr, first);
     f->pop().Run(0);
-    EXPECT_GE(Probe(f->pop()).Pokolenie - first, 15);
-    EXPECT_EQ(Probe(f->pop()).Pokoleniepopr, Probe(f->pop()).Pokolenie);
+    EXPECT_GE(f->state().Pokolenie - first, 15);
+    EXPECT_EQ(f->state().Pokoleniepopr, f->state().Pokolenie);
 }
 
 TEST(Run, StopRequestedWhileEventsRunEndsTheCallAfterThatGeneration)
@@ -151,15 +151,15 @@ TEST(Run, StopRequestedWhileEventsRunEndsTheCallAfterThatGeneration)
     std::vector<int> runningFlags;
     f->host.onProcessPendingEvents = [&] {
         runningFlags.push_back(f->pop().czydziala);
-        if (Probe(f->pop()).Pokolenie == 3)
+        if (f->state().Pokolenie == 3)
             f->pop().czystop = 1;
     };
     f->pop().Run(0);
-    EXPECT_EQ(Probe(f->pop()).Pokolenie, 3);
+    EXPECT_EQ(f->state().Pokolenie, 3);
     EXPECT_EQ(f->pop().czystop, 1);
     EXPECT_EQ(f->pop().czydziala, 0);
     EXPECT_EQ(runningFlags, (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(Probe(f->pop()).Pokoleniepopr, 0);  // a paused run keeps counting from its last improvement
+    EXPECT_EQ(f->state().Pokoleniepopr, 0);  // a paused run keeps counting from its last improvement
 }
 
 TEST(Run, CodesRunNoCrossoverButTheClassic)
@@ -168,9 +168,9 @@ TEST(Run, CodesRunNoCrossoverButTheClassic)
     f->dane().Kodowanie = tessera::Representation::Ordinal;
     f->pop().EncodeAll();
     f->dane().Typkrzyz = tessera::CrossoverType::PMX;
-    Probe(f->pop()).Crossingcnt = 55;
+    f->state().Crossingcnt = 55;
     f->pop().Run(1);
-    EXPECT_EQ(Probe(f->pop()).Crossingcnt, 55);
+    EXPECT_EQ(f->state().Crossingcnt, 55);
 }
 
 // The length of a genotype in the run's representation, measured as the engine measures it.

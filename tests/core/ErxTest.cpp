@@ -75,7 +75,7 @@ TEST(EdgeRecombination, BuildsTheWorkedExampleOfTheHelp)
     f.pop().CrossoverERX();
     EXPECT_EQ(f.GetRow(0), (Row{1, 6, 5, 4, 2, 3}));
     EXPECT_EQ(f.GetRow(1), (Row{2, 1, 6, 5, 4, 3}));
-    EXPECT_EQ(Probe(f.pop()).Crossingcnt, 1);
+    EXPECT_EQ(f.state().Crossingcnt, 1);
     EXPECT_EQ(script.Remaining(), 0u);
 }
 

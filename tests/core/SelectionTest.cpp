@@ -124,7 +124,7 @@ std::vector<int16_t> LotAfter(SelectionScheme scheme, std::vector<uint32_t> draw
     ScriptedRandom script(std::move(draws));
     f.pop().Evaluate();
     EXPECT_EQ(script.Remaining(), 0u);
-    return Probe(f.pop()).Lot;
+    return f.state().Lot;
 }
 
 TEST(SelectionDraws, TournamentsOfTwoGiveTheirWinnersACopyEach)

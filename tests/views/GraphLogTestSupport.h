@@ -34,6 +34,8 @@ public:
     }
 
     tessera::PopulacjaRec& pop() { return *run.Populacja; }
+    // The population's fields by name, to set a state up or check one.
+    tessera::EngineProbe::Fields state() { return pop(); }
 
     // Runs `generations` generations from `seed`, each reported to `watching`; the run's own
     // host is back afterwards.

@@ -155,7 +155,7 @@ TEST_F(LineGraphTest, ExportWithNoSeriesCheckedHoldsOnlyTheNumbers)
     TLineGraphForm w(fixed.run, slot);
     w.GraphItem(4)->trigger();
     w.GraphItem(5)->trigger();
-    Probe(fixed.pop()).Pokolenie = 2;
+    fixed.state().Pokolenie = 2;
     w.UpdateGraph();
     EXPECT_EQ(Lines(w.GraphText()), QStringList({"Generation", "0 ", "1 ", "2 "}));
 }
@@ -165,11 +165,11 @@ TEST_F(LineGraphTest, ExportNeverReadsPastASeriesEnd)
     TLineGraphForm w(fixed.run, slot);
     w.UpdateGraph();
     w.UpdateGraph();
-    Probe(fixed.pop()).Pokolenie = 1;
-    Probe(fixed.pop()).thebest = -1;  // the best series get no point for generation 1
+    fixed.state().Pokolenie = 1;
+    fixed.state().thebest = -1;  // the best series get no point for generation 1
     w.UpdateGraph();
-    Probe(fixed.pop()).Pokolenie = 3;  // and nobody painted since: rows 2 and 3 have no points
-    const double average = Probe(fixed.pop()).Meanlength;
+    fixed.state().Pokolenie = 3;  // and nobody painted since: rows 2 and 3 have no points
+    const double average = fixed.state().Meanlength;
     const QStringList lines = Lines(w.GraphText());
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[2], QStringLiteral("1  ") + F(average));
@@ -180,7 +180,7 @@ TEST_F(LineGraphTest, ExportNeverReadsPastASeriesEnd)
 TEST_F(LineGraphTest, BestSeriesGetNoPointWithoutABestIndividual)
 {
     TLineGraphForm w(fixed.run, slot);
-    Probe(fixed.pop()).thebest = -1;
+    fixed.state().thebest = -1;
     w.UpdateGraph();
     EXPECT_EQ(PointCount(w, 1), 1);
     EXPECT_EQ(PointCount(w, 2), 1);
@@ -194,7 +194,7 @@ TEST_F(LineGraphTest, HiddenSeriesKeepCollectingPointsAndShowTheirHistory)
     TLineGraphForm w(fixed.run, slot);
     w.HideAllSeries();
     for (int g = 0; g < 5; ++g) {
-        Probe(fixed.pop()).Pokolenie = g;
+        fixed.state().Pokolenie = g;
         w.UpdateGraph();
     }
     for (int s = 1; s <= 5; ++s) {
@@ -218,7 +218,7 @@ TEST_F(LineGraphTest, GraphItemUndoesTheZoom)
     auto& w = *new TLineGraphForm(fixed.run, slot, &area);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     for (int g = 0; g < 10; ++g) {
-        Probe(fixed.pop()).Pokolenie = g;
+        fixed.state().Pokolenie = g;
         w.UpdateGraph();
     }
     w.Chart->replot();
@@ -229,7 +229,7 @@ TEST_F(LineGraphTest, GraphItemUndoesTheZoom)
     QTest::mouseRelease(w.Chart, Qt::LeftButton, {}, plot.center() + QPoint(40, 30));
     EXPECT_TRUE(w.IsZoomed());
     EXPECT_LT(w.Chart->xAxis->range().size(), 9);
-    Probe(fixed.pop()).Pokolenie = 10;
+    fixed.state().Pokolenie = 10;
     w.UpdateGraph();
     EXPECT_LT(w.Chart->xAxis->range().upper, 10) << "a zoomed chart stays where it is";
     w.GraphItem(1)->trigger();
@@ -243,7 +243,7 @@ TEST_F(LineGraphTest, RubberBandDraggedBackUndoesTheZoom)
 {
     TLineGraphForm w(fixed.run, slot);
     for (int g = 0; g < 10; ++g) {
-        Probe(fixed.pop()).Pokolenie = g;
+        fixed.state().Pokolenie = g;
         w.UpdateGraph();
     }
     w.resize(400, 300);
@@ -278,7 +278,7 @@ TEST_F(LineGraphTest, PaintsAndRefreshesAddNoPoints)
     w->repaint();
     w->Refresh();
     EXPECT_EQ(PointCount(*w, 4), 1);
-    Probe(fixed.pop()).Pokolenie = 1;
+    fixed.state().Pokolenie = 1;
     w->repaint();
     EXPECT_EQ(PointCount(*w, 4), 2);
     w->close();
@@ -323,7 +323,7 @@ TEST_F(LineGraphTest, ExportOfALongRunHasOneRowPerGeneration)
     const tessera::EngineProbe::ConstFields p = fixed.pop();
     host.rows << QStringLiteral("0 ") + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
     fixed.RunWatched(host, 2000, 2000);
-    ASSERT_EQ(Probe(fixed.pop()).Pokolenie, 2000);
+    ASSERT_EQ(fixed.state().Pokolenie, 2000);
     const QStringList lines = Lines(w->GraphText());
     ASSERT_EQ(lines.size(), 2002);
     EXPECT_EQ(lines.front(), QStringLiteral("Generation, Best length, Average length"));
@@ -529,8 +529,8 @@ TEST_F(GraphFixture, ThreeDViewDrawsWithDepthAndSwitchesBackExactly)
         TWykresForm& w = *graph;
         w.resize(397, 271);
         for (int g = 0; g < 20; ++g) {
-            Probe(fixed.pop()).Pokolenie = g;
-            Probe(fixed.pop()).Meanlength += g % 3;
+            fixed.state().Pokolenie = g;
+            fixed.state().Meanlength += g % 3;
             w.UpdateGraph();
         }
         const QImage flat = w.ChartImage();
@@ -601,9 +601,9 @@ TEST_F(LineGraphTest, BottomTickLabelsLeaveRoomForEachOther)
         for (int width : {160, 397, 1200}) {
             SCOPED_TRACE(generations * 10000 + width);
             TLineGraphForm w(fixed.run, slot);
-            Probe(fixed.pop()).Pokolenie = 0;
+            fixed.state().Pokolenie = 0;
             w.UpdateGraph();
-            Probe(fixed.pop()).Pokolenie = generations;
+            fixed.state().Pokolenie = generations;
             w.UpdateGraph();
             w.Chart->resize(width, 271);
             w.ChartImage();

@@ -290,11 +290,11 @@ TEST(BestSoFarReport, VectorAndLength)
 {
     LocaleGuard c(QLocale::c());
     FixedRun fixed = SmallRun();
-    Probe(fixed.pop()).Bestsofar = {3, 1, 2};
-    Probe(fixed.pop()).Bestlength = 18.5;
+    fixed.state().Bestsofar = {3, 1, 2};
+    fixed.state().Bestlength = 18.5;
     EXPECT_EQ(BestSoFarReport(fixed.pop().View()),
               QStringList({"Best individual so far:", "   3 1 2 ", "  Length : 18.5"}));
-    Probe(fixed.pop()).Bestsofar.clear();
+    fixed.state().Bestsofar.clear();
     EXPECT_EQ(BestSoFarReport(fixed.pop().View())[1], "brak wektora");
 }
 

@@ -45,11 +45,12 @@ protected:
     void MakePopulation(const std::vector<int16_t>& bestRow, double bestLength)
     {
         run.Populacja = std::make_unique<tessera::PopulacjaRec>(2, int32_t(bestRow.size()), run.Context());
+        const tessera::EngineProbe::Fields population = *run.Populacja;
         for (int32_t i = 0; i < 2; ++i)
-            std::copy(bestRow.begin(), bestRow.end(), Probe(*run.Populacja).Trasy[i]);
-        Probe(*run.Populacja).thebest = 1;
-        Probe(*run.Populacja).Length[1] = bestLength;
-        Probe(*run.Populacja).Improvement = 12.345;
+            std::copy(bestRow.begin(), bestRow.end(), population.Trasy[i]);
+        population.thebest = 1;
+        population.Length[1] = bestLength;
+        population.Improvement = 12.345;
     }
 
     QImage Frame()
