@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <optional>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -191,7 +192,7 @@ void RunController::StartRun()
 // condition.
 void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
 {
-    const QString at = Grouped(populacja.Pokolenie);
+    const QString at = Grouped(populacja.View().Pokolenie);
     if (populacja.czystop) {
         frame_.SetStatusText(0, QStringLiteral("  Paused at generation ") + at);
         return;
@@ -241,7 +242,7 @@ void RunController::Step()
     if (tessera::PopulacjaRec* populacja = UsablePopulation()) {
         DriveRun(*populacja, 1);
         // Panel 0 may still tell how an earlier run ended, at a generation the step has left.
-        frame_.SetStatusText(0, QStringLiteral("  Stepped to generation ") + Grouped(populacja->Pokolenie));
+        frame_.SetStatusText(0, QStringLiteral("  Stepped to generation ") + Grouped(populacja->View().Pokolenie));
     }
     Enter(CommandEvent::StepEnded);
 }
@@ -289,12 +290,12 @@ bool RunController::BuildSeededRun()
 // would be negative. The run goes on without a gap, and the log's input data say why.
 void RunController::DropOptimumBeatenAtSetUp()
 {
-    const tessera::PopulacjaRec* populacja = run_->Populacja.get();
+    const std::optional<tessera::GenerationView> generation = tessera::CurrentGeneration(*run_);
     // Lengths of the engine are single precision: a tour equal to the optimum is no shorter.
-    if (populacja == nullptr || !(run_->optimum > 0.0) || !(populacja->Bestlength < run_->optimum * (1.0 - 1e-6)))
+    if (!generation || !(run_->optimum > 0.0) || !(generation->Bestlength < run_->optimum * (1.0 - 1e-6)))
         return;
     run_->optimumSource = tessera::Format("%.15g is longer than a tour of generation 0 (%.2f), so no gap is shown",
-                                          run_->optimum, populacja->Bestlength);
+                                          run_->optimum, generation->Bestlength);
     run_->optimum = 0.0;
 }
 
@@ -422,11 +423,12 @@ bool RunController::RunTrials(TFormTest& results)
             return false;
         // A run stopped for want of improvement has moved its mark of the last improvement to
         // its end; that improvement lay the given number of generations before.
+        const tessera::GenerationView ended = populacja->View();
         const bool noImprovement = run_->Dane.Warwstrzymania == tessera::StopCondition::NoImprovement;
         const int64_t bestGeneration =
-            noImprovement ? populacja->Pokolenie - run_->Dane.Ilepokolenbezpopr : populacja->Pokoleniepopr;
+            noImprovement ? ended.Pokolenie - run_->Dane.Ilepokolenbezpopr : ended.Pokoleniepopr;
         results.Optimum = run_->optimum;
-        results.RecordTrial(TrialIndex, populacja->Bestlength, populacja->Pokolenie,
+        results.RecordTrial(TrialIndex, ended.Bestlength, ended.Pokolenie,
                             {run_->seed, bestGeneration, double(clock.nsecsElapsed()) / 1e9});
     }
     return true;
@@ -567,7 +569,7 @@ void RunController::ResetStatusBar()
         return;
     for (int panel = 0; panel < 3; ++panel)
         frame_.SetStatusText(panel, QString());
-    frame_.SetStatusText(1, QString::number(run_->Populacja->Pokolenie));
+    frame_.SetStatusText(1, QString::number(run_->Populacja->View().Pokolenie));
 }
 
 std::vector<TRunView*> RunController::Views() const

@@ -52,7 +52,8 @@ Rate Measure(Drive drive)
     clock.start();
     const double cpu = ThreadSeconds();
     const tessera::PopulacjaRec& p = drive();
-    return {double(clock.nsecsElapsed()) / 1e9, ThreadSeconds() - cpu, p.Pokolenie, p.Bestlength};
+    const tessera::GenerationView ended = p.View();
+    return {double(clock.nsecsElapsed()) / 1e9, ThreadSeconds() - cpu, ended.Pokolenie, ended.Bestlength};
 }
 
 tessera::DaneRec Problem(int cities, int individuals, int generations)

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     auto sample = [&] {
         const tessera::PopulacjaRec* p = main.Controller().Run().Populacja.get();
-        samples.push_back({double(clock.nsecsElapsed()) / 1e9, ThreadSeconds(), p ? p->Pokolenie : 0,
+        samples.push_back({double(clock.nsecsElapsed()) / 1e9, ThreadSeconds(), p ? p->View().Pokolenie : 0,
                            ResidentKilobytes()});
     };
     // The run is one long call that serves the event loop once a generation: the timer fires

@@ -193,12 +193,13 @@ public:
         if (run == nullptr || !run->Populacja)
             return;
         PopulacjaRec& p = *run->Populacja;
-        NoteBest(p);
-        if (settings_.trace != nullptr && p.Pokolenie % settings_.traceEvery == 0)
+        const GenerationView generation = p.View();
+        NoteBest(generation);
+        if (settings_.trace != nullptr && generation.Pokolenie % settings_.traceEvery == 0)
             Trace(p);
-        if (OverBudget(p) || abandoned_ || !traceError.empty() || OptimumReached())
+        if (OverBudget(generation) || abandoned_ || !traceError.empty() || OptimumReached())
             p.czystop = 1;
-        progress_.Generation(p.Bestlength, SecondsSince(start), settings_.timeLimit);
+        progress_.Generation(generation.Bestlength, SecondsSince(start), settings_.timeLimit);
     }
 
     // The time limit counts from the start of the set-up, and a set-up of many long tours can
@@ -216,7 +217,7 @@ public:
     // Called once the set-up has evaluated generation 0.
     void Started(PopulacjaRec& p)
     {
-        NoteBest(p);
+        NoteBest(p.View());
         if (settings_.trace != nullptr)
             Trace(p);
     }
@@ -230,7 +231,7 @@ public:
     }
 
     // Before the first generation: a budget that generation 0 has used up leaves none for more.
-    bool OverBudgetAlready(const PopulacjaRec& p) const { return OverBudget(p); }
+    bool OverBudgetAlready(const PopulacjaRec& p) const { return OverBudget(p.View()); }
 
     RunState* run = nullptr;
     Clock::time_point start = Clock::now();
@@ -242,7 +243,7 @@ public:
     std::vector<Improvement> improvements;
 
 private:
-    void NoteBest(const PopulacjaRec& p)
+    void NoteBest(const GenerationView& p)
     {
         if (p.Bestlength < bestLength) {
             bestLength = p.Bestlength;
@@ -256,13 +257,14 @@ private:
         return settings_.stopAtOptimum && settings_.optimum > 0.0 && bestLength <= settings_.optimum;
     }
 
-    void Trace(PopulacjaRec& p)
+    void Trace(PopulacjaRec& population)
     {
         // Diversity is kept up to date only with variable mutation; the trace wants it always.
         if (!run->Dane.czyzmiennamutacja)
-            p.ComputeDiversity();
-        traceRows_ += Format("%d,%lld,%.15g,%.15g,%.15g,%.15g,%.15g\n", trial_ + 1, static_cast<long long>(p.Pokolenie), p.Length[size_t(p.thebest)],
-                             p.Meanlength, p.Length[size_t(p.theworst)], p.Diversity, run->Dane.Prawmutacji);
+            population.ComputeDiversity();
+        const GenerationView p = population.View();
+        traceRows_ += Format("%d,%lld,%.15g,%.15g,%.15g,%.15g,%.15g\n", trial_ + 1, static_cast<long long>(p.Pokolenie), p.LengthOfBest(),
+                             p.Meanlength, p.LengthOfWorst(), p.Diversity, run->Dane.Prawmutacji);
         // Handed on in pieces: a trial of millions of generations never holds its trace.
         if (traceRows_.size() >= TracePiece)
             FlushTrace();
@@ -274,7 +276,7 @@ private:
 
     // A generation is made only while its evaluations still fit in the budget: generation 0
     // evaluates N tours, and each generation after it N more.
-    bool OverBudget(const PopulacjaRec& p) const
+    bool OverBudget(const GenerationView& p) const
     {
         // Generation 0 measures every tour once; a generation of the EAX GA measures every child it makes.
         const bool eax = run->Dane.algorithm == Algorithm::Eax;
@@ -337,11 +339,11 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     // cannot be trusted: the trial fails.
     if (host.ExitStatus() != 0)
         return std::nullopt;
-    const PopulacjaRec& p = *run.Populacja;
+    const GenerationView p = run.Populacja->View();
     TrialResult result;
     result.trial = trial + 1;
     result.seed = seed;
-    result.bestTour = PathOf(p.Bestsofar, dane.Kodowanie);
+    result.bestTour = PathOf(std::vector<int16_t>(p.Bestsofar.begin(), p.Bestsofar.end()), dane.Kodowanie);
     result.bestLength = run.metric == Metric::Plane ? p.Bestlength
                                                     : double(TsplibTourLength(run.metric, run.points, result.bestTour));
     result.startLength = p.Startlength;

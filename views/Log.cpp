@@ -242,7 +242,7 @@ void TLogForm::WriteInSlices(const QString& report, int count, const std::functi
 void TLogForm::ShowPopulation(bool force, bool genes, bool statistics, bool summary)
 {
     const PopulationChoices choices = ResolveChoices(force, genes, statistics, summary, options_);
-    const QStringList lines = PopulationReport(run_.Populacja.get(), choices, run_.optimum);
+    const QStringList lines = PopulationReport(tessera::CurrentGeneration(run_), choices, run_.optimum);
     if (!run_.Populacja || lines.isEmpty()) {
         AddLines(lines);
         return;
@@ -251,7 +251,7 @@ void TLogForm::ShowPopulation(bool force, bool genes, bool statistics, bool summ
     AddLines(lines.mid(1));
 }
 
-void TLogForm::ShowBestSoFar() { AddLines(BestSoFarReport(run_.Populacja.get(), run_.optimum)); }
+void TLogForm::ShowBestSoFar() { AddLines(BestSoFarReport(tessera::CurrentGeneration(run_), run_.optimum)); }
 
 void TLogForm::AddLines(const QStringList& lines)
 {

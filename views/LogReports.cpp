@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <charconv>
 
-#include "engine/Population.h"
+#include "engine/GenerationView.h"
 #include "problem/Choices.h"
 #include "problem/Format.h"
 #include "problem/InputData.h"
@@ -15,11 +15,11 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QString IndividualLine(const tessera::PopulacjaRec& p, int32_t i, const PopulationChoices& choices)
+QString IndividualLine(const tessera::GenerationView& p, int32_t i, const PopulationChoices& choices)
 {
     std::string line = Format("%-3d: ", i);
     if (choices.genes) {
-        const int16_t* genes = p.Trasy[i];
+        const int16_t* genes = p.Row(i).data();
         // Four columns a city, and always a blank between two: "%-3d " is "%-4d" below 1,000.
         for (int32_t g = 0; g < p.Ilemiast; ++g)
             line += Format("%-3d ", int(genes[g]));
@@ -33,7 +33,7 @@ QString IndividualLine(const tessera::PopulacjaRec& p, int32_t i, const Populati
     return Q(line);
 }
 
-QStringList SummaryLines(const tessera::PopulacjaRec& p)
+QStringList SummaryLines(const tessera::GenerationView& p)
 {
     return {Q(Format("Meanfitness : %14f", p.Meanfitness)),
             Q(Format("Warfitness  : %14f", p.Warfitness)),
@@ -145,21 +145,22 @@ QString GapText(double length, double optimum)
 
 }  // namespace
 
-QStringList PopulationReport(const tessera::PopulacjaRec* population, const PopulationChoices& choices, double optimum)
+QStringList PopulationReport(const std::optional<tessera::GenerationView>& generation, const PopulationChoices& choices,
+                             double optimum)
 {
-    if (!population)
+    if (!generation)
         return {QStringLiteral("no population !")};
     if (!choices.any())
         return {};
-    const tessera::PopulacjaRec& p = *population;
+    const tessera::GenerationView& p = *generation;
     QStringList lines{QString::fromLatin1(PopulationHeader) + QString::number(p.Pokolenie)};
     if (choices.genes || choices.statistics)
         for (int32_t i = 0; i < p.Ileosobnikow; ++i)
             lines << IndividualLine(p, i, choices);
     if (choices.summary) {
         lines << SummaryLines(p);
-        if (optimum > 0.0 && p.thebest >= 0 && p.thebest < p.Ileosobnikow)
-            lines << QStringLiteral("gap of best: ") + GapText(p.Length[size_t(p.thebest)], optimum);
+        if (optimum > 0.0 && p.HasBest())
+            lines << QStringLiteral("gap of best: ") + GapText(p.LengthOfBest(), optimum);
     }
     return lines;
 }
@@ -174,12 +175,12 @@ QString VectorLine(const QString& prefix, const int16_t* values, int count)
     return line;
 }
 
-QStringList BestSoFarReport(const tessera::PopulacjaRec* population, double optimum)
+QStringList BestSoFarReport(const std::optional<tessera::GenerationView>& generation, double optimum)
 {
-    if (!population)
+    if (!generation)
         return {QStringLiteral("no population !")};
-    const tessera::PopulacjaRec& p = *population;
-    const bool hasVector = int32_t(p.Bestsofar.size()) >= p.Ilemiast && p.Ilemiast > 0;
+    const tessera::GenerationView& p = *generation;
+    const bool hasVector = p.HasBestSoFar();
     QStringList lines{QStringLiteral("Best individual so far:"),
                       VectorLine(QStringLiteral("  "), hasVector ? p.Bestsofar.data() : nullptr, p.Ilemiast),
                       QStringLiteral("  Length : ") + GeneralNumber(p.Bestlength)};

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "views/ViewOptions.h"
 
@@ -10,7 +11,7 @@ namespace tessera {
 struct DaneRec;
 struct RunState;
 class DistanceTable;
-class PopulacjaRec;
+struct GenerationView;
 }
 
 // The texts of the log's reports, one entry per log line, built without a window.
@@ -41,9 +42,10 @@ PopulationChoices ResolveChoices(bool force, bool genes, bool statistics, bool s
                                  const ViewOptions& options);
 // With a header its first line is the "POPULATION " line, which the log shows in blue.
 // With an optimum (above 0) the summary and the best so far add the gap to it.
-QStringList PopulationReport(const tessera::PopulacjaRec* population, const PopulationChoices& choices,
-                             double optimum = 0.0);
-QStringList BestSoFarReport(const tessera::PopulacjaRec* population, double optimum = 0.0);
+// Without a generation (no population) each says so.
+QStringList PopulationReport(const std::optional<tessera::GenerationView>& generation,
+                             const PopulationChoices& choices, double optimum = 0.0);
+QStringList BestSoFarReport(const std::optional<tessera::GenerationView>& generation, double optimum = 0.0);
 
 // The prefix, a blank, then every value followed by a blank; "brak wektora" without values.
 QString VectorLine(const QString& prefix, const int16_t* values, int count);

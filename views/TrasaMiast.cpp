@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <span>
 
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
@@ -23,6 +25,7 @@
 #include "problem/CityFile.h"
 #include "problem/Format.h"
 #include "engine/Population.h"
+#include "run/RunState.h"
 
 namespace {
 
@@ -280,18 +283,19 @@ void TTrasaForm::PopMenuClick(QAction* item)
 
 void TTrasaForm::UpdateTour()
 {
-    const auto& populacja = run_.Populacja;
-    if (!populacja || !populacja->Valid() || populacja->thebest < 0
-        || populacja->thebest >= populacja->Ileosobnikow)
+    if (!run_.Populacja || !run_.Populacja->Valid())
         return;
-    const int32_t best = populacja->thebest;
-    const int32_t n = populacja->Ilemiast;
-    tour_.assign(populacja->Trasy[best], populacja->Trasy[best] + n);
+    const tessera::GenerationView generation = run_.Populacja->View();
+    if (!generation.HasBest())
+        return;
+    const int32_t n = generation.Ilemiast;
+    const std::span<const int16_t> best = generation.Row(generation.thebest);
+    tour_.assign(best.begin(), best.end());
     if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
         tessera::DecodeOrdinal(tour_.data(), n);
     else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
         tessera::DecodeRcd(tour_.data(), n);
-    const double length = populacja->Length[size_t(best)];
+    const double length = generation.LengthOfBest();
     if (length != shownLength_) {
         shownLength_ = length;
         PaintImprovement();
@@ -366,9 +370,9 @@ void TTrasaForm::DrawPlaneInto(QPainter& painter, QSize pixels)
 
 void TTrasaForm::SetStatusPanels()
 {
-    const auto& populacja = run_.Populacja;
-    SetPanelText(panels_[1], populacja ? QString::fromStdString(tessera::Format("%.2f%%", populacja->Improvement))
-                                       : QString());
+    const std::optional<tessera::GenerationView> generation = tessera::CurrentGeneration(run_);
+    SetPanelText(panels_[1], generation ? QString::fromStdString(tessera::Format("%.2f%%", generation->Improvement))
+                                        : QString());
     SetPanelText(panels_[2], QStringLiteral("length: ") + QString::fromStdString(tessera::Format("%.3f", shownLength_)));
     if (panels_[3] != nullptr) {
         panels_[3]->setText(shownLength_ > 0.0 ? QString::fromStdString(tessera::Format(
@@ -403,8 +407,8 @@ bool TTrasaForm::HasCity(int number) const
 
 void TTrasaForm::DrawTour(QPainter& painter)
 {
-    const auto& populacja = run_.Populacja;
-    if (run_.Miasta.empty() || tour_.empty() || !populacja || populacja->thebest < 0)
+    const std::optional<tessera::GenerationView> generation = tessera::CurrentGeneration(run_);
+    if (run_.Miasta.empty() || tour_.empty() || !generation || generation->thebest < 0)
         return;
     // A tour naming a city the table does not hold (a table of another set-up) is not drawn.
     if (!std::all_of(tour_.begin(), tour_.end(), [this](int16_t city) { return HasCity(city); }))
@@ -514,11 +518,11 @@ std::optional<tessera::CityTable> TTrasaForm::CitiesForCityFile(QWidget* parent)
 
 std::vector<int32_t> TTrasaForm::BestTourPath() const
 {
-    const auto& populacja = run_.Populacja;
+    const std::optional<tessera::GenerationView> generation = tessera::CurrentGeneration(run_);
     const int32_t n = int32_t(run_.Miasta.size());
-    if (!populacja || n == 0 || int32_t(populacja->Bestsofar.size()) < n || populacja->Ilemiast != n)
+    if (!generation || n == 0 || int32_t(generation->Bestsofar.size()) < n || generation->Ilemiast != n)
         return {};
-    std::vector<int16_t> row(populacja->Bestsofar.begin(), populacja->Bestsofar.begin() + n);
+    std::vector<int16_t> row(generation->Bestsofar.begin(), generation->Bestsofar.begin() + n);
     if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
         tessera::DecodeOrdinal(row.data(), n);
     else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
@@ -544,7 +548,7 @@ bool TTrasaForm::SaveBestTour(QWidget* parent, const QString& path)
     }
     const std::string name = QFileInfo(path).completeBaseName().toStdString();
     const std::string comment = tessera::Format("Best tour of %d cities found by Tessera, length %.15g",
-                                                int(tour.size()), run_.Populacja->Bestlength);
+                                                int(tour.size()), run_.Populacja->View().Bestlength);
     return SaveBytes(parent, path, QByteArray::fromStdString(tessera::TsplibTourText(name, comment, tour)));
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -192,7 +193,7 @@ TLineGraphForm::TLineGraphForm(tessera::RunState& run, ViewSlot& slot, QWidget* 
 TBarGraphForm::TBarGraphForm(tessera::RunState& run, ViewSlot& slot, QWidget* parent)
     : TWykresForm(run, slot, parent)
 {
-    const int32_t cities = run_.Populacja ? run_.Populacja->Ilemiast : run_.Dane.Ilemiast;
+    const int32_t cities = run_.Populacja ? run_.Populacja->View().Ilemiast : run_.Dane.Ilemiast;
     amountFactor_ = cities * 500 / 5;
     CreateSeries();
     Finish({QStringLiteral("BarGraph"), QStringLiteral("individual"),
@@ -472,9 +473,9 @@ void TWykresForm::Refresh()
 
 void TLineGraphForm::UpdateData()
 {
-    const tessera::PopulacjaRec& p = *run_.Populacja;
-    const double x = p.Pokolenie;
-    const bool hasBest = p.thebest >= 0 && p.thebest < p.Ileosobnikow;
+    const tessera::GenerationView p = run_.Populacja->View();
+    const double x = double(p.Pokolenie);
+    const bool hasBest = p.HasBest();
     // One point per generation: updates that find the generation unchanged (paints, refreshes,
     // the set-up's update before the first generation) rewrite its point instead of adding one.
     auto append = [&](int slot, double y) {
@@ -490,9 +491,9 @@ void TLineGraphForm::UpdateData()
     append(1, p.Warfitness);
     append(2, p.Meanfitness);
     if (hasBest) {
-        append(3, p.Fitness[size_t(p.thebest)]);
-        append(4, p.Length[size_t(p.thebest)]);
-        ShowGap(p.Length[size_t(p.thebest)]);
+        append(3, p.FitnessOfBest());
+        append(4, p.LengthOfBest());
+        ShowGap(p.LengthOfBest());
     }
     append(5, p.Meanlength);
     lastKey_ = std::max(lastKey_, x);
@@ -503,7 +504,7 @@ void TLineGraphForm::UpdateData()
 void TBarGraphForm::UpdateData()
 {
     const bool minimized = isMinimized();
-    const tessera::PopulacjaRec& p = *run_.Populacja;
+    const tessera::GenerationView p = run_.Populacja->View();
     const int count = minimized ? 0 : p.Ileosobnikow;
     QVector<double> keys(count);
     for (int i = 0; i < count; ++i)
@@ -521,10 +522,10 @@ void TBarGraphForm::UpdateData()
     fill(3, [&](size_t i) { return double(p.Lot[i]) * amountFactor_; });
     fill(1, [&](size_t i) { return p.Length[i]; });
     if (auto* lengths = static_cast<ColouredBars*>(series_[1])) {
-        const bool hasBest = p.thebest >= 0 && p.thebest < p.Ileosobnikow;
+        const bool hasBest = p.HasBest();
         QVector<QColor> colours(count);
         for (int i = 0; i < count; ++i)
-            if (hasBest && p.Length[size_t(i)] == p.Length[size_t(p.thebest)])
+            if (hasBest && p.Length[size_t(i)] == p.LengthOfBest())
                 colours[i] = ShortestBarColour;
         lengths->SetPointColours(colours);
     }
@@ -585,7 +586,7 @@ void TLineGraphForm::FitDataAxes()
 
 void TBarGraphForm::FitDataAxes()
 {
-    const int count = run_.Populacja ? run_.Populacja->Ileosobnikow : 1;
+    const int count = run_.Populacja ? run_.Populacja->View().Ileosobnikow : 1;
     Chart->xAxis->setRange(-0.5, std::max(count, 1) - 0.5);
     FitValueAxis(Chart->yAxis, leftRange_);
     const bool fitnessShown = series_[2] && series_[2]->visible();
@@ -797,7 +798,7 @@ QString TWykresForm::Rows(int64_t rowCount, int positionOffset) const
 // generations some series kept a point for, and a closing note says what was merged.
 QString TLineGraphForm::GraphText() const
 {
-    const tessera::PopulacjaRec* p = run_.Populacja.get();
+    const std::optional<tessera::GenerationView> p = tessera::CurrentGeneration(run_);
     QList<const QCPGraph*> shown;
     const BoundedSeries* merged = nullptr;
     for (int slot = 0; slot < SlotCount; ++slot) {
@@ -861,7 +862,7 @@ void TLineGraphForm::SetPointBound(int64_t bound)
 
 QString TBarGraphForm::GraphText() const
 {
-    const tessera::PopulacjaRec* p = run_.Populacja.get();
+    const std::optional<tessera::GenerationView> p = tessera::CurrentGeneration(run_);
     return HeaderLine(QStringLiteral("Individual")) + Rows(p ? p->Ileosobnikow : 0, 0);
 }
 

@@ -34,6 +34,36 @@ PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunContext ru
 }
 
 
+GenerationView PopulacjaRec::View() const
+{
+    GenerationView view;
+    view.Ileosobnikow = Ileosobnikow;
+    view.Ilemiast = Ilemiast;
+    view.Pokolenie = Pokolenie;
+    view.Pokoleniepopr = Pokoleniepopr;
+    view.Crossingcnt = Crossingcnt;
+    view.Mutationcnt = Mutationcnt;
+    view.thebest = thebest;
+    view.theworst = theworst;
+    view.sumfitness = sumfitness;
+    view.Meanfitness = Meanfitness;
+    view.Meanlength = Meanlength;
+    view.Warfitness = Warfitness;
+    view.Diversity = Diversity;
+    view.Bestlength = Bestlength;
+    view.Startlength = Startlength;
+    view.Improvement = Improvement;
+    view.Czas = Czas;
+    view.Length = Length;
+    view.Fitness = Fitness;
+    view.Rfitness = Rfitness;
+    view.Sumrfitness = Sumrfitness;
+    view.Lot = Lot;
+    view.Bestsofar = Bestsofar;
+    view.rows_ = &Trasy;
+    return view;
+}
+
 bool PopulacjaRec::Allocate()
 {
     UiHost& host = *run_.host;

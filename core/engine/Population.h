@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/GenerationView.h"
+#include "engine/RowTable.h"
 #include "host/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/Dane.h"
@@ -19,28 +21,6 @@ using std::size_t;
 class EaxSolver;
 class TourImprover;
 
-
-// Rows of 16-bit genes kept in one block; row i starts at i * cols.
-class RowTable {
-public:
-    // Zero-filled; throws std::bad_alloc when the memory cannot be had.
-    void allocate(int32_t rows, int32_t cols);
-    bool empty() const { return data_.empty(); }
-    int32_t rows() const { return rows_; }
-    int16_t* operator[](int32_t i) { return data_.data() + size_t(i) * size_t(cols_); }
-    const int16_t* operator[](int32_t i) const { return data_.data() + size_t(i) * size_t(cols_); }
-    void swap(RowTable& other) noexcept
-    {
-        data_.swap(other.data_);
-        std::swap(rows_, other.rows_);
-        std::swap(cols_, other.cols_);
-    }
-
-private:
-    int32_t rows_ = 0;
-    int32_t cols_ = 0;
-    std::vector<int16_t> data_;
-};
 
 // What a population works with: the run's parameters (variable mutation writes into them), its
 // tables and how distances are measured, the host it tells what happened and the random source it draws from.
@@ -56,8 +36,8 @@ struct RunContext {
 };
 
 // The population of one run: genotypes, per-individual measures, statistics, best so far and
-// the two flags the main window reads and writes. It reads its parameters, distances and host
-// from the context of the run it belongs to.
+// the two flags the main window reads and writes; all but the flags are private to the engine.
+// It reads its parameters, distances and host from the context of the run it belongs to.
 
 class PopulacjaRec {
 public:
@@ -66,38 +46,20 @@ public:
     PopulacjaRec(const PopulacjaRec&) = delete;
     PopulacjaRec& operator=(const PopulacjaRec&) = delete;
 
-    int32_t Ileosobnikow;
-    int32_t Ilemiast;
-    RowTable Trasy;
-    RowTable Nowetrasy;
-    std::vector<int16_t> Elita;
-    double Czas = 0.0;  // days
-    std::vector<double> Length;
-    std::vector<double> Fitness;
-    std::vector<double> Rfitness;
-    std::vector<double> Sumrfitness;
-    std::vector<int16_t> Lot;
-    double sumfitness = 0.0;
-    double Meanfitness = 0.0;
-    double Meanlength = 0.0;
-    double Warfitness = 0.0;
-    double Diversity = -1.0;
-    int32_t Mutationcnt = 0;
-    int32_t Crossingcnt = 0;
-    int32_t thebest = -1;
-    int32_t theworst = -1;
-    int64_t Pokolenie = 0;  // 64 bits: a run is never stopped by its own counter
+    // The run-control flags, the readers' one way back to the driver: a stop request (Pause, the
+    // end of a test series, tessera-run's budgets), which the driver reads at the end of each
+    // generation, and whether the driver is looping, which the windows read before a command
+    // that would rebuild or re-enter the run.
     uint8_t czystop = 0;
     uint8_t czydziala = 0;
-    int64_t Pokoleniepopr = 0;
-    std::vector<int16_t> Bestsofar;
-    double Bestlength = std::numeric_limits<double>::max();
-    double Startlength = 0.0;
-    double Improvement = 0.0;
 
     // False when one of the constructor's allocations failed (its message was shown): such a
     // population must not be used.
     bool Valid() const { return valid_; }
+
+    // The generation as its readers see it: the measures as they stand, the arrays and rows as
+    // spans into the population (rows only where the population is valid).
+    GenerationView View() const;
 
     // Tours.
     // Each tour made is a step of the set-up's progress; false when the host asked to stop
@@ -150,8 +112,36 @@ public:
     bool Converged() const;
 
 private:
-    // Tests read what a run keeps private (a row measured as the engine measures it, the rows
-    // decoded) through this probe, defined beside them.
+    // The population's own data. The engine's steps work on it; its readers see it through View().
+    int32_t Ileosobnikow;
+    int32_t Ilemiast;
+    RowTable Trasy;
+    RowTable Nowetrasy;
+    std::vector<int16_t> Elita;
+    double Czas = 0.0;  // days
+    std::vector<double> Length;
+    std::vector<double> Fitness;
+    std::vector<double> Rfitness;
+    std::vector<double> Sumrfitness;
+    std::vector<int16_t> Lot;
+    double sumfitness = 0.0;
+    double Meanfitness = 0.0;
+    double Meanlength = 0.0;
+    double Warfitness = 0.0;
+    double Diversity = -1.0;
+    int32_t Mutationcnt = 0;
+    int32_t Crossingcnt = 0;
+    int32_t thebest = -1;
+    int32_t theworst = -1;
+    int64_t Pokolenie = 0;  // 64 bits: a run is never stopped by its own counter
+    int64_t Pokoleniepopr = 0;
+    std::vector<int16_t> Bestsofar;
+    double Bestlength = std::numeric_limits<double>::max();
+    double Startlength = 0.0;
+    double Improvement = 0.0;
+
+    // Tests read what a run keeps private (its fields, a row measured as the engine measures it,
+    // the rows decoded) through this probe, defined beside them.
     friend struct EngineProbe;
 
     // The generation models the driver runs, one chosen by the record.

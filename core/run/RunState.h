@@ -51,6 +51,14 @@ struct RunState {
     RandomSource* random = &ProgramRandom();
 };
 
+// The current generation as the windows and tessera-run read it; none before a population is built.
+inline std::optional<GenerationView> CurrentGeneration(const RunState& run)
+{
+    if (!run.Populacja)
+        return std::nullopt;
+    return run.Populacja->View();
+}
+
 // The distance between rows a and b (a != b) of the run's cities as the engine measures it: from
 // the distance table where the run has one, else from the co-ordinates in the same steps.
 inline float DistanceBetween(const RunState& run, int32_t a, int32_t b)

@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileARunGoesAndAllowedAfterIt)
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
     EXPECT_EQ(dialogs.messages[0].text, "Stop algorithm first");
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(Populacja()->Pokolenie, 20);  // the run went on
+    EXPECT_EQ(Populacja()->View().Pokolenie, 20);  // the run went on
 
     main->FileExitItem->trigger();
     EXPECT_FALSE(main->isVisible());
@@ -363,8 +363,8 @@ TEST_F(MainWindowTest, WindowMenuReopensAClosedViewOnTheCurrentRun)
         ASSERT_NE(view(), nullptr);
         EXPECT_EQ(main->MdiArea()->subWindowList().size(), 4);
     }
-    EXPECT_EQ(Populacja()->Pokolenie, 2);  // the run went on untouched
-    EXPECT_EQ(controller.TourWindow()->ShownLength(), Populacja()->Bestlength);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 2);  // the run went on untouched
+    EXPECT_EQ(controller.TourWindow()->ShownLength(), Populacja()->View().Bestlength);
     EXPECT_EQ(controller.Views().size(), 4u);
 
     // Without a run there is nothing to show.

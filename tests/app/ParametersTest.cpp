@@ -191,7 +191,7 @@ TEST_F(ParametersTest, FileSavedByTheFormRunsInTesseraRunAsInTheWindows)
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text.toStdString();
     ASSERT_TRUE(QFile::exists(path));
     main->Controller().StartClick();
-    const tessera::PopulacjaRec& windows = *main->Controller().Run().Populacja;
+    const tessera::GenerationView windows = main->Controller().Run().Populacja->View();
 
     QProcess run;
     run.start(QStringLiteral(TESSERA_RUN), {QStringLiteral("--config"), path, QStringLiteral("-q")});

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include "core/EngineProbe.h"
 #include "AnsweringDialogs.h"
 #include "app/Main.h"
 #include "app/UnitTest.h"
@@ -57,7 +58,7 @@ protected:
     Outcome Run()
     {
         main.Controller().StartClick();
-        const tessera::PopulacjaRec& p = *main.Controller().Run().Populacja;
+        const tessera::EngineProbe::ConstFields p = *main.Controller().Run().Populacja;
         return {p.Bestlength, p.Pokolenie, p.Bestsofar};
     }
 
@@ -76,7 +77,7 @@ Outcome RunLikeTheCommandLine(const tessera::DaneRec& dane, uint32_t seed)
     run.random->SeedFromClock();
     EXPECT_TRUE(tessera::BuildRun(run));
     run.Populacja->Run(0);
-    const tessera::PopulacjaRec& p = *run.Populacja;
+    const tessera::EngineProbe::ConstFields p = *run.Populacja;
     return {p.Bestlength, p.Pokolenie, p.Bestsofar};
 }
 
@@ -199,7 +200,7 @@ TEST_F(RepeatableRunTest, EaxRunInTheWindowsRepeatsAndMatchesTheCommandLine)
     ASSERT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(LogText().contains(QStringLiteral("   Algorithm        = EAX GA")));
     main.Controller().Step();
-    EXPECT_EQ(main.Controller().Run().Populacja->Pokolenie, 1);
+    EXPECT_EQ(main.Controller().Run().Populacja->View().Pokolenie, 1);
     const Outcome first = Run();
     EXPECT_TRUE(main.Controller().Run().Populacja->Converged());
     EXPECT_TRUE(main.StatusText(0).startsWith(QStringLiteral("Finished: the population converged at generation ")));

@@ -109,7 +109,7 @@ TEST_F(RunCommandsTest, ReloadBuildsTheRunAndTilesTheFirstLayoutSideBySide)
 {
     Dane().czywykbar = true;
     ReadyWithRun();
-    EXPECT_EQ(Populacja()->Pokolenie, 0);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 0);
     EXPECT_EQ(main->StatusText(0), "");
     EXPECT_EQ(main->StatusText(1), "0");
     EXPECT_EQ(main->StatusText(2), "");
@@ -142,7 +142,7 @@ TEST_F(RunCommandsTest, SecondReloadPutsEachViewBackWhereItWas)
     const QRect logPlace(10, 20, 300, 150);
     main->Controller().LogWindow()->setGeometry(logPlace);
     main->ToolButton2->trigger();
-    EXPECT_EQ(Populacja()->Pokolenie, 0);  // a new population
+    EXPECT_EQ(Populacja()->View().Pokolenie, 0);  // a new population
     ASSERT_NE(main->Controller().LogWindow(), nullptr);
     EXPECT_EQ(main->Controller().LogWindow()->geometry(), logPlace);
     EXPECT_EQ(main->Controller().LogSlot.rect, logPlace);
@@ -295,7 +295,7 @@ TEST_F(RunCommandsTest, StartRunsToTheStopConditionShowingTheRunState)
     EXPECT_EQ(running.title, "TE working...");
     EXPECT_EQ(running.panel0, "  Working...");
 
-    EXPECT_EQ(Populacja()->Pokolenie, 5);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 5);
     EXPECT_EQ(main->StatusText(1), "5");
     EXPECT_TRUE(main->StatusText(2).startsWith("time: "));
     const Controls after = Look();
@@ -324,14 +324,14 @@ TEST_F(RunCommandsTest, PauseFreesTheCommandsAtOnceAndStopsAfterTheGeneration)
     EXPECT_EQ(afterPause[0].state, State::ReadySingle);
     EXPECT_TRUE(afterPause[0].newOn && afterPause[0].stepOn && afterPause[0].reloadOn);
     EXPECT_EQ(afterPause[0].startImage, 1);
-    EXPECT_EQ(Populacja()->Pokolenie, 1);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 1);
     EXPECT_EQ(Populacja()->czystop, 1);
     EXPECT_EQ(Populacja()->czydziala, 0);
 
     // The next Start goes on with the same population.
     main->ToolButton4->trigger();
     EXPECT_EQ(Populacja(), populacja);
-    EXPECT_EQ(Populacja()->Pokolenie, 51);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 51);
 }
 
 TEST_F(RunCommandsTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
@@ -371,9 +371,9 @@ TEST_F(RunCommandsTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
         EXPECT_EQ(during[0].panel0, "  Working...");
         const Controls after = Look();
         EXPECT_EQ(after.title, "Te");
-        const QString at = ChartValueText(double(Populacja()->Pokolenie), 0);
+        const QString at = ChartValueText(double(Populacja()->View().Pokolenie), 0);
         EXPECT_EQ(after.panel0, c.ending.contains(QStringLiteral("%1")) ? c.ending.arg(at) : c.ending);
-        EXPECT_GT(Populacja()->Pokolenie, c.pause ? 0 : 999);
+        EXPECT_GT(Populacja()->View().Pokolenie, c.pause ? 0 : 999);
     }
 }
 
@@ -394,7 +394,7 @@ TEST_F(RunCommandsTest, CommandsQueuedBehindPauseWaitForTheDriverToReturn)
     });
     main->ToolButton4->trigger();
     EXPECT_EQ(Populacja(), populacja);
-    EXPECT_EQ(Populacja()->Pokolenie, 1);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 1);
     EXPECT_EQ(main->Controller().State(), State::ReadySingle);
 }
 
@@ -416,7 +416,7 @@ TEST_F(RunCommandsTest, StepMakesOneGenerationAndStartWaitsMeanwhile)
     EXPECT_FALSE(during[0].reloadOn);
     EXPECT_TRUE(during[0].startOn);
     EXPECT_EQ(during[0].startImage, 1);
-    EXPECT_EQ(Populacja()->Pokolenie, 1);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 1);
     EXPECT_EQ(main->StatusText(1), "1");
     EXPECT_EQ(main->Controller().State(), State::ReadySingle);
     EXPECT_TRUE(main->ToolButton1->isEnabled());
@@ -597,7 +597,7 @@ TEST_F(RunCommandsTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
         main->ToolButton4->trigger();
 
         EXPECT_EQ(main->Controller().TrialIndex, c.stopInTrial);
-        EXPECT_EQ(Populacja()->Pokolenie, 1);  // stopped after the generation under way
+        EXPECT_EQ(Populacja()->View().Pokolenie, 1);  // stopped after the generation under way
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Information);
         EXPECT_EQ(dialogs.messages[0].text, c.text);

@@ -154,7 +154,7 @@ TEST_F(RunControllerTest, StartRunsToTheStopConditionAndIsReadyAgain)
     controller.StartClick();
     EXPECT_EQ(during, State::Running);
     EXPECT_EQ(controller.State(), State::ReadySingle);
-    EXPECT_EQ(Populacja()->Pokolenie, 5);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 5);
     EXPECT_EQ(frame.StatusText(0), "Finished: 5 generations done");
 }
 
@@ -165,7 +165,7 @@ TEST_F(RunControllerTest, StartDuringARunPausesItAndTheNextStartGoesOn)
     OnFirstPass([&] { controller.StartClick(); });
     controller.StartClick();
     EXPECT_EQ(controller.State(), State::ReadySingle);
-    const int64_t pausedAt = Populacja()->Pokolenie;
+    const int64_t pausedAt = Populacja()->View().Pokolenie;
     EXPECT_LT(pausedAt, 1000);
     EXPECT_EQ(frame.StatusText(0), QStringLiteral("  Paused at generation %1").arg(pausedAt));
 
@@ -174,7 +174,7 @@ TEST_F(RunControllerTest, StartDuringARunPausesItAndTheNextStartGoesOn)
     OnFirstPass([&] { controller.StartClick(); });
     controller.StartClick();
     EXPECT_EQ(Populacja(), paused);
-    EXPECT_GT(Populacja()->Pokolenie, pausedAt);
+    EXPECT_GT(Populacja()->View().Pokolenie, pausedAt);
 }
 
 // While the driver is inside a generation, the commands that would rebuild or re-enter the run
@@ -186,12 +186,12 @@ TEST_F(RunControllerTest, StepAndReloadWaitWhileARunIsInProgress)
     const tessera::PopulacjaRec* running = Populacja();
     State afterStep = State::AfterStartUp;
     OnFirstPass([&] {
-        const int64_t before = Populacja()->Pokolenie;
+        const int64_t before = Populacja()->View().Pokolenie;
         controller.Step();
         controller.Reload();
         afterStep = controller.State();
         EXPECT_EQ(Populacja(), running);
-        EXPECT_EQ(Populacja()->Pokolenie, before);
+        EXPECT_EQ(Populacja()->View().Pokolenie, before);
         controller.StartClick();  // pause, so the run ends
     });
     controller.StartClick();
@@ -210,20 +210,20 @@ TEST_F(RunControllerTest, StepRunsOneGenerationAndSaysWhere)
     controller.Step();
     EXPECT_EQ(during, State::Stepping);
     EXPECT_EQ(controller.State(), State::ReadySingle);
-    EXPECT_EQ(Populacja()->Pokolenie, 1);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 1);
     EXPECT_EQ(frame.StatusText(0), "  Stepped to generation 1");
     controller.Step();
-    EXPECT_EQ(Populacja()->Pokolenie, 2);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 2);
 }
 
 TEST_F(RunControllerTest, ReloadSetsTheRunUpAgainFromGenerationZero)
 {
     ConfirmForm(false);
     controller.StartClick();
-    ASSERT_EQ(Populacja()->Pokolenie, 5);
+    ASSERT_EQ(Populacja()->View().Pokolenie, 5);
     controller.Reload();
     ASSERT_NE(Populacja(), nullptr);
-    EXPECT_EQ(Populacja()->Pokolenie, 0);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 0);
     EXPECT_EQ(frame.StatusText(1), "0");
     EXPECT_EQ(controller.State(), State::ReadySingle);
 }

@@ -57,13 +57,13 @@ TEST(AllocationFaults, FailedHeuristicTablesShowTheirMessageAndLeaveThePopulatio
         RunFixture f(Rectangle(), 4);
         f.dane().Prawkrzyz = 1.0;
         f.SetRows({{1, 2, 3, 4}, {4, 3, 2, 1}, {2, 1, 4, 3}, {3, 1, 2, 4}});
-        f.pop().Crossingcnt = 7;
+        f.state().Crossingcnt = 7;
         FailAllocationAfter(int(k));
         f.pop().CrossoverHeuristic();  // draws nothing: no script needed
         ASSERT_EQ(f.host.messages.size(), 1u);
         EXPECT_EQ(f.host.messages[0].kind, MessageKind::Fault);
         EXPECT_EQ(f.host.messages[0].text, messages[k]);
-        EXPECT_EQ(f.pop().Crossingcnt, 0);
+        EXPECT_EQ(f.state().Crossingcnt, 0);
         EXPECT_EQ(f.GetRow(0), (Row{1, 2, 3, 4}));
         EXPECT_EQ(f.GetRow(1), (Row{4, 3, 2, 1}));
     }

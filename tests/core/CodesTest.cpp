@@ -115,7 +115,7 @@ TEST_P(ClassicMutation, WritesOnePlusADrawBelowTheRoomLeft)
     ScriptedRandom script(draws);
     f.pop().MutateClassic();
     EXPECT_EQ(f.GetRow(0), c.after);
-    EXPECT_EQ(f.pop().Mutationcnt, 1);
+    EXPECT_EQ(f.state().Mutationcnt, 1);
     EXPECT_EQ(script.Remaining(), 0u);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,15 +98,21 @@ public:
     }
 
     PopulacjaRec& pop() { return *run.Populacja; }
+    // The population's fields by name, to set a state up or check one.
+    EngineProbe::Fields state() { return pop(); }
     DaneRec& dane() { return run.Dane; }
 
-    void SetRow(int32_t i, const Row& row) { std::copy(row.begin(), row.end(), pop().Trasy[i]); }
+    void SetRow(int32_t i, const Row& row) { std::copy(row.begin(), row.end(), state().Trasy[i]); }
     void SetRows(const std::vector<Row>& rows)
     {
         for (size_t i = 0; i < rows.size(); ++i)
             SetRow(int32_t(i), rows[i]);
     }
-    Row GetRow(int32_t i) { return Row(pop().Trasy[i], pop().Trasy[i] + pop().Ilemiast); }
+    Row GetRow(int32_t i)
+    {
+        const std::span<const int16_t> row = pop().View().Row(i);
+        return Row(row.begin(), row.end());
+    }
 
     RecordingHost host;
     RunState run{host};

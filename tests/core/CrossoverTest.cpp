@@ -45,7 +45,7 @@ TEST_P(CrossoverExample, ChildrenReplaceTheirParents)
     (f.pop().*c.op)();
     EXPECT_EQ(f.GetRow(0), c.c1);
     EXPECT_EQ(f.GetRow(1), c.c2);
-    EXPECT_EQ(f.pop().Crossingcnt, 1);
+    EXPECT_EQ(f.state().Crossingcnt, 1);
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
@@ -177,7 +177,7 @@ TEST_P(HeuristicOfEqualParents, FollowsTheTourTowardsTheShorterEdge)
     f.pop().CrossoverHeuristic();
     EXPECT_EQ(f.GetRow(0), GetParam().child);
     EXPECT_EQ(f.GetRow(1), (Row{1, 2, 3, 4, 5}));
-    EXPECT_EQ(f.pop().Crossingcnt, 1);
+    EXPECT_EQ(f.state().Crossingcnt, 1);
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
@@ -233,7 +233,7 @@ TEST_P(CrossingCount, CountsTheAttemptsThatPassedTheProbability)
     f.SetRows({row, row, row, row});
     f.dane().Kodowanie = tessera::Representation{c.kodowanie};
     f.dane().Prawkrzyz = 0.5;
-    f.pop().Crossingcnt = 99;
+    f.state().Crossingcnt = 99;
     std::vector<uint32_t> draws;
     for (bool pass : c.attempts) {
         draws.push_back(pass ? DrawBelow(0.5) : DrawAt(0.5));
@@ -244,7 +244,7 @@ TEST_P(CrossingCount, CountsTheAttemptsThatPassedTheProbability)
     }
     ScriptedRandom script(draws);
     (f.pop().*c.op)();
-    EXPECT_EQ(f.pop().Crossingcnt, std::count(c.attempts.begin(), c.attempts.end(), true));
+    EXPECT_EQ(f.state().Crossingcnt, std::count(c.attempts.begin(), c.attempts.end(), true));
     EXPECT_EQ(script.Remaining(), 0u);
     for (int32_t i = 0; i < 4; ++i) {
         if (c.op == &PopulacjaRec::CrossoverHeuristic)

@@ -45,12 +45,12 @@ TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
     auto f = EvaluatedRun(SomeCities(8), 6);
     f->pop().czystop = 1;
     f->pop().Run(1);
-    EXPECT_EQ(f->pop().Pokolenie, 1);
+    EXPECT_EQ(f->state().Pokolenie, 1);
     EXPECT_EQ(f->pop().czystop, 0);
     EXPECT_EQ(f->pop().czydziala, 0);
     EXPECT_EQ(f->host.eventPasses, 1);
     EXPECT_EQ(f->host.generations, std::vector<int64_t>{1});
-    EXPECT_EQ(f->pop().Pokoleniepopr, 1);  // a step counts as a finished call
+    EXPECT_EQ(f->state().Pokoleniepopr, 1);  // a step counts as a finished call
 }
 
 // A run long past two thousand million generations goes on counting, and still stops on its
@@ -58,15 +58,15 @@ TEST(Run, StepMakesOneGenerationAndClearsAnOldStopRequest)
 TEST(Run, GenerationCountGoesPastThirtyTwoBits)
 {
     auto f = EvaluatedRun(SomeCities(8), 6);
-    f->pop().Pokolenie = INT32_MAX;
-    f->pop().Pokoleniepopr = INT32_MAX;
+    f->state().Pokolenie = INT32_MAX;
+    f->state().Pokoleniepopr = INT32_MAX;
     f->pop().Run(1);
-    EXPECT_EQ(f->pop().Pokolenie, int64_t(INT32_MAX) + 1);
+    EXPECT_EQ(f->state().Pokolenie, int64_t(INT32_MAX) + 1);
     EXPECT_EQ(f->host.generations, std::vector<int64_t>{int64_t(INT32_MAX) + 1});
 
     f->pop().Run(0);  // the default stop: 100 generations without a shorter tour
-    EXPECT_GT(f->pop().Pokolenie, int64_t(INT32_MAX) + 100);
-    EXPECT_EQ(f->pop().Pokolenie - f->pop().Pokoleniepopr, 0);
+    EXPECT_GT(f->state().Pokolenie, int64_t(INT32_MAX) + 100);
+    EXPECT_EQ(f->state().Pokolenie - f->state().Pokoleniepopr, 0);
 }
 
 TEST(Run, WithoutOperatorsAGenerationResamplesAndRestoresTheElite)
@@ -80,14 +80,14 @@ TEST(Run, WithoutOperatorsAGenerationResamplesAndRestoresTheElite)
     // Bounds about 0.227, 0.482, 0.773, 1: two copies each of the first two individuals.
     ScriptedRandom script({10000000, 20000000, 30000000, 40000000});
     f.pop().Evaluate();
-    ASSERT_EQ(f.pop().Lot, (Row{2, 2, 0, 0}));
+    ASSERT_EQ(f.state().Lot, (Row{2, 2, 0, 0}));
     script.Append({0, 0, 0, 0});
     f.pop().Run(1);
     EXPECT_EQ(f.GetRow(0), (Row{1, 3, 2, 4}));
     EXPECT_EQ(f.GetRow(1), (Row{1, 3, 2, 4}));
     EXPECT_EQ(f.GetRow(2), (Row{1, 2, 4, 3}));
     EXPECT_EQ(f.GetRow(3), (Row{1, 2, 3, 4}));  // the elite, saved before the resampling
-    EXPECT_EQ(f.pop().thebest, 3);
+    EXPECT_EQ(f.state().thebest, 3);
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
@@ -97,9 +97,9 @@ TEST(Run, GenerationCountStopCountsTheGenerationsOfEachCall)
     f->dane().Warwstrzymania = tessera::StopCondition::Generations;
     f->dane().Ilepokolen = 100;
     f->pop().Run(0);
-    EXPECT_EQ(f->pop().Pokolenie, 100);
+    EXPECT_EQ(f->state().Pokolenie, 100);
     f->pop().Run(0);
-    EXPECT_EQ(f->pop().Pokolenie, 200);
+    EXPECT_EQ(f->state().Pokolenie, 200);
     EXPECT_EQ(f->host.eventPasses, 200);
     EXPECT_EQ(f->host.generations, Numbers(1, 200));
 }
@@ -113,8 +113,8 @@ TEST(Run, EachGenerationIsAnnouncedThenLetsEventsRun)
     EXPECT_EQ(f->host.calls, (std::vector<std::string>{"generation", "events", "generation", "events",
                                                         "generation", "events", "time"}));
     EXPECT_EQ(f->host.generations, Numbers(1, 3));
-    EXPECT_GT(f->pop().Czas, 0.0);
-    EXPECT_EQ(f->host.runTimes, std::vector<double>{f->pop().Czas});
+    EXPECT_GT(f->state().Czas, 0.0);
+    EXPECT_EQ(f->host.runTimes, std::vector<double>{f->state().Czas});
 }
 
 TEST(Run, TestSeriesModeWritesNoTime)
@@ -134,12 +134,12 @@ TEST(Run, NoImprovementStopLeavesTheImprovementMarkAtTheLastGeneration)
     f->dane().Warwstrzymania = tessera::StopCondition::NoImprovement;
     f->dane().Ilepokolenbezpopr = 15;
     f->pop().Run(0);
-    const int32_t first = f->pop().Pokolenie;
+    const int32_t first = f->state().Pokolenie;
     EXPECT_GE(first, 15);
-    EXPECT_EQ(f->pop().Pokoleniepopr, first);
+    EXPECT_EQ(f->state().Pokoleniepopr, first);
     f->pop().Run(0);
-    EXPECT_GE(f->pop().Pokolenie - first, 15);
-    EXPECT_EQ(f->pop().Pokoleniepopr, f->pop().Pokolenie);
+    EXPECT_GE(f->state().Pokolenie - first, 15);
+    EXPECT_EQ(f->state().Pokoleniepopr, f->state().Pokolenie);
 }
 
 TEST(Run, StopRequestedWhileEventsRunEndsTheCallAfterThatGeneration)
@@ -151,15 +151,15 @@ TEST(Run, StopRequestedWhileEventsRunEndsTheCallAfterThatGeneration)
     std::vector<int> runningFlags;
     f->host.onProcessPendingEvents = [&] {
         runningFlags.push_back(f->pop().czydziala);
-        if (f->pop().Pokolenie == 3)
+        if (f->state().Pokolenie == 3)
             f->pop().czystop = 1;
     };
     f->pop().Run(0);
-    EXPECT_EQ(f->pop().Pokolenie, 3);
+    EXPECT_EQ(f->state().Pokolenie, 3);
     EXPECT_EQ(f->pop().czystop, 1);
     EXPECT_EQ(f->pop().czydziala, 0);
     EXPECT_EQ(runningFlags, (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(f->pop().Pokoleniepopr, 0);  // a paused run keeps counting from its last improvement
+    EXPECT_EQ(f->state().Pokoleniepopr, 0);  // a paused run keeps counting from its last improvement
 }
 
 TEST(Run, CodesRunNoCrossoverButTheClassic)
@@ -168,9 +168,9 @@ TEST(Run, CodesRunNoCrossoverButTheClassic)
     f->dane().Kodowanie = tessera::Representation::Ordinal;
     f->pop().EncodeAll();
     f->dane().Typkrzyz = tessera::CrossoverType::PMX;
-    f->pop().Crossingcnt = 55;
+    f->state().Crossingcnt = 55;
     f->pop().Run(1);
-    EXPECT_EQ(f->pop().Crossingcnt, 55);
+    EXPECT_EQ(f->state().Crossingcnt, 55);
 }
 
 // The length of a genotype in the run's representation, measured as the engine measures it.
@@ -250,32 +250,33 @@ TEST_P(WholeRun, KeepsValidGenotypesAndNeverLosesTheBest)
     run.Dane.Ilepokolen = 40;
     ASSERT_TRUE(BuildRun(run));
     PopulacjaRec& pop = *run.Populacja;
+    EngineProbe::Fields fields = pop;
     const int32_t n = 30;
 
-    double lastBest = pop.Bestlength;
-    double lastGenerationBest = pop.Length[pop.thebest];
+    double lastBest = fields.Bestlength;
+    double lastGenerationBest = fields.Length[fields.thebest];
     int generations = 0;
     host.onProcessPendingEvents = [&] {
         ++generations;
-        for (int32_t i = 0; i < pop.Ileosobnikow; ++i) {
-            ASSERT_TRUE(IsValidGenotype(c.kodowanie, pop.Trasy[i], n)) << "row " << i;
+        for (int32_t i = 0; i < fields.Ileosobnikow; ++i) {
+            ASSERT_TRUE(IsValidGenotype(c.kodowanie, fields.Trasy[i], n)) << "row " << i;
             // The lengths are those of the rows as they stand after the generation.
-            const Row row(pop.Trasy[i], pop.Trasy[i] + n);
-            ASSERT_EQ(pop.Length[i], GenotypeLength(pop, c.kodowanie, row)) << "row " << i;
+            const Row row(fields.Trasy[i], fields.Trasy[i] + n);
+            ASSERT_EQ(fields.Length[i], GenotypeLength(pop, c.kodowanie, row)) << "row " << i;
         }
-        ASSERT_LE(pop.Bestlength, lastBest);
+        ASSERT_LE(fields.Bestlength, lastBest);
         // Elitism carries the best tour over, so no generation is worse than the one before.
-        ASSERT_LE(pop.Length[pop.thebest], lastGenerationBest);
-        ASSERT_EQ(pop.Length[pop.thebest], *std::min_element(pop.Length.begin(), pop.Length.end()));
-        ASSERT_EQ(std::accumulate(pop.Lot.begin(), pop.Lot.end(), 0), pop.Ileosobnikow);
-        ASSERT_EQ(GenotypeLength(pop, c.kodowanie, pop.Bestsofar), pop.Bestlength);
-        lastBest = pop.Bestlength;
-        lastGenerationBest = pop.Length[pop.thebest];
+        ASSERT_LE(fields.Length[fields.thebest], lastGenerationBest);
+        ASSERT_EQ(fields.Length[fields.thebest], *std::min_element(fields.Length.begin(), fields.Length.end()));
+        ASSERT_EQ(std::accumulate(fields.Lot.begin(), fields.Lot.end(), 0), fields.Ileosobnikow);
+        ASSERT_EQ(GenotypeLength(pop, c.kodowanie, fields.Bestsofar), fields.Bestlength);
+        lastBest = fields.Bestlength;
+        lastGenerationBest = fields.Length[fields.thebest];
     };
     pop.Run(0);
     EXPECT_EQ(generations, 40);
-    EXPECT_EQ(pop.Pokolenie, 40);
-    EXPECT_LE(pop.Bestlength, pop.Startlength);
+    EXPECT_EQ(fields.Pokolenie, 40);
+    EXPECT_LE(fields.Bestlength, fields.Startlength);
     EXPECT_TRUE(host.messages.empty());
 }
 

@@ -75,7 +75,7 @@ TEST(EdgeRecombination, BuildsTheWorkedExampleOfTheHelp)
     f.pop().CrossoverERX();
     EXPECT_EQ(f.GetRow(0), (Row{1, 6, 5, 4, 2, 3}));
     EXPECT_EQ(f.GetRow(1), (Row{2, 1, 6, 5, 4, 3}));
-    EXPECT_EQ(f.pop().Crossingcnt, 1);
+    EXPECT_EQ(f.state().Crossingcnt, 1);
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
@@ -147,7 +147,7 @@ RunOutcome RunErx(uint32_t seed)
     if (!BuildRun(run))
         return {};
     run.Populacja->Run(0);
-    const PopulacjaRec& p = *run.Populacja;
+    const EngineProbe::ConstFields p = *run.Populacja;
     return {p.Bestlength, p.Bestsofar, p.Startlength};
 }
 

@@ -28,12 +28,12 @@ protected:
     void Evaluate(std::vector<uint32_t> draws = {})
     {
         if (draws.empty())
-            draws.assign(size_t(f->pop().Ileosobnikow), 0);
+            draws.assign(size_t(f->state().Ileosobnikow), 0);
         ScriptedRandom script(draws);
         f->pop().Evaluate();
         EXPECT_EQ(script.Remaining(), 0u);
     }
-    int LotSum() const { return std::accumulate(f->pop().Lot.begin(), f->pop().Lot.end(), 0); }
+    int LotSum() const { return std::accumulate(f->state().Lot.begin(), f->state().Lot.end(), 0); }
 
     std::unique_ptr<RunFixture> f;
 };
@@ -42,7 +42,7 @@ TEST_F(Evaluation, LengthsStatisticsAndInverseFitness)
 {
     Make({Short, Long, Middle});
     Evaluate();
-    const PopulacjaRec& pop = f->pop();
+    const EngineProbe::ConstFields pop = f->pop();
     EXPECT_EQ(pop.Length, (std::vector<double>{14, 18, 16}));
     EXPECT_EQ(pop.Meanlength, 16.0);
     EXPECT_EQ(pop.thebest, 0);
@@ -69,17 +69,17 @@ TEST_F(Evaluation, QuotientFitnessGivesTheLongestTourOne)
     Make({Short, Long, Middle});
     f->dane().Typfitness = tessera::FitnessType::MaxLengthMinusLength;
     Evaluate();
-    EXPECT_DOUBLE_EQ(f->pop().Fitness[0], 18.0 / 14.0);
-    EXPECT_EQ(f->pop().Fitness[1], 1.0);
-    EXPECT_DOUBLE_EQ(f->pop().Fitness[2], 18.0 / 16.0);
+    EXPECT_DOUBLE_EQ(f->state().Fitness[0], 18.0 / 14.0);
+    EXPECT_EQ(f->state().Fitness[1], 1.0);
+    EXPECT_DOUBLE_EQ(f->state().Fitness[2], 18.0 / 16.0);
 }
 
 TEST_F(Evaluation, TiesGoToTheLowestIndex)
 {
     Make({Long, Short, Short, Long});
     Evaluate();
-    EXPECT_EQ(f->pop().thebest, 1);
-    EXPECT_EQ(f->pop().theworst, 0);
+    EXPECT_EQ(f->state().thebest, 1);
+    EXPECT_EQ(f->state().theworst, 0);
 }
 
 TEST_F(Evaluation, AllLengthsEqualLeaveScalingAndVarianceAtRest)
@@ -88,10 +88,10 @@ TEST_F(Evaluation, AllLengthsEqualLeaveScalingAndVarianceAtRest)
     f->dane().Typfitness = tessera::FitnessType::MaxLengthMinusLength;
     f->dane().czyscalefitness = true;
     Evaluate();
-    EXPECT_EQ(f->pop().thebest, 0);
-    EXPECT_EQ(f->pop().theworst, 0);
-    EXPECT_EQ(f->pop().Fitness, std::vector<double>(3, 1.0));
-    EXPECT_EQ(f->pop().Warfitness, 0.0);
+    EXPECT_EQ(f->state().thebest, 0);
+    EXPECT_EQ(f->state().theworst, 0);
+    EXPECT_EQ(f->state().Fitness, std::vector<double>(3, 1.0));
+    EXPECT_EQ(f->state().Warfitness, 0.0);
 }
 
 TEST_F(Evaluation, ScalingStretchesTheBestToTwiceTheMean)
@@ -102,10 +102,10 @@ TEST_F(Evaluation, ScalingStretchesTheBestToTwiceTheMean)
     f->dane().czyscalefitness = true;
     Evaluate();
     const double mean = (18.0 / 14.0 + 2.0) / 3.0;
-    EXPECT_NEAR(f->pop().Meanfitness, mean, 1e-12);
-    EXPECT_NEAR(f->pop().Fitness[0], 2.0 * mean, 1e-12);
-    EXPECT_NEAR(f->pop().Fitness[1], f->pop().Fitness[2], 1e-15);
-    EXPECT_GT(f->pop().Fitness[1], 0.0);
+    EXPECT_NEAR(f->state().Meanfitness, mean, 1e-12);
+    EXPECT_NEAR(f->state().Fitness[0], 2.0 * mean, 1e-12);
+    EXPECT_NEAR(f->state().Fitness[1], f->state().Fitness[2], 1e-15);
+    EXPECT_GT(f->state().Fitness[1], 0.0);
 }
 
 TEST_F(Evaluation, ScalingThatWouldGoNegativeMapsTheMinimumToTheFloor)
@@ -117,9 +117,9 @@ TEST_F(Evaluation, ScalingThatWouldGoNegativeMapsTheMinimumToTheFloor)
     f->dane().czyscalefitness = true;
     Evaluate();
     const double mean = (2.0 * 18.0 / 14.0 + 1.0) / 3.0;
-    EXPECT_EQ(f->pop().Fitness[2], Floor);
-    EXPECT_NEAR(f->pop().Meanfitness, mean, 1e-12);
-    EXPECT_NEAR(f->pop().Fitness[0], 1.5 * mean, 1e-12);
+    EXPECT_EQ(f->state().Fitness[2], Floor);
+    EXPECT_NEAR(f->state().Meanfitness, mean, 1e-12);
+    EXPECT_NEAR(f->state().Fitness[0], 1.5 * mean, 1e-12);
     EXPECT_EQ(LotSum(), 3);
 }
 
@@ -132,7 +132,7 @@ TEST_F(Evaluation, RouletteTakesTheFirstBoundStrictlyAboveTheDraw)
               49999999,    // 0.49999999 narrows to 0.5 in single precision: the third
               24999999,    // just below the first bound: the first
               74999990});  // 0.7499999 stays below 0.75: the third
-    EXPECT_EQ(f->pop().Lot, (Row{1, 1, 2, 0}));
+    EXPECT_EQ(f->state().Lot, (Row{1, 1, 2, 0}));
 }
 
 TEST_F(Evaluation, RouletteDrawOfOneStillSelectsSomeone)
@@ -141,7 +141,7 @@ TEST_F(Evaluation, RouletteDrawOfOneStillSelectsSomeone)
     f->dane().Typfitness = tessera::FitnessType::MaxLengthMinusLength;
     Evaluate({100000000, 100000000, 100000000, 0});
     EXPECT_EQ(LotSum(), 4);
-    EXPECT_GE(f->pop().Lot[0], 1);
+    EXPECT_GE(f->state().Lot[0], 1);
 }
 
 TEST_F(Evaluation, RouletteFollowsTheRelativeFitness)
@@ -149,16 +149,16 @@ TEST_F(Evaluation, RouletteFollowsTheRelativeFitness)
     // Bounds about 0.377, 0.670, 1.0 for lengths 14, 18, 16.
     Make({Short, Long, Middle});
     Evaluate({50000000, 99000000, 10000000});
-    EXPECT_EQ(f->pop().Lot, (Row{1, 1, 1}));
+    EXPECT_EQ(f->state().Lot, (Row{1, 1, 1}));
     Evaluate({0, 37000000, 60000000});
-    EXPECT_EQ(f->pop().Lot, (Row{2, 1, 0}));
+    EXPECT_EQ(f->state().Lot, (Row{2, 1, 0}));
 }
 
 TEST_F(Evaluation, FirstEvaluationSetsTheStartAndLaterOnesTheImprovement)
 {
     Make({Long, Long, Middle});
     Evaluate();
-    PopulacjaRec& pop = f->pop();
+    EngineProbe::Fields pop = f->pop();
     EXPECT_EQ(pop.Startlength, 16.0);
     EXPECT_EQ(pop.Bestlength, 16.0);
     EXPECT_EQ(pop.Bestsofar, Middle);
@@ -197,7 +197,7 @@ TEST_F(Evaluation, VariableMutationWritesOneMinusDiversityAndShowsIt)
     Make({Short, Short, Long, Short, Middle, Long, Short, Short, Long, Middle});
     f->dane().czyzmiennamutacja = true;
     Evaluate();
-    EXPECT_DOUBLE_EQ(f->pop().Diversity, 0.3);
+    EXPECT_DOUBLE_EQ(f->state().Diversity, 0.3);
     EXPECT_DOUBLE_EQ(f->dane().Prawmutacji, 0.7);
     EXPECT_EQ(f->host.mutationProbabilities, std::vector<double>{f->dane().Prawmutacji});
 }
@@ -217,7 +217,7 @@ TEST_F(Evaluation, FixedMutationLeavesTheProbabilityAndDiversityAlone)
     Make({Short, Short, Short});
     Evaluate();
     EXPECT_EQ(f->dane().Prawmutacji, 0.1);
-    EXPECT_EQ(f->pop().Diversity, -1.0);
+    EXPECT_EQ(f->state().Diversity, -1.0);
     EXPECT_TRUE(f->host.calls.empty());
 }
 
@@ -229,12 +229,12 @@ TEST_F(Evaluation, CodedRowsAreMeasuredDecodedAndKeptEncoded)
     Make({longCode, shortCode});
     f->dane().Kodowanie = tessera::Representation::Ordinal;
     Evaluate();
-    EXPECT_EQ(f->pop().Length, (std::vector<double>{18, 14}));
+    EXPECT_EQ(f->state().Length, (std::vector<double>{18, 14}));
     EXPECT_EQ(f->GetRow(0), longCode);
     EXPECT_EQ(f->GetRow(1), shortCode);
-    EXPECT_EQ(f->pop().Bestsofar, shortCode);
+    EXPECT_EQ(f->state().Bestsofar, shortCode);
     f->pop().SaveElite();
-    EXPECT_EQ(f->pop().Elita, shortCode);
+    EXPECT_EQ(f->state().Elita, shortCode);
 }
 
 TEST_F(Evaluation, UnknownFitnessFunctionLeavesFitnessAndReportsTheZeroSum)
@@ -244,12 +244,12 @@ TEST_F(Evaluation, UnknownFitnessFunctionLeavesFitnessAndReportsTheZeroSum)
     Make({Short, Long, Middle});
     f->dane().Typfitness = tessera::FitnessType{2};
     Evaluate({0, 50000000, 100000000});
-    EXPECT_EQ(f->pop().Fitness, std::vector<double>(3, 0.0));
+    EXPECT_EQ(f->state().Fitness, std::vector<double>(3, 0.0));
     ASSERT_FALSE(f->host.messages.empty());
     EXPECT_EQ(f->host.messages[0].kind, MessageKind::Fault);
     EXPECT_EQ(f->host.messages[0].text, "sumfitness=0");
     EXPECT_EQ(LotSum(), 3);
-    EXPECT_EQ(f->pop().thebest, 0);
+    EXPECT_EQ(f->state().thebest, 0);
 }
 
 TEST(Elitism, SaveCopiesTheBestAndRestoreOverwritesTheLastRow)
@@ -259,7 +259,7 @@ TEST(Elitism, SaveCopiesTheBestAndRestoreOverwritesTheLastRow)
     ScriptedRandom script({0, 0, 0});
     f.pop().Evaluate();
     f.pop().SaveElite();
-    EXPECT_EQ(f.pop().Elita, Short);
+    EXPECT_EQ(f.state().Elita, Short);
     f.SetRow(1, Long);
     f.pop().RestoreElite();
     EXPECT_EQ(f.GetRow(2), Short);
@@ -270,7 +270,7 @@ TEST(Reproduction, CopiesEachParentLotTimesInParentOrder)
 {
     RunFixture f(Rectangle(), 4);
     f.SetRows({Short, Middle, Long, {2, 3, 4, 1}});
-    f.pop().Lot = {0, 2, 1, 1};
+    f.state().Lot = {0, 2, 1, 1};
     f.pop().Reproduce();
     EXPECT_EQ(f.GetRow(0), Middle);
     EXPECT_EQ(f.GetRow(1), Middle);

@@ -58,7 +58,7 @@ TEST_P(GoldenRun, ReachesTheRecordedBestTour)
     FixedSeed seed(4321);
     ASSERT_TRUE(BuildRun(run));
     run.Populacja->Run(0);
-    const PopulacjaRec& p = *run.Populacja;
+    const EngineProbe::ConstFields p = *run.Populacja;
     const uint64_t hash = TourHash(p.Bestsofar);
     EXPECT_EQ(p.Bestlength, c.bestLength);
     EXPECT_EQ(hash, c.tourHash);
@@ -122,7 +122,7 @@ TEST(GoldenRun, ThreeThousandCitiesReachTheRecordedBestTour)
     FixedSeed seed(4321);
     ASSERT_TRUE(BuildRun(run, &cities));
     run.Populacja->Run(0);
-    const PopulacjaRec& p = *run.Populacja;
+    const EngineProbe::ConstFields p = *run.Populacja;
     EXPECT_EQ(p.Bestlength, 1524900.125);
     EXPECT_EQ(TourHash(p.Bestsofar), 0x1c8d733b78f01eb9ull);
     EXPECT_EQ(p.Pokolenie, 8);
@@ -142,7 +142,7 @@ TEST(GoldenRun, ThreeThousandCitiesKeepTheirRecordedClosestNeighbourTours)
     // tours do not hang on what earlier tests drew.
     SeedRandom(4321);
     ASSERT_TRUE(BuildRun(run, &cities));
-    const PopulacjaRec& p = *run.Populacja;
+    const EngineProbe::ConstFields p = *run.Populacja;
     std::vector<int16_t> genes;
     for (int32_t i = 0; i < p.Ileosobnikow; ++i)
         genes.insert(genes.end(), p.Trasy[i], p.Trasy[i] + p.Ilemiast);

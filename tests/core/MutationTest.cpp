@@ -19,7 +19,7 @@ TEST(Inversion, ReversesTheSegmentBetweenTheCuts)
     ScriptedRandom script({DrawBelow(0.5), 4, 1});
     f.pop().MutateInversion();
     EXPECT_EQ(f.GetRow(0), (Row{1, 4, 3, 2, 5, 6}));
-    EXPECT_EQ(f.pop().Mutationcnt, 1);
+    EXPECT_EQ(f.state().Mutationcnt, 1);
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
@@ -44,7 +44,7 @@ TEST(Inversion, NeverChangesATwoCityTour)
     f.pop().MutateInversion();
     EXPECT_EQ(f.GetRow(0), (Row{1, 2}));
     EXPECT_EQ(f.GetRow(1), (Row{2, 1}));
-    EXPECT_EQ(f.pop().Mutationcnt, 2);
+    EXPECT_EQ(f.state().Mutationcnt, 2);
 }
 
 TEST(Transposition, ExchangesTwoPositions)
@@ -56,7 +56,7 @@ TEST(Transposition, ExchangesTwoPositions)
     f.pop().MutateTransposition();
     EXPECT_EQ(f.GetRow(0), (Row{6, 2, 3, 4, 5, 1}));
     EXPECT_EQ(f.GetRow(1), Identity(6));  // p = q: unchanged but counted
-    EXPECT_EQ(f.pop().Mutationcnt, 2);
+    EXPECT_EQ(f.state().Mutationcnt, 2);
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
@@ -79,10 +79,10 @@ TEST_P(MutationProbability, FailedTestsChangeNothing)
     f.dane().Prawmutacji = c.probability;
     const std::vector<Row> rows = {{2, 1, 4, 3, 6, 5}, {6, 5, 4, 3, 2, 1}, {3, 4, 1, 2, 1, 1}};
     f.SetRows(rows);
-    f.pop().Mutationcnt = 7;
+    f.state().Mutationcnt = 7;
     ScriptedRandom script({c.draw, c.draw, c.draw});
     (f.pop().*c.op)();
-    EXPECT_EQ(f.pop().Mutationcnt, 0);
+    EXPECT_EQ(f.state().Mutationcnt, 0);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(f.GetRow(i), rows[size_t(i)]);
 }
@@ -110,8 +110,8 @@ TEST_P(MutationKeepsTours, EveryRowStaysAPermutationAndEveryIndividualMutates)
     ProgramRandom().Seed(7);
     for (int round = 0; round < 20; ++round) {
         (f.pop().*GetParam())();
-        ASSERT_LE(f.pop().Mutationcnt, 30);
-        ASSERT_GE(f.pop().Mutationcnt, 29);  // only a draw of exactly 1.0 escapes
+        ASSERT_LE(f.state().Mutationcnt, 30);
+        ASSERT_GE(f.state().Mutationcnt, 29);  // only a draw of exactly 1.0 escapes
         for (int32_t i = 0; i < 30; ++i)
             ASSERT_TRUE(IsPermutation(f.GetRow(i))) << "round " << round << " row " << i;
     }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/EngineProbe.h"
 #include "host/UiHost.h"
 #include "run/RunSetup.h"
 
@@ -40,7 +41,7 @@ Outcome RunWithOwnSource(const DaneRec& dane, uint32_t seed)
     if (!BuildRun(run))
         return {};
     run.Populacja->Run(0);
-    const PopulacjaRec& p = *run.Populacja;
+    const EngineProbe::ConstFields p = *run.Populacja;
     return {p.Bestlength, p.Bestsofar, p.Pokolenie, run.Dane.Prawmutacji};
 }
 

@@ -13,28 +13,83 @@ TEST(PopulationConstruction, StartsEmptyAndUnevaluated)
 {
     RunFixture f(Rectangle(), 3);
     PopulacjaRec& pop = f.pop();
+    EngineProbe::Fields fields = pop;
     ASSERT_TRUE(pop.Valid());
-    EXPECT_EQ(pop.Ileosobnikow, 3);
-    EXPECT_EQ(pop.Ilemiast, 4);
-    EXPECT_EQ(pop.thebest, -1);
-    EXPECT_EQ(pop.theworst, -1);
-    EXPECT_EQ(pop.Bestlength, std::numeric_limits<double>::max());
-    EXPECT_EQ(pop.Diversity, -1.0);
-    EXPECT_EQ(pop.Pokolenie, 0);
-    EXPECT_EQ(pop.Pokoleniepopr, 0);
-    EXPECT_EQ(pop.Crossingcnt, 0);
-    EXPECT_EQ(pop.Mutationcnt, 0);
+    EXPECT_EQ(fields.Ileosobnikow, 3);
+    EXPECT_EQ(fields.Ilemiast, 4);
+    EXPECT_EQ(fields.thebest, -1);
+    EXPECT_EQ(fields.theworst, -1);
+    EXPECT_EQ(fields.Bestlength, std::numeric_limits<double>::max());
+    EXPECT_EQ(fields.Diversity, -1.0);
+    EXPECT_EQ(fields.Pokolenie, 0);
+    EXPECT_EQ(fields.Pokoleniepopr, 0);
+    EXPECT_EQ(fields.Crossingcnt, 0);
+    EXPECT_EQ(fields.Mutationcnt, 0);
     EXPECT_EQ(pop.czystop, 0);
     EXPECT_EQ(pop.czydziala, 0);
-    EXPECT_EQ(pop.Czas, 0.0);
+    EXPECT_EQ(fields.Czas, 0.0);
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(f.GetRow(i), Row(4, 0));
-        EXPECT_EQ(Row(pop.Nowetrasy[i], pop.Nowetrasy[i] + 4), Row(4, 0));
+        EXPECT_EQ(Row(fields.Nowetrasy[i], fields.Nowetrasy[i] + 4), Row(4, 0));
     }
-    EXPECT_EQ(pop.Elita, Row(4, 0));
-    EXPECT_EQ(pop.Bestsofar, Row(4, 0));
-    EXPECT_EQ(pop.Lot, Row(3, 0));
-    EXPECT_EQ(pop.Length, std::vector<double>(3, 0.0));
+    EXPECT_EQ(fields.Elita, Row(4, 0));
+    EXPECT_EQ(fields.Bestsofar, Row(4, 0));
+    EXPECT_EQ(fields.Lot, Row(3, 0));
+    EXPECT_EQ(fields.Length, std::vector<double>(3, 0.0));
+}
+
+// The readers' view of a generation shows the population's fields as they stand, and its spans
+// follow the rows and measures through the next generation (selection swaps the row tables).
+TEST(GenerationView, ShowsThePopulationAsItStands)
+{
+    RunFixture f(Rectangle(), 3);
+    f.SetRows({{1, 2, 3, 4}, {1, 3, 2, 4}, {2, 1, 3, 4}});
+    f.dane().Warwstrzymania = StopCondition::Generations;
+    f.dane().Ilepokolen = 1;
+    f.pop().Evaluate();
+    const GenerationView view = f.pop().View();
+    f.pop().Run(0);
+    const GenerationView now = f.pop().View();
+    const EngineProbe::ConstFields p = f.pop();
+    for (const GenerationView& v : {view, now}) {
+        ASSERT_EQ(v.Length.data(), p.Length.data());
+        EXPECT_EQ(std::vector<double>(v.Length.begin(), v.Length.end()), p.Length);
+        EXPECT_EQ(std::vector<double>(v.Fitness.begin(), v.Fitness.end()), p.Fitness);
+        EXPECT_EQ(std::vector<double>(v.Rfitness.begin(), v.Rfitness.end()), p.Rfitness);
+        EXPECT_EQ(std::vector<int16_t>(v.Lot.begin(), v.Lot.end()), p.Lot);
+        EXPECT_EQ(Row(v.Bestsofar.begin(), v.Bestsofar.end()), p.Bestsofar);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(Row(v.Row(i).begin(), v.Row(i).end()), f.GetRow(i)) << "row " << i;
+    }
+    EXPECT_EQ(view.Pokolenie, 0);
+    EXPECT_EQ(now.Pokolenie, 1);
+    const std::vector<std::pair<double, double>> measures{
+        {now.Meanfitness, p.Meanfitness}, {now.Meanlength, p.Meanlength}, {now.Warfitness, p.Warfitness},
+        {now.sumfitness, p.sumfitness},   {now.Bestlength, p.Bestlength}, {now.Startlength, p.Startlength},
+        {now.Improvement, p.Improvement}, {now.Diversity, p.Diversity},   {now.Czas, p.Czas}};
+    for (size_t k = 0; k < measures.size(); ++k)
+        EXPECT_EQ(measures[k].first, measures[k].second) << "measure " << k;
+    EXPECT_EQ(now.Ileosobnikow, 3);
+    EXPECT_EQ(now.Ilemiast, 4);
+    EXPECT_EQ(now.Pokoleniepopr, p.Pokoleniepopr);
+    EXPECT_EQ(now.Crossingcnt, p.Crossingcnt);
+    EXPECT_EQ(now.Mutationcnt, p.Mutationcnt);
+    ASSERT_TRUE(now.HasBest());
+    ASSERT_TRUE(now.HasWorst());
+    EXPECT_EQ(now.thebest, p.thebest);
+    EXPECT_EQ(now.theworst, p.theworst);
+    EXPECT_EQ(now.LengthOfBest(), p.Length[size_t(p.thebest)]);
+    EXPECT_EQ(now.FitnessOfWorst(), p.Fitness[size_t(p.theworst)]);
+    EXPECT_TRUE(now.HasBestSoFar());
+}
+
+TEST(GenerationView, NamesNoBestBeforeTheFirstEvaluation)
+{
+    RunFixture f(Rectangle(), 2);
+    const GenerationView view = f.pop().View();
+    EXPECT_FALSE(view.HasBest());
+    EXPECT_FALSE(view.HasWorst());
+    EXPECT_EQ(view.Lot.size(), 2u);
 }
 
 TEST(PopulationConstruction, AnnouncesItself)

@@ -64,7 +64,7 @@ TEST_P(BuildRunFromRandomCities, BuildsAnEvaluatedGenerationZero)
     run.Dane.Inittrasy = tessera::InitialTours{GetParam().inittrasy};
     ASSERT_TRUE(BuildRun(run));
     ASSERT_TRUE(run.Populacja);
-    const PopulacjaRec& pop = *run.Populacja;
+    const EngineProbe::ConstFields pop = *run.Populacja;
     EXPECT_EQ(run.Miasta.size(), 12u);
     EXPECT_EQ(run.Odleglosci.rows(), 12);
     EXPECT_EQ(pop.Ileosobnikow, 9);
@@ -132,8 +132,8 @@ TEST_F(BuildRunTest, FreeRunThenBuildRunFollowsTheNewSizes)
     ASSERT_TRUE(BuildRun(run));
     EXPECT_EQ(run.Miasta.size(), 5u);
     EXPECT_EQ(run.Odleglosci.rows(), 5);
-    EXPECT_EQ(run.Populacja->Ileosobnikow, 3);
-    EXPECT_EQ(run.Populacja->Ilemiast, 5);
+    EXPECT_EQ(Probe(*run.Populacja).Ileosobnikow, 3);
+    EXPECT_EQ(Probe(*run.Populacja).Ilemiast, 5);
 }
 
 TEST_F(BuildRunTest, SameClockSeedGivesTheSameCitiesAndTours)
@@ -143,14 +143,14 @@ TEST_F(BuildRunTest, SameClockSeedGivesTheSameCitiesAndTours)
     FixedSeed seed(3 * 7 * 11);
     ASSERT_TRUE(BuildRun(run));
     const CityTable cities = run.Miasta;
-    const Row firstTour(run.Populacja->Trasy[0], run.Populacja->Trasy[0] + 40);
+    const Row firstTour(Probe(*run.Populacja).Trasy[0], Probe(*run.Populacja).Trasy[0] + 40);
     FreeRun(run);
     ASSERT_TRUE(BuildRun(run));
     for (size_t k = 0; k < 40; ++k) {
         EXPECT_EQ(run.Miasta[k].x, cities[k].x);
         EXPECT_EQ(run.Miasta[k].y, cities[k].y);
     }
-    EXPECT_EQ(Row(run.Populacja->Trasy[0], run.Populacja->Trasy[0] + 40), firstTour);
+    EXPECT_EQ(Row(Probe(*run.Populacja).Trasy[0], Probe(*run.Populacja).Trasy[0] + 40), firstTour);
 }
 
 TEST_F(BuildRunTest, FileWithTwoEqualLinesWarnsOnceAndKeepsBothCities)
@@ -165,7 +165,7 @@ TEST_F(BuildRunTest, FileWithTwoEqualLinesWarnsOnceAndKeepsBothCities)
     EXPECT_EQ(run.Miasta[3].y, 20);
     EXPECT_EQ(run.Odleglosci.between(0, 3), 0.0f);
     ASSERT_TRUE(run.Populacja);
-    EXPECT_GE(run.Populacja->thebest, 0);
+    EXPECT_GE(Probe(*run.Populacja).thebest, 0);
 }
 
 TEST_F(BuildRunTest, FileCitiesAreUsedAsWritten)

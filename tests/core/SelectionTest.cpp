@@ -124,7 +124,7 @@ std::vector<int16_t> LotAfter(SelectionScheme scheme, std::vector<uint32_t> draw
     ScriptedRandom script(std::move(draws));
     f.pop().Evaluate();
     EXPECT_EQ(script.Remaining(), 0u);
-    return f.pop().Lot;
+    return f.state().Lot;
 }
 
 TEST(SelectionDraws, TournamentsOfTwoGiveTheirWinnersACopyEach)
@@ -174,13 +174,14 @@ RunOutcome RunWith(SelectionScheme scheme, Representation representation)
     FixedSeed seed(99);
     EXPECT_TRUE(BuildRun(run));
     PopulacjaRec& p = *run.Populacja;
+    EngineProbe::Fields fields = p;
     for (int generation = 0; generation < 300; ++generation) {
         p.Run(1);
         // The elite keeps the best tour found in the population.
-        EXPECT_EQ(*std::min_element(p.Length.begin(), p.Length.end()), p.Bestlength) << "generation " << p.Pokolenie;
-        EXPECT_EQ(std::accumulate(p.Lot.begin(), p.Lot.end(), 0), p.Ileosobnikow);
+        EXPECT_EQ(*std::min_element(fields.Length.begin(), fields.Length.end()), fields.Bestlength) << "generation " << fields.Pokolenie;
+        EXPECT_EQ(std::accumulate(fields.Lot.begin(), fields.Lot.end(), 0), fields.Ileosobnikow);
     }
-    return {p.Bestlength, p.Bestsofar, p.Length};
+    return {fields.Bestlength, fields.Bestsofar, fields.Length};
 }
 
 class SelectionRun : public ::testing::TestWithParam<RunCase> {};

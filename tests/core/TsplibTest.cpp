@@ -57,7 +57,7 @@ TEST_P(SampleInstance, RunSetUpFromTheFileMeasuresThePublishedLength)
     const auto tour = ReadTsplibTourFile(OptimalTourPath(run.Dane.Plikmiast));
     ASSERT_TRUE(tour.ok()) << tour.error;
     for (int32_t k = 0; k < c.cities; ++k)
-        run.Populacja->Trasy[0][k] = int16_t(tour.value.cities[size_t(k)]);
+        Probe(*run.Populacja).Trasy[0][k] = int16_t(tour.value.cities[size_t(k)]);
     EXPECT_EQ(EngineProbe::TourLength(*run.Populacja, 0), double(c.optimum));
     for (const City& city : run.Miasta) {
         EXPECT_TRUE(city.x >= 0 && city.x < CoordRange && city.y >= 0 && city.y < CoordRange);
@@ -98,7 +98,7 @@ TEST(TsplibReader, LargeInstanceIsMeasuredFromItsPointsByItsMetric)
     run.Dane.Ilemiast = n;
     run.Dane.Ileosobnikow = 2;
     ASSERT_TRUE(BuildRun(run, &preset));
-    std::vector<int32_t> tour(run.Populacja->Trasy[0], run.Populacja->Trasy[0] + n);
+    std::vector<int32_t> tour(Probe(*run.Populacja).Trasy[0], Probe(*run.Populacja).Trasy[0] + n);
     EXPECT_EQ(EngineProbe::TourLength(*run.Populacja, 0), double(TsplibTourLength(Metric::Att, preset.points, tour)));
 }
 

@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "core/EngineProbe.h"
 #include "AnsweringDialogs.h"
 #include "app/Main.h"
 #include "forms/Formularz.h"
@@ -249,10 +250,10 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
         EXPECT_EQ(run.Miasta[i].y, cities[i].y());
     }
     ASSERT_TRUE(run.Populacja);
-    EXPECT_EQ(run.Populacja->Ilemiast, 25);
-    EXPECT_EQ(run.Populacja->Pokolenie, 0);
+    EXPECT_EQ(run.Populacja->View().Ilemiast, 25);
+    EXPECT_EQ(run.Populacja->View().Pokolenie, 0);
     ASSERT_NE(main.Controller().TourWindow(), nullptr);
-    EXPECT_EQ(main.Controller().TourWindow()->ShownLength(), run.Populacja->Length[size_t(run.Populacja->thebest)]);
+    EXPECT_EQ(main.Controller().TourWindow()->ShownLength(), run.Populacja->View().LengthOfBest());
     EXPECT_NE(main.Controller().LogWindow(), nullptr);
     EXPECT_NE(main.Controller().LineGraph(), nullptr);
     EXPECT_EQ(main.Controller().BarGraph(), nullptr);
@@ -442,16 +443,16 @@ TEST_F(DataFormTest, SetUpFromDaneNeedsNoForm)
     const tessera::RunState& run = main.Controller().Run();
     EXPECT_EQ(run.Miasta.size(), 12u);
     ASSERT_TRUE(run.Populacja);
-    EXPECT_EQ(run.Populacja->Ilemiast, 12);
+    EXPECT_EQ(run.Populacja->View().Ilemiast, 12);
     EXPECT_NE(main.Controller().TourWindow(), nullptr);
     EXPECT_EQ(main.Controller().LogWindow(), nullptr);
     EXPECT_EQ(main.Controller().LineGraph(), nullptr);
 
     // A second set-up replaces the views and the population.
     QPointer<TTrasaForm> firstTour = main.Controller().TourWindow();
-    main.Controller().Run().Populacja->Pokolenie = 7;
+    Probe(*main.Controller().Run().Populacja).Pokolenie = 7;
     main.Controller().SetUpRun(main.Controller().Run().Dane);
-    EXPECT_EQ(run.Populacja->Pokolenie, 0);
+    EXPECT_EQ(run.Populacja->View().Pokolenie, 0);
     EXPECT_TRUE(firstTour.isNull());
     EXPECT_NE(main.Controller().TourWindow(), nullptr);
     EXPECT_EQ(main.MdiArea()->subWindowList().size(), 1);
@@ -494,10 +495,11 @@ TEST_F(DataFormTest, EaxGaDisablesWhatDoesNotApplyAndSetsUpItsRun)
     EXPECT_EQ(run.Dane.eaxSelection, tessera::EaxSelection::Greedy);
     EXPECT_EQ(run.Dane.Warwstrzymania, tessera::StopCondition::Converged);
     // The first population is mirrored into the rows: the best row has the best length.
-    const tessera::PopulacjaRec& p = *run.Populacja;
+    const tessera::GenerationView p = run.Populacja->View();
     EXPECT_EQ(p.Ileosobnikow, 20);
-    EXPECT_EQ(p.Bestlength, p.Length[size_t(p.thebest)]);
-    EXPECT_LE(p.Length[size_t(p.thebest)], p.Meanlength);
+    ASSERT_TRUE(p.HasBest());
+    EXPECT_EQ(p.Bestlength, p.LengthOfBest());
+    EXPECT_LE(p.LengthOfBest(), p.Meanlength);
 }
 
 TEST_F(DataFormTest, BackToTheClassicGaTheStopOnConvergenceGives)

@@ -76,7 +76,7 @@ TEST_F(InstanceFormTest, InstanceWithItsOptimalTourShowsTheGapInTheViews)
     const QString log = LogText();
     EXPECT_TRUE(log.contains(QStringLiteral("   Metric           = EUC_2D"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("   Best known length= 7542 (") + Instance("berlin52.opt.tour") + ")"));
-    const double best = run.Populacja->Bestlength;
+    const double best = run.Populacja->View().Bestlength;
     EXPECT_TRUE(log.contains(QString::fromStdString(tessera::Format("  Gap    : %.4f %%", tessera::GapPercent(best, 7542.0)))));
 
     ASSERT_NE(main.Controller().LineGraph(), nullptr);

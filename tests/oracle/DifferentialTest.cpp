@@ -6,6 +6,7 @@
 #include <random>
 
 #include "ScopedFolder.h"
+#include "core/EngineProbe.h"
 #include "random/Random.h"
 #include "oracle/Oracle.h"
 #include "run/RunSetup.h"
@@ -48,7 +49,7 @@ std::vector<Setting> AllSettings()
     return settings;
 }
 
-void ExpectSame(const tessera::PopulacjaRec& e, const oracle::Population& o, double prawmutacji,
+void ExpectSame(const tessera::EngineProbe::ConstFields& e, const oracle::Population& o, double prawmutacji,
                 const std::string& where)
 {
     SCOPED_TRACE(where);

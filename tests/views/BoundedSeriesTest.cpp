@@ -7,6 +7,7 @@
 #include <map>
 #include <gtest/gtest.h>
 
+#include "core/EngineProbe.h"
 #include "random/Random.h"
 #include "views/BoundedSeries.h"
 #include "views/UnitWykres.h"
@@ -162,7 +163,7 @@ TEST(LineGraphStore, ExportOfAMergedRunSaysWhatWasMerged)
         if (!fields[1].isEmpty())
             lowest = std::min(lowest, fields[1].toDouble());
     }
-    EXPECT_NEAR(lowest, fixed.pop().Bestlength, 1e-6);
+    EXPECT_NEAR(lowest, fixed.state().Bestlength, 1e-6);
     w->close();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/EngineProbe.h"
 #include "AnsweringDialogs.h"
 #include "engine/Population.h"
 #include "host/UiHost.h"
@@ -28,11 +29,13 @@ public:
         tessera::ComputeDistances(run.Miasta, run.Odleglosci, n);
         run.Populacja = std::make_unique<tessera::PopulacjaRec>(int32_t(tours.size()), n, run.Context());
         for (size_t i = 0; i < tours.size(); ++i)
-            std::copy(tours[i].begin(), tours[i].end(), run.Populacja->Trasy[int32_t(i)]);
+            std::copy(tours[i].begin(), tours[i].end(), Probe(*run.Populacja).Trasy[int32_t(i)]);
         run.Populacja->Evaluate();
     }
 
     tessera::PopulacjaRec& pop() { return *run.Populacja; }
+    // The population's fields by name, to set a state up or check one.
+    tessera::EngineProbe::Fields state() { return pop(); }
 
     // Runs `generations` generations from `seed`, each reported to `watching`; the run's own
     // host is back afterwards.

@@ -13,6 +13,7 @@
 
 #include <qcustomplot.h>
 
+#include "core/EngineProbe.h"
 #include "random/Random.h"
 #include "problem/Format.h"
 #include "views/Chart3D.h"
@@ -129,7 +130,7 @@ TEST_F(LineGraphTest, ExportAfterTwoGenerationsWithTheTwoLengthSeries)
     w.UpdateGraph();  // the first paint's point
     QStringList expected{QStringLiteral("Generation, Best length, Average length")};
     auto expectRow = [&](int generation) {
-        const auto& p = fixed.pop();
+        const tessera::EngineProbe::ConstFields p = fixed.pop();
         expected << QString::number(generation) + QLatin1Char(' ') + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
     };
     expectRow(0);
@@ -154,7 +155,7 @@ TEST_F(LineGraphTest, ExportWithNoSeriesCheckedHoldsOnlyTheNumbers)
     TLineGraphForm w(fixed.run, slot);
     w.GraphItem(4)->trigger();
     w.GraphItem(5)->trigger();
-    fixed.pop().Pokolenie = 2;
+    fixed.state().Pokolenie = 2;
     w.UpdateGraph();
     EXPECT_EQ(Lines(w.GraphText()), QStringList({"Generation", "0 ", "1 ", "2 "}));
 }
@@ -164,11 +165,11 @@ TEST_F(LineGraphTest, ExportNeverReadsPastASeriesEnd)
     TLineGraphForm w(fixed.run, slot);
     w.UpdateGraph();
     w.UpdateGraph();
-    fixed.pop().Pokolenie = 1;
-    fixed.pop().thebest = -1;  // the best series get no point for generation 1
+    fixed.state().Pokolenie = 1;
+    fixed.state().thebest = -1;  // the best series get no point for generation 1
     w.UpdateGraph();
-    fixed.pop().Pokolenie = 3;  // and nobody painted since: rows 2 and 3 have no points
-    const double average = fixed.pop().Meanlength;
+    fixed.state().Pokolenie = 3;  // and nobody painted since: rows 2 and 3 have no points
+    const double average = fixed.state().Meanlength;
     const QStringList lines = Lines(w.GraphText());
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[2], QStringLiteral("1  ") + F(average));
@@ -179,7 +180,7 @@ TEST_F(LineGraphTest, ExportNeverReadsPastASeriesEnd)
 TEST_F(LineGraphTest, BestSeriesGetNoPointWithoutABestIndividual)
 {
     TLineGraphForm w(fixed.run, slot);
-    fixed.pop().thebest = -1;
+    fixed.state().thebest = -1;
     w.UpdateGraph();
     EXPECT_EQ(PointCount(w, 1), 1);
     EXPECT_EQ(PointCount(w, 2), 1);
@@ -193,7 +194,7 @@ TEST_F(LineGraphTest, HiddenSeriesKeepCollectingPointsAndShowTheirHistory)
     TLineGraphForm w(fixed.run, slot);
     w.HideAllSeries();
     for (int g = 0; g < 5; ++g) {
-        fixed.pop().Pokolenie = g;
+        fixed.state().Pokolenie = g;
         w.UpdateGraph();
     }
     for (int s = 1; s <= 5; ++s) {
@@ -217,7 +218,7 @@ TEST_F(LineGraphTest, GraphItemUndoesTheZoom)
     auto& w = *new TLineGraphForm(fixed.run, slot, &area);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     for (int g = 0; g < 10; ++g) {
-        fixed.pop().Pokolenie = g;
+        fixed.state().Pokolenie = g;
         w.UpdateGraph();
     }
     w.Chart->replot();
@@ -228,7 +229,7 @@ TEST_F(LineGraphTest, GraphItemUndoesTheZoom)
     QTest::mouseRelease(w.Chart, Qt::LeftButton, {}, plot.center() + QPoint(40, 30));
     EXPECT_TRUE(w.IsZoomed());
     EXPECT_LT(w.Chart->xAxis->range().size(), 9);
-    fixed.pop().Pokolenie = 10;
+    fixed.state().Pokolenie = 10;
     w.UpdateGraph();
     EXPECT_LT(w.Chart->xAxis->range().upper, 10) << "a zoomed chart stays where it is";
     w.GraphItem(1)->trigger();
@@ -242,7 +243,7 @@ TEST_F(LineGraphTest, RubberBandDraggedBackUndoesTheZoom)
 {
     TLineGraphForm w(fixed.run, slot);
     for (int g = 0; g < 10; ++g) {
-        fixed.pop().Pokolenie = g;
+        fixed.state().Pokolenie = g;
         w.UpdateGraph();
     }
     w.resize(400, 300);
@@ -277,7 +278,7 @@ TEST_F(LineGraphTest, PaintsAndRefreshesAddNoPoints)
     w->repaint();
     w->Refresh();
     EXPECT_EQ(PointCount(*w, 4), 1);
-    fixed.pop().Pokolenie = 1;
+    fixed.state().Pokolenie = 1;
     w->repaint();
     EXPECT_EQ(PointCount(*w, 4), 2);
     w->close();
@@ -293,7 +294,7 @@ TEST_F(LineGraphTest, ExportOfALongRunHasOneRowPerGeneration)
         void GenerationDone(int64_t generation) override
         {
             GraphHost::GenerationDone(generation);
-            const auto& p = *run->Populacja;
+            const tessera::EngineProbe::ConstFields p = *run->Populacja;
             rows << QString::number(generation) + QLatin1Char(' ') + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
             if (generation % 97 == 0)
                 graph->repaint();
@@ -319,10 +320,10 @@ TEST_F(LineGraphTest, ExportOfALongRunHasOneRowPerGeneration)
     w->UpdateGraph();  // the set-up's point
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     QTest::qWait(20);
-    const auto& p = fixed.pop();
+    const tessera::EngineProbe::ConstFields p = fixed.pop();
     host.rows << QStringLiteral("0 ") + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
     fixed.RunWatched(host, 2000, 2000);
-    ASSERT_EQ(fixed.pop().Pokolenie, 2000);
+    ASSERT_EQ(fixed.state().Pokolenie, 2000);
     const QStringList lines = Lines(w->GraphText());
     ASSERT_EQ(lines.size(), 2002);
     EXPECT_EQ(lines.front(), QStringLiteral("Generation, Best length, Average length"));
@@ -359,7 +360,7 @@ TEST_F(BarGraphTest, ExportWithAllThreeSeries)
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines[0],
               QStringLiteral("Individual, Length, Fitness, Amount of ind. taken to the next popul. x 1000"));
-    const auto& p = fixed.pop();
+    const tessera::EngineProbe::ConstFields p = fixed.pop();
     for (int j = 0; j < 10; ++j)
         EXPECT_EQ(lines[j + 1], QString::number(j) + QLatin1Char(' ') + F(p.Length[size_t(j)]) +
                                     F(p.Fitness[size_t(j)]) + F(p.Lot[size_t(j)] * 1000.0));
@@ -367,7 +368,7 @@ TEST_F(BarGraphTest, ExportWithAllThreeSeries)
 
 TEST_F(BarGraphTest, ShortestToursAreDrawnInBlue)
 {
-    auto& p = fixed.pop();
+    tessera::EngineProbe::Fields p = fixed.pop();
     const double shortest = p.Length[size_t(p.thebest)];
     p.Length[3] = shortest;  // a second individual just as short
     p.Length[7] = shortest;
@@ -394,7 +395,7 @@ TEST_F(BarGraphTest, LengthAxisFitsTheBarsShown)
     const QList<Case> table{{38000, 42000}, {100, 1000}, {21282, 21282}, {0.5, 3}};
     for (const Case& c : table) {
         SCOPED_TRACE(c.longest);
-        auto& p = fixed.pop();
+        tessera::EngineProbe::Fields p = fixed.pop();
         for (int i = 0; i < 10; ++i)
             p.Length[size_t(i)] = c.shortest + (c.longest - c.shortest) * i / 9;
         TBarGraphForm w(fixed.run, slot);
@@ -414,7 +415,7 @@ TEST_F(BarGraphTest, LengthAxisFitsTheBarsShown)
 // bars that leave it or shrink into a corner of it get a fitted one.
 TEST_F(BarGraphTest, LengthAxisStaysUntilTheBarsLeaveOrShrinkInIt)
 {
-    auto& p = fixed.pop();
+    tessera::EngineProbe::Fields p = fixed.pop();
     auto setLengths = [&](double lo, double hi) {
         for (int i = 0; i < 10; ++i)
             p.Length[size_t(i)] = lo + (hi - lo) * i / 9;
@@ -437,7 +438,7 @@ TEST_F(BarGraphTest, LengthAxisStaysUntilTheBarsLeaveOrShrinkInIt)
 // Fitness is drawn against the right-hand axis, fitted to it, while the lengths keep theirs.
 TEST_F(BarGraphTest, FitnessHasItsOwnAxis)
 {
-    auto& p = fixed.pop();
+    tessera::EngineProbe::Fields p = fixed.pop();
     for (int i = 0; i < 10; ++i)
         p.Length[size_t(i)] = 3000.0 + 100 * i;
     TBarGraphForm w(fixed.run, slot);
@@ -528,8 +529,8 @@ TEST_F(GraphFixture, ThreeDViewDrawsWithDepthAndSwitchesBackExactly)
         TWykresForm& w = *graph;
         w.resize(397, 271);
         for (int g = 0; g < 20; ++g) {
-            fixed.pop().Pokolenie = g;
-            fixed.pop().Meanlength += g % 3;
+            fixed.state().Pokolenie = g;
+            fixed.state().Meanlength += g % 3;
             w.UpdateGraph();
         }
         const QImage flat = w.ChartImage();
@@ -600,9 +601,9 @@ TEST_F(LineGraphTest, BottomTickLabelsLeaveRoomForEachOther)
         for (int width : {160, 397, 1200}) {
             SCOPED_TRACE(generations * 10000 + width);
             TLineGraphForm w(fixed.run, slot);
-            fixed.pop().Pokolenie = 0;
+            fixed.state().Pokolenie = 0;
             w.UpdateGraph();
-            fixed.pop().Pokolenie = generations;
+            fixed.state().Pokolenie = generations;
             w.UpdateGraph();
             w.Chart->resize(width, 271);
             w.ChartImage();
@@ -692,7 +693,7 @@ TEST_F(LineGraphTest, FitnessSeriesHaveTheRightAxis)
     const QCPRange lengths = w.Chart->yAxis->range();
     w.GraphItem(3)->trigger();
     w.GraphItem(2)->trigger();
-    const auto& p = fixed.pop();
+    const tessera::EngineProbe::ConstFields p = fixed.pop();
     const double best = p.Fitness[size_t(p.thebest)];
     EXPECT_TRUE(w.Chart->yAxis2->tickLabels());
     EXPECT_TRUE(w.Chart->yAxis2->range().contains(best));

@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "core/EngineProbe.h"
 #include "FixedCities.h"
 #include "problem/Dane.h"
 #include "run/RunSetup.h"
@@ -176,8 +177,8 @@ TEST(TableReports, MissingTables)
     tessera::RunState run(host);
     EXPECT_EQ(CitiesReport(run), QStringList({"Cities co-ordinates :", "  -brak!"}));
     EXPECT_EQ(DistancesReport(run), QStringList({"Matrix of Distances :", "   -brak"}));
-    EXPECT_EQ(PopulationReport(nullptr, {true, true, true}), QStringList({"no population !"}));
-    EXPECT_EQ(BestSoFarReport(nullptr), QStringList({"no population !"}));
+    EXPECT_EQ(PopulationReport(std::nullopt, {true, true, true}), QStringList({"no population !"}));
+    EXPECT_EQ(BestSoFarReport(std::nullopt), QStringList({"no population !"}));
 }
 
 // The matrix of a large set-up, recorded as the SHA-256 of its lines (each followed by a line
@@ -211,7 +212,7 @@ TEST(TableReports, DistancesOfThreeThousandCitiesKeepTheirRecordedText)
 
 namespace {
 
-void SetMeasures(tessera::PopulacjaRec& p)
+void SetMeasures(tessera::EngineProbe::Fields p)
 {
     p.Pokolenie = 7;
     p.Length = {18, 21.5};
@@ -232,7 +233,7 @@ TEST(PopulationReport, GenesStatisticsAndSummary)
 {
     FixedRun fixed = SmallRun();
     SetMeasures(fixed.pop());
-    const QStringList lines = PopulationReport(&fixed.pop(), {true, true, true});
+    const QStringList lines = PopulationReport(fixed.pop().View(), {true, true, true});
     const QStringList expected{
         "POPULATION 7",
         "0  : 1   2   3   " " len 18.000000     " " fit 0.500000      " " rfit 0.250000      " " lot 2   ",
@@ -249,12 +250,12 @@ TEST(PopulationReport, ChoicesPickThePartsOfTheLine)
 {
     FixedRun fixed = SmallRun();
     SetMeasures(fixed.pop());
-    EXPECT_EQ(PopulationReport(&fixed.pop(), {true, false, false}),
+    EXPECT_EQ(PopulationReport(fixed.pop().View(), {true, false, false}),
               QStringList({"POPULATION 7", "0  : 1   2   3   ", "1  : 3   1   2   "}));
-    EXPECT_EQ(PopulationReport(&fixed.pop(), {false, true, false})[1],
+    EXPECT_EQ(PopulationReport(fixed.pop().View(), {false, true, false})[1],
               "0  : " " len 18.000000     " " fit 0.500000      " " rfit 0.250000      " " lot 2   ");
-    EXPECT_EQ(PopulationReport(&fixed.pop(), {false, false, true}).size(), 5);
-    EXPECT_TRUE(PopulationReport(&fixed.pop(), {false, false, false}).isEmpty());
+    EXPECT_EQ(PopulationReport(fixed.pop().View(), {false, false, true}).size(), 5);
+    EXPECT_TRUE(PopulationReport(fixed.pop().View(), {false, false, false}).isEmpty());
 }
 
 TEST(PopulationReport, AutomaticReportFollowsTheLogOptions)
@@ -289,12 +290,12 @@ TEST(BestSoFarReport, VectorAndLength)
 {
     LocaleGuard c(QLocale::c());
     FixedRun fixed = SmallRun();
-    fixed.pop().Bestsofar = {3, 1, 2};
-    fixed.pop().Bestlength = 18.5;
-    EXPECT_EQ(BestSoFarReport(&fixed.pop()),
+    fixed.state().Bestsofar = {3, 1, 2};
+    fixed.state().Bestlength = 18.5;
+    EXPECT_EQ(BestSoFarReport(fixed.pop().View()),
               QStringList({"Best individual so far:", "   3 1 2 ", "  Length : 18.5"}));
-    fixed.pop().Bestsofar.clear();
-    EXPECT_EQ(BestSoFarReport(&fixed.pop())[1], "brak wektora");
+    fixed.state().Bestsofar.clear();
+    EXPECT_EQ(BestSoFarReport(fixed.pop().View())[1], "brak wektora");
 }
 
 TEST(VectorLine, PrefixBlankAndValues)
@@ -315,7 +316,7 @@ TEST_P(PopulationReportSpacing, EveryCityNumberStandsApart)
     for (int i = 0; i < cities; ++i)
         tour[size_t(i)] = int16_t(cities - i);  // the large numbers first
     FixedRun fixed(fixture::FixedCities(cities), {tour});
-    const QStringList lines = PopulationReport(&fixed.pop(), {true, false, false});
+    const QStringList lines = PopulationReport(fixed.pop().View(), {true, false, false});
     ASSERT_EQ(lines.size(), 2);
     ASSERT_TRUE(lines[1].startsWith(QStringLiteral("0  : ")));
     const QString genes = lines[1].mid(5);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/EngineProbe.h"
 #include "engine/Population.h"
 #include "host/UiHost.h"
 #include "run/RunState.h"
@@ -44,11 +45,12 @@ protected:
     void MakePopulation(const std::vector<int16_t>& bestRow, double bestLength)
     {
         run.Populacja = std::make_unique<tessera::PopulacjaRec>(2, int32_t(bestRow.size()), run.Context());
+        const tessera::EngineProbe::Fields population = *run.Populacja;
         for (int32_t i = 0; i < 2; ++i)
-            std::copy(bestRow.begin(), bestRow.end(), run.Populacja->Trasy[i]);
-        run.Populacja->thebest = 1;
-        run.Populacja->Length[1] = bestLength;
-        run.Populacja->Improvement = 12.345;
+            std::copy(bestRow.begin(), bestRow.end(), population.Trasy[i]);
+        population.thebest = 1;
+        population.Length[1] = bestLength;
+        population.Improvement = 12.345;
     }
 
     QImage Frame()
@@ -206,8 +208,8 @@ TEST_F(TourWindowTest, RepaintsAtOnceOnlyWhenTheBestLengthChanges)
     EXPECT_EQ(window->PanelText(2), QStringLiteral("length: 1234.568"));
 
     // Same length, another tour: the buffer takes it, the screen waits for the next paint.
-    std::copy_n(std::vector<int16_t>{2, 1, 3, 4}.begin(), 4, run.Populacja->Trasy[1]);
-    run.Populacja->Improvement = 50.0;
+    std::copy_n(std::vector<int16_t>{2, 1, 3, 4}.begin(), 4, Probe(*run.Populacja).Trasy[1]);
+    Probe(*run.Populacja).Improvement = 50.0;
     window->UpdateTour();
     EXPECT_EQ(window->FramesPainted(), before + 1);
     EXPECT_EQ(window->TourBuffer(), (std::vector<int16_t>{2, 1, 3, 4}));
@@ -226,12 +228,12 @@ TEST_F(TourWindowTest, ImprovementsWithinAFrameArePaintedOnceWithTheNewestTour)
     EXPECT_FALSE(window->PaintPending());
 
     for (const double length : {250.0, 200.0, 150.0}) {
-        run.Populacja->Length[1] = length;
+        Probe(*run.Populacja).Length[1] = length;
         window->UpdateTour();
     }
     // A crossed tour, 1-3-2-4, is the newest: its diagonal through the centre shows it.
-    std::copy_n(std::vector<int16_t>{1, 3, 2, 4}.begin(), 4, run.Populacja->Trasy[1]);
-    run.Populacja->Length[1] = 100.0;
+    std::copy_n(std::vector<int16_t>{1, 3, 2, 4}.begin(), 4, Probe(*run.Populacja).Trasy[1]);
+    Probe(*run.Populacja).Length[1] = 100.0;
     window->UpdateTour();
     EXPECT_EQ(window->FramesPainted(), before + 1);
     EXPECT_TRUE(window->PaintPending());
@@ -246,7 +248,7 @@ TEST_F(TourWindowTest, ImprovementsWithinAFrameArePaintedOnceWithTheNewestTour)
 TEST_F(TourWindowTest, NegativeBestLeavesTheBufferAtOnesAndDrawsNoTour)
 {
     MakePopulation({1, 2, 3, 4}, 10.0);
-    run.Populacja->thebest = -1;
+    Probe(*run.Populacja).thebest = -1;
     window->UpdateTour();
     EXPECT_EQ(window->TourBuffer(), (std::vector<int16_t>{1, 1, 1, 1}));
     const QImage frame = Frame();
@@ -269,7 +271,7 @@ TEST_F(TourWindowTest, CodedToursAreDrawnAsTheirDecodedPaths)
         window->UpdateTour();
         EXPECT_EQ(window->TourBuffer(), path) << "representation " << c.kodowanie;
         // The population keeps its code.
-        EXPECT_TRUE(std::equal(code.begin(), code.end(), run.Populacja->Trasy[1]));
+        EXPECT_TRUE(std::equal(code.begin(), code.end(), Probe(*run.Populacja).Trasy[1]));
     }
 }
 
