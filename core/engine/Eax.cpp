@@ -6,6 +6,7 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/EaxParts.h"
 
@@ -17,6 +18,34 @@ namespace {
 
 constexpr int32_t MergeWidth = 10;
 
+// A tour's key is the sum of its edges' keys (mod 2^64), so it does not depend on where the tour
+// starts or which way it runs, and a child's key follows from A's and the edges it changes.
+uint64_t EdgeKey(int32_t a, int32_t b)
+{
+    const Edge e = eax::MakeEdge(a, b);
+    uint64_t z = (uint64_t(uint32_t(e.first)) << 32 | uint32_t(e.second)) + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+uint64_t TourKey(std::span<const int32_t> order)
+{
+    uint64_t key = 0;
+    for (size_t i = 0; i < order.size(); ++i)
+        key += EdgeKey(order[i], order[i + 1 == order.size() ? 0 : i + 1]);
+    return key;
+}
+
+uint64_t ChildKey(uint64_t key, std::span<const Edge> removed, std::span<const Edge> added)
+{
+    for (const Edge& e : removed)
+        key -= EdgeKey(e.first, e.second);
+    for (const Edge& e : added)
+        key += EdgeKey(e.first, e.second);
+    return key;
+}
+
 // Lengths are sums of distances; under the plane's metric they carry rounding, so a tour is
 // shorter only by more than this share of its length (TSPLIB lengths are whole numbers, far
 // above it).
@@ -26,6 +55,7 @@ double Noise(double length) { return 1e-9 * (length < 0 ? -length : length) + 1e
 struct PairResult {
     bool replace = false;
     double length = 0.0;
+    uint64_t key = 0;
     std::vector<Edge> removed, added;
 };
 
@@ -68,6 +98,7 @@ struct EaxSolver::State {
     void Begin(uint32_t runSeed);
     void Cross(Worker& worker, int32_t pair, PairResult& result);
     void Replace(int32_t tour, const PairResult& result);
+    bool InPopulation(uint64_t key) const { return keyCount.count(key) != 0; }
     void CrossAllPairs();
     void PoolLoop(int32_t t);
     void CrossShare(int32_t t);
@@ -85,6 +116,11 @@ struct EaxSolver::State {
     std::vector<int32_t> order;  // the generation's pairing: (order[i], order[i + 1])
     std::vector<PairResult> results;
     std::vector<int32_t> walk;
+    // Each tour's edge-set key, and how many tours have each key: a child that is a copy of a
+    // tour already kept (B itself, say, when the E-set took every AB-cycle) adds no edge to the
+    // population and only takes a place from a different tour, so it is never chosen.
+    std::vector<uint64_t> keys;
+    std::unordered_map<uint64_t, int32_t> keyCount;
 
     int64_t generation = 0;
     EaxStage stage = EaxStage::Single;
@@ -111,6 +147,12 @@ void EaxSolver::State::Begin(uint32_t runSeed)
     for (const eax::Tour& tour : tours)
         counts.AddTour(tour.order, 1);
     results.assign(tours.size(), {});
+    keys.clear();
+    keyCount.clear();
+    for (const eax::Tour& tour : tours) {
+        keys.push_back(TourKey(tour.order));
+        ++keyCount[keys.back()];
+    }
     generation = 0;
     stage = EaxStage::Single;
     bestEver = tours[size_t(Best())].length;
@@ -155,6 +197,9 @@ void EaxSolver::State::Cross(Worker& worker, int32_t pair, PairResult& result)
         if (saved <= Noise(a.length))
             continue;
         child.Changes(worker.removed, worker.added);
+        const uint64_t key = ChildKey(keys[size_t(order[size_t(pair)])], worker.removed, worker.added);
+        if (InPopulation(key))
+            continue;
         const double score = settings.entropySelection
                                  ? eax::EntropyScore(saved, eax::EntropyChange(counts, population, worker.removed, worker.added))
                                  : saved;
@@ -163,13 +208,23 @@ void EaxSolver::State::Cross(Worker& worker, int32_t pair, PairResult& result)
         bestScore = score;
         result.replace = true;
         result.length = a.length - saved;
+        result.key = key;
         result.removed = worker.removed;
         result.added = worker.added;
     }
 }
 
+// A child proposed from the generation's start is not kept when a pair before it in this
+// generation has already put the same tour in the population.
 void EaxSolver::State::Replace(int32_t index, const PairResult& result)
 {
+    if (InPopulation(result.key))
+        return;
+    uint64_t& key = keys[size_t(index)];
+    if (--keyCount[key] == 0)
+        keyCount.erase(key);
+    key = result.key;
+    ++keyCount[key];
     eax::Tour& tour = tours[size_t(index)];
     eax::Child& child = workers[0]->child;
     child.Reset(tour);

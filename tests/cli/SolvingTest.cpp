@@ -48,7 +48,9 @@ TEST_F(TesseraRun, EaxOnTwoThreadsMakesTheRunOfOneThread)
 
 TEST_F(TesseraRun, ConvergenceFileListsEachImprovementOnce)
 {
-    const Outcome run = Run("--file " + Sample("kroA100.tsp") + " --algorithm eax -N 20 --seed 5 --stop generations "
+    // a280, not a smaller instance: the run must improve several times, and a population of 2-opt
+    // and Or-opt tours of kroA100 may hold its optimum after the first generation.
+    const Outcome run = Run("--file " + Sample("a280.tsp") + " --algorithm eax -N 20 --seed 5 --stop generations "
                             "-g 40 --quiet --convergence " + Path("conv.csv"));
     ASSERT_EQ(run.status, 0) << run.output;
     const auto rows = ReadCsv(Path("conv.csv"));

@@ -383,6 +383,67 @@ INSTANTIATE_TEST_SUITE_P(Forms, EaxRunTest,
                                            FormCase{"SynchronousGreedy", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+size_t DifferentTours(const EaxSolver& solver)
+{
+    std::set<std::set<Edge>> tours;
+    for (int32_t i = 0; i < solver.PopulationSize(); ++i)
+        tours.insert(EdgesOf(solver.Tour(i)));
+    return tours.size();
+}
+
+// A child that is a copy of a tour already kept never takes a place: the number of different
+// tours never falls, in stage I and in stage II (whose E-sets may take every AB-cycle, B itself).
+TEST(EaxCopies, NoGenerationLowersTheNumberOfDifferentTours)
+{
+    const Instance instance = FromTsplib("kroA100");
+    const CityDistances d = instance.distances();
+    const NeighbourLists neighbours(d, 10);
+    EaxSettings settings;
+    settings.population = 30;
+    settings.children = 20;
+    settings.patience = 2;  // stage II while the population still differs
+    EaxSolver solver(d, neighbours, settings);
+    solver.Start(4, EaxSolver::Improve{});
+    size_t different = DifferentTours(solver);
+    ASSERT_EQ(different, 30u);
+    bool block2 = false;
+    for (int32_t g = 0; g < 400 && solver.Stage() != EaxStage::Converged; ++g) {
+        solver.Generation();
+        block2 = block2 || solver.Stage() == EaxStage::Block2;
+        const size_t now = DifferentTours(solver);
+        ASSERT_GE(now, different) << "generation " << solver.Generations();
+        different = now;
+    }
+    EXPECT_TRUE(block2) << "the run went through stage II";
+}
+
+// Two tours that differ in one AB-cycle: the child that takes it is B itself, which A's place
+// does not get; B's child from A is longer than B. The population keeps both.
+TEST(EaxCopies, APairDifferingInOneCycleKeepsBothTours)
+{
+    const Instance instance = FromTsplib("berlin52");
+    const CityDistances d = instance.distances();
+    const NeighbourLists neighbours(d, 10);
+    std::vector<int32_t> b(52);
+    std::iota(b.begin(), b.end(), 0);
+    std::vector<int32_t> a = b;
+    std::reverse(a.begin() + 10, a.begin() + 20);  // one 2-opt move apart: one AB-cycle
+    if (tessera::eax::MeasureTour(d, a) < tessera::eax::MeasureTour(d, b))
+        std::swap(a, b);
+    ASSERT_GT(tessera::eax::MeasureTour(d, a), tessera::eax::MeasureTour(d, b));
+    for (const bool entropy : {true, false}) {
+        EaxSettings settings;
+        settings.population = 2;
+        settings.entropySelection = entropy;
+        EaxSolver solver(d, neighbours, settings);
+        solver.Start(1, {a, b});
+        for (int32_t g = 0; g < 5; ++g)
+            solver.Generation();
+        EXPECT_EQ(DifferentTours(solver), 2u) << (entropy ? "entropy" : "greedy");
+        EXPECT_NE(solver.Stage(), EaxStage::Converged);
+    }
+}
+
 // One thread and two give the same run, bit for bit, through both stages.
 TEST(EaxThreads, OneAndTwoThreadsGiveTheSamePopulations)
 {
