@@ -2,6 +2,8 @@
 // oracle beside the engine.
 #include <benchmark/benchmark.h>
 
+#include "engine/Breeding.h"
+#include "engine/Operators.h"
 #include "random/Random.h"
 #include "oracle/Oracle.h"
 #include "run/RunSetup.h"
@@ -89,23 +91,31 @@ void BM_OracleGeneration(benchmark::State& state)
 }
 BENCHMARK(BM_OracleGeneration)->Args({100, 100})->Args({1000, 100})->Unit(benchmark::kMicrosecond);
 
-template <void (PopulacjaRec::*Operator)()>
+template <tessera::OperatorStep Operator>
 void BM_Operator(benchmark::State& state)
 {
     BenchRun bench(int(state.range(0)), 100, int(state.range(1)));
     bench.run.Dane.Prawmutacji = 0.5;
+    tessera::Breeding breeding(bench.population());
     for (auto _ : state)
-        (bench.population().*Operator)();
+        Operator(breeding);
 }
-BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverOX)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverCX)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverPMX)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverHeuristic)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::MutateInversion)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::MutateTransposition)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::CrossoverClassic)->Args({1000, 1})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::MutateClassic)->Args({1000, 1})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Operator, &PopulacjaRec::Evaluate)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+
+void BM_Evaluate(benchmark::State& state)
+{
+    BenchRun bench(int(state.range(0)), 100, int(state.range(1)));
+    for (auto _ : state)
+        bench.population().Evaluate();
+}
+BENCHMARK_TEMPLATE(BM_Operator, tessera::CrossoverOX)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, tessera::CrossoverCX)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, tessera::CrossoverPMX)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, tessera::CrossoverHeuristic)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, tessera::MutateInversion)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, tessera::MutateTransposition)->Args({1000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, tessera::CrossoverClassic)->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Operator, tessera::MutateClassic)->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Evaluate)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/CrossoverAttempts.h"
+#include "engine/Breeding.h"
+#include "engine/Operators.h"
 #include "engine/Population.h"
 #include "random/Random.h"
 #include "engine/Ranks.h"
@@ -78,44 +79,40 @@ void PopulacjaRec::EncodeAll()
         EncodeRow(Trasy[i]);
 }
 
-void PopulacjaRec::CrossoverClassic()
+void CrossoverClassic(Breeding& breeding)
 {
-    const int32_t n = Ilemiast;
+    const int32_t n = breeding.Cities();
     std::vector<int16_t> R(static_cast<size_t>(n));
     std::vector<int16_t> S(static_cast<size_t>(n));
-    CrossoverAttempts(Ileosobnikow / 2, [&](int32_t a, int32_t b) {
+    breeding.CrossoverAttempts(breeding.Individuals() / 2, [&](int32_t a, int32_t b) {
         int32_t c = 0;
         do {
-            c = Random().Int(n + 1);
+            c = breeding.Random().Int(n + 1);
         } while (c == 0 || c == n);
-        std::copy_n(Trasy[a], n, R.begin());
-        std::copy_n(Trasy[b], n, S.begin());
+        std::copy_n(breeding.Row(a), n, R.begin());
+        std::copy_n(breeding.Row(b), n, S.begin());
         std::swap_ranges(R.begin() + c, R.end(), S.begin() + c);
-        if (run_.Dane.Typoptymal == Optimisation::Local) {
-            for (int16_t* row : {R.data(), S.data(), Trasy[a], Trasy[b]})
-                DecodeRow(row);
-            BestTwoOfFour(R.data(), S.data(), Trasy[a], Trasy[b]);
-            for (int16_t* row : {R.data(), S.data(), Trasy[a], Trasy[b]})
-                EncodeRow(row);
+        if (breeding.Settings().Typoptymal == Optimisation::Local) {
+            for (int16_t* row : {R.data(), S.data(), breeding.Row(a), breeding.Row(b)})
+                breeding.DecodeRow(row);
+            breeding.BestTwoOfFour(R.data(), S.data(), breeding.Row(a), breeding.Row(b));
+            for (int16_t* row : {R.data(), S.data(), breeding.Row(a), breeding.Row(b)})
+                breeding.EncodeRow(row);
         }
-        std::copy(R.begin(), R.end(), Trasy[a]);
-        std::copy(S.begin(), S.end(), Trasy[b]);
-        MarkChanged(a);
-        MarkChanged(b);
+        std::copy(R.begin(), R.end(), breeding.Row(a));
+        std::copy(S.begin(), S.end(), breeding.Row(b));
+        breeding.MarkChanged(a);
+        breeding.MarkChanged(b);
     });
 }
 
-void PopulacjaRec::MutateClassic()
+void MutateClassic(Breeding& breeding)
 {
-    Mutationcnt = 0;
-    for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (!(Random().Unit() < run_.Dane.Prawmutacji))
-            continue;
-        ++Mutationcnt;
-        MarkChanged(i);
-        const int32_t p = Random().Int(Ilemiast);
-        Trasy[i][p] = int16_t(1 + Random().Int(Ilemiast - p));
-    }
+    const int32_t n = breeding.Cities();
+    breeding.Mutations([&](int16_t* row) {
+        const int32_t p = breeding.Random().Int(n);
+        row[p] = int16_t(1 + breeding.Random().Int(n - p));
+    });
 }
 
 }  // namespace tessera

@@ -6,22 +6,23 @@
 
 #include "engine/Population.h"
 #include "engine/AllocationFaults.h"
-#include "engine/CrossoverAttempts.h"
+#include "engine/Breeding.h"
+#include "engine/Operators.h"
 #include "random/Random.h"
 
 namespace tessera {
 
-void PopulacjaRec::DrawParents(int32_t& a, int32_t& b) const
+void Breeding::DrawParents(int32_t& a, int32_t& b) const
 {
     do {
-        a = Random().Int(Ileosobnikow);
-        b = Random().Int(Ileosobnikow);
+        a = Random().Int(Individuals());
+        b = Random().Int(Individuals());
     } while (a == b);
 }
 
-void PopulacjaRec::DrawCuts(int32_t& lo, int32_t& hi) const
+void Breeding::DrawCuts(int32_t& lo, int32_t& hi) const
 {
-    const int32_t n = Ilemiast;
+    const int32_t n = Cities();
     int32_t c1 = 0;
     int32_t c2 = 0;
     do {
@@ -30,29 +31,6 @@ void PopulacjaRec::DrawCuts(int32_t& lo, int32_t& hi) const
     } while (c1 == c2 || (c1 == 0 && c2 == n) || (c1 == n && c2 == 0));
     lo = std::min(c1, c2);
     hi = std::max(c1, c2);
-}
-
-// The frame of OX, CX and PMX: N / 2 attempts, each drawing cut points where the operator uses
-// them, building two children and writing them over the parents.
-template <typename BuildChildren>
-void PopulacjaRec::PathCrossover(bool withCuts, BuildChildren build)
-{
-    const int32_t n = Ilemiast;
-    std::vector<int16_t> c1(static_cast<size_t>(n));
-    std::vector<int16_t> c2(static_cast<size_t>(n));
-    CrossoverAttempts(Ileosobnikow / 2, [&](int32_t a, int32_t b) {
-        int32_t lo = 0;
-        int32_t hi = 0;
-        if (withCuts)
-            DrawCuts(lo, hi);
-        build(Trasy[a], Trasy[b], lo, hi, c1.data(), c2.data());
-        if (run_.Dane.Typoptymal == Optimisation::Local)
-            BestTwoOfFour(c1.data(), c2.data(), Trasy[a], Trasy[b]);
-        std::copy(c1.begin(), c1.end(), Trasy[a]);
-        std::copy(c2.begin(), c2.end(), Trasy[b]);
-        MarkChanged(a);
-        MarkChanged(b);
-    });
 }
 
 namespace {
@@ -184,51 +162,51 @@ void MappedChildResolve(const int16_t* own, int32_t n, const int16_t* sibling, i
 
 }  // namespace
 
-void PopulacjaRec::CrossoverOX()
+void CrossoverOX(Breeding& breeding)
 {
-    std::vector<uint8_t> outside(size_t(Ilemiast) + 1, 1);
-    std::vector<int16_t> order(size_t(Ilemiast) + 1);
-    if (run_.Dane.Typoptymal != Optimisation::Local) {
+    std::vector<uint8_t> outside(size_t(breeding.Cities()) + 1, 1);
+    std::vector<int16_t> order(size_t(breeding.Cities()) + 1);
+    if (breeding.Settings().Typoptymal != Optimisation::Local) {
         // Each child keeps its parent's segment in place, so it is built over that parent once
         // both parents have given the cities the other child takes from them.
-        std::vector<int16_t> order2(size_t(Ilemiast) + 1);
-        std::vector<uint8_t> outside2(size_t(Ilemiast) + 1, 1);
-        const int32_t n = Ilemiast;
-        CrossoverAttempts(Ileosobnikow / 2, [&](int32_t a, int32_t b) {
+        std::vector<int16_t> order2(size_t(breeding.Cities()) + 1);
+        std::vector<uint8_t> outside2(size_t(breeding.Cities()) + 1, 1);
+        const int32_t n = breeding.Cities();
+        breeding.CrossoverAttempts(breeding.Individuals() / 2, [&](int32_t a, int32_t b) {
             int32_t lo = 0;
             int32_t hi = 0;
-            DrawCuts(lo, hi);
-            int16_t* p1 = Trasy[a];
-            int16_t* p2 = Trasy[b];
+            breeding.DrawCuts(lo, hi);
+            int16_t* p1 = breeding.Row(a);
+            int16_t* p2 = breeding.Row(b);
             BothOutsideInOrder(p1, p2, n, lo, hi, outside.data(), outside2.data(), order.data(), order2.data());
             FillOutside(order.data(), n, lo, hi, p1);
             FillOutside(order2.data(), n, lo, hi, p2);
-            MarkChanged(a);
-            MarkChanged(b);
+            breeding.MarkChanged(a);
+            breeding.MarkChanged(b);
         });
         return;
     }
-    PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
-        OrderChild(p1, p2, Ilemiast, lo, hi, c1, outside.data(), order.data());
-        OrderChild(p2, p1, Ilemiast, lo, hi, c2, outside.data(), order.data());
+    breeding.PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
+        OrderChild(p1, p2, breeding.Cities(), lo, hi, c1, outside.data(), order.data());
+        OrderChild(p2, p1, breeding.Cities(), lo, hi, c2, outside.data(), order.data());
     });
 }
 
-void PopulacjaRec::CrossoverCX()
+void CrossoverCX(Breeding& breeding)
 {
-    std::vector<int32_t> position(size_t(Ilemiast) + 1);
-    PathCrossover(false, [&](const int16_t* p1, const int16_t* p2, int32_t, int32_t, int16_t* c1, int16_t* c2) {
-        CycleChild(p1, p2, Ilemiast, c1, position);
-        CycleChild(p2, p1, Ilemiast, c2, position);
+    std::vector<int32_t> position(size_t(breeding.Cities()) + 1);
+    breeding.PathCrossover(false, [&](const int16_t* p1, const int16_t* p2, int32_t, int32_t, int16_t* c1, int16_t* c2) {
+        CycleChild(p1, p2, breeding.Cities(), c1, position);
+        CycleChild(p2, p1, breeding.Cities(), c2, position);
     });
 }
 
-void PopulacjaRec::CrossoverPMX()
+void CrossoverPMX(Breeding& breeding)
 {
-    const int32_t n = Ilemiast;
+    const int32_t n = breeding.Cities();
     std::vector<int32_t> position1(size_t(n) + 1);
     std::vector<int32_t> position2(size_t(n) + 1);
-    PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
+    breeding.PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
         std::fill_n(c1, n, int16_t(0));
         std::fill_n(c2, n, int16_t(0));
         std::fill(position1.begin(), position1.end(), -1);
@@ -257,7 +235,7 @@ struct EdgeTables {
     std::vector<std::array<int16_t, 4>> original;   // as filled, to find who lists a city
     std::vector<std::array<double, 4>> distance;
 
-    void Fill(const int16_t* p1, const int16_t* p2, int32_t n, const PopulacjaRec& population)
+    void Fill(const int16_t* p1, const int16_t* p2, int32_t n, const Breeding& population)
     {
         for (int32_t k = 0; k < n; ++k) {
             const int32_t before = k == 0 ? n - 1 : k - 1;
@@ -316,29 +294,30 @@ struct EdgeTables {
 
 }  // namespace
 
-void PopulacjaRec::CrossoverHeuristic()
+void CrossoverHeuristic(Breeding& breeding)
 {
-    const int32_t n = Ilemiast;
-    Crossingcnt = 0;
+    const int32_t n = breeding.Cities();
     EdgeTables tables;
     const bool allocated =
-        AllocateOrReport(*run_.host, "Memory Error 9574", [&] {
+        AllocateOrReport(breeding.Host(), "Memory Error 9574", [&] {
             tables.neighbour.assign(size_t(n) + 1, {});
             tables.original.assign(size_t(n) + 1, {});
         }) &&
-        AllocateOrReport(*run_.host, "Memory Error 9r74", [&] { tables.distance.assign(size_t(n) + 1, {}); });
-    if (!allocated)
+        AllocateOrReport(breeding.Host(), "Memory Error 9r74", [&] { tables.distance.assign(size_t(n) + 1, {}); });
+    if (!allocated) {
+        breeding.CrossoverAttempts(0, [](int32_t, int32_t) {});  // a generation without crossings
         return;
+    }
     std::vector<int16_t> p1(static_cast<size_t>(n));
     std::vector<int16_t> p2(static_cast<size_t>(n));
-    CrossoverAttempts(Ileosobnikow, [&](int32_t a, int32_t b) {
-        std::copy_n(Trasy[a], n, p1.begin());
-        std::copy_n(Trasy[b], n, p2.begin());
-        tables.Fill(p1.data(), p2.data(), n, *this);
+    breeding.CrossoverAttempts(breeding.Individuals(), [&](int32_t a, int32_t b) {
+        std::copy_n(breeding.Row(a), n, p1.begin());
+        std::copy_n(breeding.Row(b), n, p2.begin());
+        tables.Fill(p1.data(), p2.data(), n, breeding);
         tables.firstListing = 1;
-        int16_t* child = Trasy[a];
-        MarkChanged(a);
-        int16_t current = p1[size_t(Random().Int(n))];
+        int16_t* child = breeding.Row(a);
+        breeding.MarkChanged(a);
+        int16_t current = p1[size_t(breeding.Random().Int(n))];
         child[0] = current;
         tables.Remove(current);
         for (int32_t i = 1; i < n; ++i) {
@@ -449,19 +428,19 @@ private:
 
 // Edge recombination: each child walks from its own parent's first city along the parents'
 // edges, to the neighbour that has the fewest edges left, so that few cities are stranded.
-void PopulacjaRec::CrossoverERX()
+void CrossoverERX(Breeding& breeding)
 {
-    EdgeRecombination edges(Ilemiast);
-    const auto draw = [this](int32_t k) { return Random().Int(k); };
-    PathCrossover(false, [&](const int16_t* p1, const int16_t* p2, int32_t, int32_t, int16_t* c1, int16_t* c2) {
-        edges.Build(p1, p2, Ilemiast, p1[0], c1, draw);
-        edges.Build(p2, p1, Ilemiast, p2[0], c2, draw);
+    EdgeRecombination edges(breeding.Cities());
+    const auto draw = [&breeding](int32_t k) { return breeding.Random().Int(k); };
+    breeding.PathCrossover(false, [&](const int16_t* p1, const int16_t* p2, int32_t, int32_t, int16_t* c1, int16_t* c2) {
+        edges.Build(p1, p2, breeding.Cities(), p1[0], c1, draw);
+        edges.Build(p2, p1, breeding.Cities(), p2[0], c2, draw);
     });
 }
 
-void PopulacjaRec::BestTwoOfFour(int16_t* c1, int16_t* c2, const int16_t* p1, const int16_t* p2) const
+void Breeding::BestTwoOfFour(int16_t* c1, int16_t* c2, const int16_t* p1, const int16_t* p2) const
 {
-    const int32_t n = Ilemiast;
+    const int32_t n = Cities();
     auto measure = [&](const int16_t* row) {
         float length = 0.0f;
         for (int32_t k = 0; k < n - 1; ++k)

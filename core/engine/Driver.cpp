@@ -1,6 +1,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/Breeding.h"
+#include "engine/Operators.h"
 #include "engine/Population.h"
 #include "problem/Choices.h"
 #include "problem/Format.h"
@@ -23,52 +25,35 @@ std::string RunTimeText(double days)
     return Format("%lld:%02lld:%02lld", totalSeconds / 3600, totalSeconds / 60 % 60, totalSeconds % 60);
 }
 
-// The crossover operator the record names for its representation; a number the
-// representation does not offer runs none.
-void PopulacjaRec::ApplyCrossover(const DaneRec& dane)
+namespace {
+
+// The classic GA's steps as the record chooses them; the record may change between driver
+// calls (the benches and tests change it after set-up), never within one.
+ClassicSteps ResolveClassicSteps(const DaneRec& dane)
 {
-    const OperatorName* op = CrossoverOf(dane);
-    if (!op)
-        return;
-    if (op->codes) {
-        CrossoverClassic();
-        return;
-    }
-    switch (dane.Typkrzyz) {
-    case CrossoverType::OX: CrossoverOX(); break;
-    case CrossoverType::CX: CrossoverCX(); break;
-    case CrossoverType::PMX: CrossoverPMX(); break;
-    case CrossoverType::Heuristic: CrossoverHeuristic(); break;
-    case CrossoverType::ERX: CrossoverERX(); break;
-    }
+    return {
+        .select = dane.czyselekcja,
+        .cross = dane.czykrzyz ? CrossoverStep(dane) : &NoOperator,
+        .mutate = dane.czymutacja ? MutationStep(dane) : &NoOperator,
+        .keepElite = dane.czypodmiana,
+        .draw = SelectionStep(dane),
+    };
 }
 
-void PopulacjaRec::ApplyMutation(const DaneRec& dane)
-{
-    const OperatorName* op = MutationOf(dane);
-    if (!op)
-        return;
-    if (op->codes)
-        MutateClassic();
-    else if (dane.Typmutacji == MutationType::Inversion)
-        MutateInversion();
-    else
-        MutateTransposition();
-}
+}  // namespace
 
 // One generation of the classic GA: select, cross, mutate, keep the elite, evaluate.
-void PopulacjaRec::ClassicGeneration(const DaneRec& dane)
+void PopulacjaRec::ClassicGeneration(const ClassicSteps& steps)
 {
     SaveElite();
-    if (dane.czyselekcja)
+    if (steps.select)
         Reproduce();
-    if (dane.czykrzyz)
-        ApplyCrossover(dane);
-    if (dane.czymutacja)
-        ApplyMutation(dane);
-    if (dane.czypodmiana)
+    Breeding breeding(*this);
+    steps.cross(breeding);
+    steps.mutate(breeding);
+    if (steps.keepElite)
         RestoreElite();
-    EvaluateTracked();
+    EvaluateTracked(steps.draw);
 }
 
 void PopulacjaRec::Run(uint8_t step)
@@ -77,6 +62,15 @@ void PopulacjaRec::Run(uint8_t step)
     UiHost& host = *run_.host;
     const auto start = std::chrono::steady_clock::now();
     const bool eax = dane.algorithm == Algorithm::Eax && eax_;
+    // The generation model and its steps, resolved once for the call. A second model plugs in
+    // here beside the two.
+    const ClassicSteps classic = ResolveClassicSteps(dane);
+    const auto generation = [&] {
+        if (eax)
+            EaxGeneration();
+        else
+            ClassicGeneration(classic);
+    };
     int64_t callCount = 0;
     czystop = 0;
     czydziala = 1;
@@ -86,10 +80,7 @@ void PopulacjaRec::Run(uint8_t step)
     while (!(eax && Converged())) {
         ++Pokolenie;
         ++callCount;
-        if (eax)
-            EaxGeneration();
-        else
-            ClassicGeneration(dane);
+        generation();
         host.GenerationDone(Pokolenie);
         host.ProcessPendingEvents();
         if (dane.Warwstrzymania == StopCondition::Generations && dane.Ilepokolen <= callCount)

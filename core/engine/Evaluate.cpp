@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/Breeding.h"
 #include "engine/Population.h"
 #include "engine/Selection.h"
 #include "random/Random.h"
@@ -14,35 +15,6 @@ constexpr double FitnessNumerator = 10000000.0;
 constexpr double ScalingMultiple = 2.0;
 constexpr double ScalingFloor = 2.2250738585072014e-308;
 
-// For each of four draws, the index of the first running sum above it, or n when none is: the
-// probes of a plain bisection in the same order, so that each answers as one even where
-// rounding left the sums out of order, but choosing each half without a branch, since the
-// draws are unpredictable, and the four searches going side by side.
-void FirstAboveFour(const double* sums, int32_t n, const double* r, int32_t* first)
-{
-    int32_t first0 = 0, first1 = 0, first2 = 0, first3 = 0;
-    int32_t len0 = n, len1 = n, len2 = n, len3 = n;
-    auto step = [sums, n](double draw, int32_t& at, int32_t& len) {
-        const int32_t half = len >> 1;
-        // A finished search (len 0) reads a valid entry and stays where it is.
-        const int32_t probe = std::min(at + half, n - 1);
-        const int32_t active = -int32_t(len > 0);
-        // All ones when the probe is not above the draw: go past it; otherwise keep the lower half.
-        const int32_t past = -int32_t(!(draw < sums[probe])) & active;
-        at += (half + 1) & past;
-        len = half + ((len - 2 * half - 1) & past);
-    };
-    while ((len0 | len1 | len2 | len3) > 0) {
-        step(r[0], first0, len0);
-        step(r[1], first1, len1);
-        step(r[2], first2, len2);
-        step(r[3], first3, len3);
-    }
-    first[0] = first0;
-    first[1] = first1;
-    first[2] = first2;
-    first[3] = first3;
-}
 
 }  // namespace
 
@@ -86,12 +58,12 @@ void PopulacjaRec::MeasureRows()
 void PopulacjaRec::Evaluate()
 {
     ForgetMeasures();
-    EvaluateTracked();
+    EvaluateTracked(SelectionStep(run_.Dane));
 }
 
 // A generation's evaluation, step by step. The only random draws are the selection's, last
 // but one, so the steps before them can change without moving a run.
-void PopulacjaRec::EvaluateTracked()
+void PopulacjaRec::EvaluateTracked(OperatorStep select)
 {
     const DaneRec& dane = run_.Dane;
     MeasureLengths();
@@ -99,7 +71,9 @@ void PopulacjaRec::EvaluateTracked()
     TakeFitness(dane.czyscalefitness);
     if (dane.czyzmiennamutacja)
         VaryMutation(dane);
-    DrawSelection(dane);
+    // The draws are made whether or not the selection step is on: the log and the bar graph show Lot.
+    Breeding breeding(*this);
+    select(breeding);
     TrackImprovement();
 }
 
@@ -157,53 +131,6 @@ void PopulacjaRec::TrackImprovement()
     if (Pokolenie == 0)
         Startlength = Length[thebest];
     Improvement = Startlength != 0.0 ? (Startlength - Length[thebest]) / Startlength * 100 : 0.0;
-}
-
-// The draws are made whether or not the selection step is on: the log and the bar graph show Lot.
-void PopulacjaRec::DrawSelection(const DaneRec& dane)
-{
-    switch (dane.selection) {
-    case SelectionScheme::Tournament: TournamentDraws(dane.tournamentSize); return;
-    case SelectionScheme::Ranking: RankingDraws(dane.selectionPressure); return;
-    case SelectionScheme::Roulette: break;
-    }
-    RouletteDraws(Sumrfitness.data());
-}
-
-// The wheel's sectors end at the running sums. A draw that no running sum exceeds (rounding can
-// leave the last sum just below 1, and a draw can be exactly 1) goes to the last individual, so
-// every draw counts.
-void PopulacjaRec::RouletteDraws(const double* runningSums)
-{
-    const int32_t N = Ileosobnikow;
-    std::fill(Lot.begin(), Lot.end(), int16_t(0));
-    for (int32_t draw = 0; draw < N; ++draw)
-        draws_[size_t(draw)] = double(float(Random().Int(100000001) * 1e-8));
-    // The running sums never decrease: the first one above a draw is found by bisection.
-    for (int32_t draw = 0; draw < N; draw += 4) {
-        int32_t above[4];
-        FirstAboveFour(runningSums, N, &draws_[size_t(draw)], above);
-        for (int32_t j = 0; j < 4 && draw + j < N; ++j)
-            ++Lot[above[j] == N ? N - 1 : above[j]];
-    }
-}
-
-void PopulacjaRec::TournamentDraws(int32_t size)
-{
-    std::fill(Lot.begin(), Lot.end(), int16_t(0));
-    for (int32_t draw = 0; draw < Ileosobnikow; ++draw)
-        ++Lot[size_t(TournamentWinner(Length.data(), Ileosobnikow, size, Random()))];
-}
-
-// The roulette's wheel with sectors by rank instead of by fitness.
-void PopulacjaRec::RankingDraws(double pressure)
-{
-    const int32_t N = Ileosobnikow;
-    double* const sums = rankSums_.data();
-    RankingProbabilities(Length.data(), N, pressure, rankOrder_.data(), sums);
-    for (int32_t i = 1; i < N; ++i)
-        sums[i] += sums[i - 1];
-    RouletteDraws(sums);
 }
 
 // Fitness of every row from its length, scaled when the record says so, and the roulette's

@@ -1,37 +1,28 @@
 #include <algorithm>
 
-#include "engine/Population.h"
-#include "random/Random.h"
+#include "engine/Breeding.h"
+#include "engine/Operators.h"
 
 namespace tessera {
 
-void PopulacjaRec::MutateInversion()
+void MutateInversion(Breeding& breeding)
 {
-    Mutationcnt = 0;
-    for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (!(Random().Unit() < run_.Dane.Prawmutacji))
-            continue;
-        ++Mutationcnt;
+    breeding.Mutations([&breeding](int16_t* row) {
         int32_t lo = 0;
         int32_t hi = 0;
-        DrawCuts(lo, hi);
-        std::reverse(Trasy[i] + lo, Trasy[i] + hi);
-        MarkChanged(i);
-    }
+        breeding.DrawCuts(lo, hi);
+        std::reverse(row + lo, row + hi);
+    });
 }
 
-void PopulacjaRec::MutateTransposition()
+void MutateTransposition(Breeding& breeding)
 {
-    Mutationcnt = 0;
-    for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        if (!(Random().Unit() < run_.Dane.Prawmutacji))
-            continue;
-        const int32_t p = Random().Int(Ilemiast);
-        const int32_t q = Random().Int(Ilemiast);
-        std::swap(Trasy[i][p], Trasy[i][q]);
-        MarkChanged(i);
-        ++Mutationcnt;
-    }
+    const int32_t n = breeding.Cities();
+    breeding.Mutations([&breeding, n](int16_t* row) {
+        const int32_t p = breeding.Random().Int(n);
+        const int32_t q = breeding.Random().Int(n);
+        std::swap(row[p], row[q]);
+    });
 }
 
 }  // namespace tessera

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/GenerationView.h"
+#include "engine/Operators.h"
 #include "engine/RowTable.h"
 #include "host/UiHost.h"
 #include "problem/Cities.h"
@@ -20,6 +21,15 @@ using std::size_t;
 
 class EaxSolver;
 class TourImprover;
+
+// The classic GA's generation as the record chooses it, resolved once per driver call.
+struct ClassicSteps {
+    bool select;          // Reproduce from the last generation's draws
+    OperatorStep cross;   // NoOperator when crossing is off
+    OperatorStep mutate;  // NoOperator when mutation is off
+    bool keepElite;       // the best row of before the generation replaces the worst after it
+    OperatorStep draw;    // the selection scheme's draws for the next generation
+};
 
 
 // What a population works with: the run's parameters (variable mutation writes into them), its
@@ -75,28 +85,8 @@ public:
     void SaveElite();
     void RestoreElite();
 
-    // Path crossovers.
-    void CrossoverOX();
-    void CrossoverCX();
-    void CrossoverPMX();
-    void CrossoverHeuristic();
-    void CrossoverERX();
-
     // Codes.
     void EncodeAll();
-    void CrossoverClassic();
-    void MutateClassic();
-
-    // Path mutations.
-    void MutateInversion();
-    void MutateTransposition();
-
-    // Keeps the two shortest of the children c1, c2 and the parents p1, p2 in c1 and c2.
-    void BestTwoOfFour(int16_t* c1, int16_t* c2, const int16_t* p1, const int16_t* p2) const;
-
-    // The operators the record chooses, as the driver applies them.
-    void ApplyCrossover(const DaneRec& dane);
-    void ApplyMutation(const DaneRec& dane);
 
     // The run driver: step 0 runs to a stop condition or a stop request, step 1 one generation.
     void Run(uint8_t step);
@@ -143,9 +133,12 @@ private:
     // Tests read what a run keeps private (its fields, a row measured as the engine measures it,
     // the rows decoded) through this probe, defined beside them.
     friend struct EngineProbe;
+    // The operators' view of the population (engine/Breeding.h).
+    friend class Breeding;
 
-    // The generation models the driver runs, one chosen by the record.
-    void ClassicGeneration(const DaneRec& dane);
+    // The generation models the driver runs, one chosen by the record. The classic one runs
+    // the steps the record chose, resolved once per driver call.
+    void ClassicGeneration(const ClassicSteps& steps);
     void EaxGeneration();
     // The EAX population copied into the rows (the rows whose length changed, or all) and its
     // measures taken from the solver, which keeps them exact.
@@ -156,18 +149,12 @@ private:
     bool Allocate();
     void EncodeRow(int16_t* row) const;
     void DecodeRow(int16_t* row) const;
-    void DrawParents(int32_t& a, int32_t& b) const;
-    void DrawCuts(int32_t& lo, int32_t& hi) const;
-    template <typename Cross>
-    void CrossoverAttempts(int32_t attempts, Cross cross);
-    template <typename BuildChildren>
-    void PathCrossover(bool withCuts, BuildChildren build);
     double RowLength(const int16_t* row) const;
     void RowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
     void PlaneRowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
     void TakeCityFloats();
-    // A generation's evaluation and its steps, in order.
-    void EvaluateTracked();
+    // A generation's evaluation and its steps, in order; select fills Lot for the next Reproduce.
+    void EvaluateTracked(OperatorStep select);
     void MeasureLengths();
     void KeepBestSoFar();
     void FitnessFromLengths();
@@ -175,11 +162,6 @@ private:
     void FitnessStatistics();
     void VaryMutation(const DaneRec& dane);
     void TrackImprovement();
-    // Fills Lot by the record's selection scheme: N draws of an individual each.
-    void DrawSelection(const DaneRec& dane);
-    void RouletteDraws(const double* runningSums);
-    void TournamentDraws(int32_t size);
-    void RankingDraws(double pressure);
     void MeasureRows();
     void MarkChanged(int32_t row) { measured_[size_t(row)] = 0; }
     void ForgetMeasures();

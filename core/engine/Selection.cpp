@@ -1,11 +1,45 @@
 #include "engine/Selection.h"
 
+#include "engine/Breeding.h"
+#include "engine/Operators.h"
+
+#include <algorithm>
 #include <bit>
 #include <utility>
 
 namespace tessera {
 
 namespace {
+
+// For each of four draws, the index of the first running sum above it, or n when none is: the
+// probes of a plain bisection in the same order, so that each answers as one even where
+// rounding left the sums out of order, but choosing each half without a branch, since the
+// draws are unpredictable, and the four searches going side by side.
+void FirstAboveFour(const double* sums, int32_t n, const double* r, int32_t* first)
+{
+    int32_t first0 = 0, first1 = 0, first2 = 0, first3 = 0;
+    int32_t len0 = n, len1 = n, len2 = n, len3 = n;
+    auto step = [sums, n](double draw, int32_t& at, int32_t& len) {
+        const int32_t half = len >> 1;
+        // A finished search (len 0) reads a valid entry and stays where it is.
+        const int32_t probe = std::min(at + half, n - 1);
+        const int32_t active = -int32_t(len > 0);
+        // All ones when the probe is not above the draw: go past it; otherwise keep the lower half.
+        const int32_t past = -int32_t(!(draw < sums[probe])) & active;
+        at += (half + 1) & past;
+        len = half + ((len - 2 * half - 1) & past);
+    };
+    while ((len0 | len1 | len2 | len3) > 0) {
+        step(r[0], first0, len0);
+        step(r[1], first1, len1);
+        step(r[2], first2, len2);
+        step(r[3], first3, len3);
+    }
+    first[0] = first0;
+    first[1] = first1;
+    first[2] = first2;
+    first[3] = first3;
+}
 
 // Sorts keys by their upper 32 bits, a byte at a time from the lowest, using other (n entries)
 // as the second buffer; returns where the sorted keys lie. A byte that all keys share is skipped,
@@ -59,6 +93,58 @@ int32_t TournamentWinner(const double* lengths, int32_t n, int32_t size, RandomS
             winner = rival;
     }
     return winner;
+}
+
+namespace {
+
+// The wheel's sectors end at the running sums. A draw that no running sum exceeds (rounding can
+// leave the last sum just below 1, and a draw can be exactly 1) goes to the last individual, so
+// every draw counts.
+void DrawsByRunningSums(Breeding& breeding, const double* runningSums)
+{
+    const int32_t N = breeding.Individuals();
+    int16_t* const lot = breeding.Lot().data();
+    double* const draws = breeding.Draws().data();
+    RandomSource& random = breeding.Random();
+    std::fill_n(lot, N, int16_t(0));
+    for (int32_t draw = 0; draw < N; ++draw)
+        draws[draw] = double(float(random.Int(100000001) * 1e-8));
+    // The running sums never decrease: the first one above a draw is found by bisection.
+    for (int32_t draw = 0; draw < N; draw += 4) {
+        int32_t above[4];
+        FirstAboveFour(runningSums, N, &draws[draw], above);
+        for (int32_t j = 0; j < 4 && draw + j < N; ++j)
+            ++lot[above[j] == N ? N - 1 : above[j]];
+    }
+}
+
+}  // namespace
+
+void RouletteDraws(Breeding& breeding)
+{
+    DrawsByRunningSums(breeding, breeding.RunningSums().data());
+}
+
+void TournamentDraws(Breeding& breeding)
+{
+    const int32_t N = breeding.Individuals();
+    const int32_t size = breeding.Settings().tournamentSize;
+    const double* const lengths = breeding.Lengths().data();
+    int16_t* const lot = breeding.Lot().data();
+    std::fill_n(lot, N, int16_t(0));
+    for (int32_t draw = 0; draw < N; ++draw)
+        ++lot[TournamentWinner(lengths, N, size, breeding.Random())];
+}
+
+// The roulette's wheel with sectors by rank instead of by fitness.
+void RankingDraws(Breeding& breeding)
+{
+    const int32_t N = breeding.Individuals();
+    double* const sums = breeding.RankSums().data();
+    RankingProbabilities(breeding.Lengths().data(), N, breeding.Settings().selectionPressure, breeding.RankOrder().data(), sums);
+    for (int32_t i = 1; i < N; ++i)
+        sums[i] += sums[i - 1];
+    DrawsByRunningSums(breeding, sums);
 }
 
 }  // namespace tessera

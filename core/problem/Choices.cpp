@@ -18,18 +18,13 @@ constexpr std::array kRepresentations{
 };
 
 constexpr std::array kOperators{
-    OperatorName{OperatorKind::Crossover, 0, "OX", "OX", "ox", true, false},
-    OperatorName{OperatorKind::Crossover, 1, "CX", "CX", "cx", true, false},
-    OperatorName{OperatorKind::Crossover, 2, "PMX", "PMX", "pmx", true, false},
-    OperatorName{OperatorKind::Crossover, 3, "heuristic(Grefenstette)", "Heuristic", "heuristic", true, false},
-    OperatorName{OperatorKind::Crossover, 4, "ERX (edge recombination)", "ERX", "erx", true, false},
-    OperatorName{OperatorKind::Crossover, 0, "Classic", "Classic", "classic", false, true},
-    OperatorName{OperatorKind::Mutation, 0, "Inversion", "Inversion", "inversion", true, false},
-    OperatorName{OperatorKind::Mutation, 1, "Transposition", "Transposition", "transposition", true, false},
-    OperatorName{OperatorKind::Mutation, 0, "Classic", "Classic", "classic", false, true},
-    OperatorName{OperatorKind::Selection, 0, "Roulette", "Roulette", "roulette", true, true},
-    OperatorName{OperatorKind::Selection, 1, "Tournament", "Tournament", "tournament", true, true},
-    OperatorName{OperatorKind::Selection, 2, "Linear ranking", "Linear ranking", "ranking", true, true},
+#define CROSSOVER(name, stored, form, log, cli, path, codes, function) \
+    OperatorName{OperatorKind::Crossover, stored, form, log, cli, path, codes},
+#define MUTATION(name, stored, form, log, cli, path, codes, function) \
+    OperatorName{OperatorKind::Mutation, stored, form, log, cli, path, codes},
+#define SELECTION(name, stored, form, log, cli, path, codes, function) \
+    OperatorName{OperatorKind::Selection, stored, form, log, cli, path, codes},
+#include "problem/Operators.def"
 };
 
 using K = ChoiceKind;

@@ -30,6 +30,8 @@ struct OperatorName {
 };
 
 std::span<const RepresentationName> Representations();
+// The rows of problem/Operators.def, in its order; the engine's steps (engine/Operators.h) are
+// made from the same lines in the same order, so a row's place names its step.
 std::span<const OperatorName> Operators();
 
 // The run's other named choices, one row each: the value stored in DaneRec, the data form's

@@ -7,8 +7,15 @@ namespace tessera {
 // The choices of a run. Each keeps the number it has always been stored and shown as; an
 // operator's number means something only together with the representation (see Choices.h).
 enum class Representation : int32_t { Path = 0, Ordinal = 1, Rcd = 2 };
-enum class CrossoverType : int32_t { OX = 0, CX = 1, PMX = 2, Heuristic = 3, ERX = 4, Classic = 0 };
-enum class MutationType : int32_t { Inversion = 0, Transposition = 1, Classic = 0 };
+// The operators' enums are made from their table, problem/Operators.def.
+enum class CrossoverType : int32_t {
+#define CROSSOVER(name, stored, ...) name = stored,
+#include "problem/Operators.def"
+};
+enum class MutationType : int32_t {
+#define MUTATION(name, stored, ...) name = stored,
+#include "problem/Operators.def"
+};
 enum class FitnessType : int32_t { InverseLength = 0, MaxLengthMinusLength = 1 };
 // TwoOptOrOpt improves every crossover child by 2-opt and Or-opt (a memetic GA).
 enum class Optimisation : int32_t { None = 0, Local = 1, TwoOptOrOpt = 2 };
@@ -23,7 +30,10 @@ enum class Algorithm : int32_t { Classic = 0, Eax = 1 };
 enum class EaxSelection : int32_t { Entropy = 0, Greedy = 1 };
 // How the next population is drawn: the roulette by fitness (the classic GA's), tournaments of
 // a few tours, or linear ranking by length.
-enum class SelectionScheme : int32_t { Roulette = 0, Tournament = 1, Ranking = 2 };
+enum class SelectionScheme : int32_t {
+#define SELECTION(name, stored, ...) name = stored,
+#include "problem/Operators.def"
+};
 
 // The stored number of a choice (list indexes of the form, numbers of the log).
 template <typename Choice>

@@ -59,7 +59,7 @@ TEST(AllocationFaults, FailedHeuristicTablesShowTheirMessageAndLeaveThePopulatio
         f.SetRows({{1, 2, 3, 4}, {4, 3, 2, 1}, {2, 1, 4, 3}, {3, 1, 2, 4}});
         f.state().Crossingcnt = 7;
         FailAllocationAfter(int(k));
-        f.pop().CrossoverHeuristic();  // draws nothing: no script needed
+        Apply(CrossoverHeuristic, f.pop());  // draws nothing: no script needed
         ASSERT_EQ(f.host.messages.size(), 1u);
         EXPECT_EQ(f.host.messages[0].kind, MessageKind::Fault);
         EXPECT_EQ(f.host.messages[0].text, messages[k]);

@@ -113,7 +113,7 @@ TEST_P(ClassicMutation, WritesOnePlusADrawBelowTheRoomLeft)
     std::vector<uint32_t> draws = {DrawBelow(0.5)};
     draws.insert(draws.end(), c.draws.begin(), c.draws.end());
     ScriptedRandom script(draws);
-    f.pop().MutateClassic();
+    Apply(MutateClassic, f.pop());
     EXPECT_EQ(f.GetRow(0), c.after);
     EXPECT_EQ(f.state().Mutationcnt, 1);
     EXPECT_EQ(script.Remaining(), 0u);

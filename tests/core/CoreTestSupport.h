@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/EngineProbe.h"
+#include "engine/Breeding.h"
+#include "engine/Operators.h"
 #include "engine/Population.h"
 #include "random/Random.h"
 #include "host/UiHost.h"
@@ -117,6 +119,13 @@ public:
     RecordingHost host;
     RunState run{host};
 };
+
+// Runs one operator over the population, as the driver does.
+inline void Apply(OperatorStep op, PopulacjaRec& population)
+{
+    Breeding breeding(population);
+    op(breeding);
+}
 
 inline bool IsPermutation(const int16_t* row, int32_t n)
 {

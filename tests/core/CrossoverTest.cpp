@@ -9,7 +9,7 @@ namespace {
 
 using namespace test;
 
-using Operator = void (PopulacjaRec::*)();
+using Operator = OperatorStep;
 
 const Row P1 = {1, 2, 3, 4, 5, 6, 7, 8};
 const Row P2 = {3, 7, 5, 1, 6, 8, 2, 4};
@@ -26,9 +26,9 @@ struct ExampleCase {
 };
 
 const std::vector<ExampleCase> Examples = {
-    {"OX", &PopulacjaRec::CrossoverOX, true, {7, 1, 8, 4, 5, 6, 2, 3}, {3, 4, 5, 1, 6, 8, 7, 2}},
-    {"PMX", &PopulacjaRec::CrossoverPMX, true, {4, 2, 3, 1, 6, 8, 7, 5}, {3, 7, 8, 4, 5, 6, 2, 1}},
-    {"CX", &PopulacjaRec::CrossoverCX, false, {1, 7, 3, 4, 5, 6, 2, 8}, {3, 2, 5, 1, 6, 8, 7, 4}},
+    {"OX", &CrossoverOX, true, {7, 1, 8, 4, 5, 6, 2, 3}, {3, 4, 5, 1, 6, 8, 7, 2}},
+    {"PMX", &CrossoverPMX, true, {4, 2, 3, 1, 6, 8, 7, 5}, {3, 7, 8, 4, 5, 6, 2, 1}},
+    {"CX", &CrossoverCX, false, {1, 7, 3, 4, 5, 6, 2, 8}, {3, 2, 5, 1, 6, 8, 7, 4}},
 };
 
 class CrossoverExample : public ::testing::TestWithParam<ExampleCase> {};
@@ -42,7 +42,7 @@ TEST_P(CrossoverExample, ChildrenReplaceTheirParents)
     if (c.withCuts)
         draws.insert(draws.end(), {3, 6});
     ScriptedRandom script(draws);
-    (f.pop().*c.op)();
+    Apply(c.op, f.pop());
     EXPECT_EQ(f.GetRow(0), c.c1);
     EXPECT_EQ(f.GetRow(1), c.c2);
     EXPECT_EQ(f.state().Crossingcnt, 1);
@@ -60,7 +60,7 @@ TEST_P(CrossoverExample, EqualParentsAndForbiddenCutsAreDrawnAgain)
     if (c.withCuts)
         draws.insert(draws.end(), {0, 8, 5, 5, 8, 0, 6, 3});
     ScriptedRandom script(draws);
-    (f.pop().*c.op)();
+    Apply(c.op, f.pop());
     EXPECT_EQ(f.GetRow(1), c.c1);
     EXPECT_EQ(f.GetRow(0), c.c2);
     EXPECT_EQ(script.Remaining(), 0u);
@@ -84,7 +84,7 @@ TEST_P(CrossoverExample, LocalOptimizationKeepsTheTwoShortestOfTheFamily)
     if (c.withCuts)
         draws.insert(draws.end(), {3, 6});
     ScriptedRandom script(draws);
-    (f.pop().*c.op)();
+    Apply(c.op, f.pop());
 
     std::vector<Row> family = {c.c1, c.c2, P1, P2};
     std::stable_sort(family.begin(), family.end(), [&](const Row& a, const Row& b) {
@@ -115,7 +115,7 @@ TEST_P(CrossoverEveryCutPair, ChildrenArePermutations)
             RunFixture f(EightCities, 2);
             f.SetRows({P1, P2});
             ScriptedRandom script({0, 0, 1, hi, lo});
-            (f.pop().*GetParam().op)();
+            Apply(GetParam().op, f.pop());
             EXPECT_TRUE(IsPermutation(f.GetRow(0)));
             EXPECT_TRUE(IsPermutation(f.GetRow(1)));
         }
@@ -123,8 +123,8 @@ TEST_P(CrossoverEveryCutPair, ChildrenArePermutations)
 }
 
 INSTANTIATE_TEST_SUITE_P(Crossover, CrossoverEveryCutPair,
-                         ::testing::Values(CutCase{"OX", &PopulacjaRec::CrossoverOX},
-                                           CutCase{"PMX", &PopulacjaRec::CrossoverPMX}),
+                         ::testing::Values(CutCase{"OX", &CrossoverOX},
+                                           CutCase{"PMX", &CrossoverPMX}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct TwoCityCase {
@@ -144,17 +144,17 @@ TEST_P(CrossoverOnTwoCities, OxKeepsAndPmxExchangesTheParents)
     RunFixture f({{0, 0}, {9, 9}}, 2);
     f.SetRows({{1, 2}, {2, 1}});
     ScriptedRandom script({0, 0, 1, c.c1, c.c2});
-    (f.pop().*c.op)();
+    Apply(c.op, f.pop());
     EXPECT_EQ(f.GetRow(0), c.exchanged ? (Row{2, 1}) : (Row{1, 2}));
     EXPECT_EQ(f.GetRow(1), c.exchanged ? (Row{1, 2}) : (Row{2, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Crossover, CrossoverOnTwoCities,
-    ::testing::Values(TwoCityCase{"OXFirst", &PopulacjaRec::CrossoverOX, 0, 1, false},
-                      TwoCityCase{"OXSecond", &PopulacjaRec::CrossoverOX, 2, 1, false},
-                      TwoCityCase{"PMXFirst", &PopulacjaRec::CrossoverPMX, 1, 0, true},
-                      TwoCityCase{"PMXSecond", &PopulacjaRec::CrossoverPMX, 1, 2, true}),
+    ::testing::Values(TwoCityCase{"OXFirst", &CrossoverOX, 0, 1, false},
+                      TwoCityCase{"OXSecond", &CrossoverOX, 2, 1, false},
+                      TwoCityCase{"PMXFirst", &CrossoverPMX, 1, 0, true},
+                      TwoCityCase{"PMXSecond", &CrossoverPMX, 1, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HeuristicCase {
@@ -174,7 +174,7 @@ TEST_P(HeuristicOfEqualParents, FollowsTheTourTowardsTheShorterEdge)
     f.dane().Prawkrzyz = 0.6;
     ScriptedRandom script({0, 0, 1, 2,  // passes; a = 0, b = 1; start at position 2 (city 3)
                            DrawAt(0.6)});  // the second attempt fails
-    f.pop().CrossoverHeuristic();
+    Apply(CrossoverHeuristic, f.pop());
     EXPECT_EQ(f.GetRow(0), GetParam().child);
     EXPECT_EQ(f.GetRow(1), (Row{1, 2, 3, 4, 5}));
     EXPECT_EQ(f.state().Crossingcnt, 1);
@@ -192,7 +192,7 @@ TEST(HeuristicCrossover, ChildIsATourBuiltFromTheParentsEdges)
     for (uint32_t start = 0; start < 8; ++start) {
         f.SetRows({P1, P2});
         ScriptedRandom script({0, 0, 1, start, DrawOne});
-        f.pop().CrossoverHeuristic();
+        Apply(CrossoverHeuristic, f.pop());
         const Row child = f.GetRow(0);
         EXPECT_TRUE(IsPermutation(child)) << "start " << start;
         EXPECT_EQ(child[0], P1[start]);
@@ -208,7 +208,7 @@ TEST(HeuristicCrossover, DeadEndTakesTheFirstListedUnvisitedCity)
     RunFixture f({{200, 200}, {700, 700}, {200, 300}, {210, 200}, {200, 100}, {800, 800}, {220, 210}}, 2);
     f.SetRows({{4, 2, 3, 1, 5, 6, 7}, {4, 2, 3, 7, 6, 5, 1}});
     ScriptedRandom script({0, 0, 1, 3, DrawOne});
-    f.pop().CrossoverHeuristic();
+    Apply(CrossoverHeuristic, f.pop());
     EXPECT_EQ(f.GetRow(0), (Row{1, 4, 7, 3, 2, 5, 6}));
     EXPECT_EQ(f.GetRow(1), (Row{4, 2, 3, 7, 6, 5, 1}));
     EXPECT_EQ(script.Remaining(), 0u);
@@ -243,11 +243,11 @@ TEST_P(CrossingCount, CountsTheAttemptsThatPassedTheProbability)
         }
     }
     ScriptedRandom script(draws);
-    (f.pop().*c.op)();
+    Apply(c.op, f.pop());
     EXPECT_EQ(f.state().Crossingcnt, std::count(c.attempts.begin(), c.attempts.end(), true));
     EXPECT_EQ(script.Remaining(), 0u);
     for (int32_t i = 0; i < 4; ++i) {
-        if (c.op == &PopulacjaRec::CrossoverHeuristic)
+        if (c.op == &CrossoverHeuristic)
             EXPECT_TRUE(IsPermutation(f.GetRow(i)));
         else
             EXPECT_EQ(f.GetRow(i), row) << "equal parents give equal children";
@@ -257,12 +257,12 @@ TEST_P(CrossingCount, CountsTheAttemptsThatPassedTheProbability)
 INSTANTIATE_TEST_SUITE_P(
     Crossover, CrossingCount,
     ::testing::Values(
-        CountCase{"OX", &PopulacjaRec::CrossoverOX, 0, {1, 3}, {false, true}},
-        CountCase{"CX", &PopulacjaRec::CrossoverCX, 0, {}, {true, true}},
-        CountCase{"PMX", &PopulacjaRec::CrossoverPMX, 0, {4, 2}, {true, false}},
-        CountCase{"Heuristic", &PopulacjaRec::CrossoverHeuristic, 0, {0}, {true, false, true, true}},
-        CountCase{"ClassicOrdinal", &PopulacjaRec::CrossoverClassic, 1, {2}, {false, true}},
-        CountCase{"ClassicNone", &PopulacjaRec::CrossoverClassic, 1, {2}, {false, false}}),
+        CountCase{"OX", &CrossoverOX, 0, {1, 3}, {false, true}},
+        CountCase{"CX", &CrossoverCX, 0, {}, {true, true}},
+        CountCase{"PMX", &CrossoverPMX, 0, {4, 2}, {true, false}},
+        CountCase{"Heuristic", &CrossoverHeuristic, 0, {0}, {true, false, true, true}},
+        CountCase{"ClassicOrdinal", &CrossoverClassic, 1, {2}, {false, true}},
+        CountCase{"ClassicNone", &CrossoverClassic, 1, {2}, {false, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClassicCrossover, ExchangesTheTailsAfterAnInnerCut)
@@ -271,7 +271,7 @@ TEST(ClassicCrossover, ExchangesTheTailsAfterAnInnerCut)
     f.dane().Kodowanie = tessera::Representation::Ordinal;
     f.SetRows({{5, 4, 3, 2, 1}, {1, 1, 1, 1, 1}});
     ScriptedRandom script({0, 0, 1, 0, 5, 2});  // the cuts 0 and 5 are drawn again
-    f.pop().CrossoverClassic();
+    Apply(CrossoverClassic, f.pop());
     EXPECT_EQ(f.GetRow(0), (Row{5, 4, 1, 1, 1}));
     EXPECT_EQ(f.GetRow(1), (Row{1, 1, 3, 2, 1}));
     EXPECT_EQ(script.Remaining(), 0u);
@@ -285,7 +285,7 @@ TEST(ClassicCrossover, LocalOptimizationKeepsTheTwoShortestCodes)
     f.dane().Typoptymal = tessera::Optimisation::Local;
     f.SetRows({{1, 2, 1, 1}, {1, 1, 2, 1}});
     ScriptedRandom script({0, 0, 1, 1});  // cut at 1: the children are 1 1 2 1 and 1 2 1 1
-    f.pop().CrossoverClassic();
+    Apply(CrossoverClassic, f.pop());
     // The two of length 16 are kept, the child before the parent; both codes stay encoded.
     EXPECT_EQ(f.GetRow(0), (Row{1, 1, 2, 1}));
     EXPECT_EQ(f.GetRow(1), (Row{1, 1, 2, 1}));
@@ -309,7 +309,7 @@ TEST_P(BestTwoOfFourCases, KeepsTheShortestInC1AndTheRunnerUpInC2)
     f.dane().Typoptymal = tessera::Optimisation::Local;
     Row c1 = c.c1;
     Row c2 = c.c2;
-    f.pop().BestTwoOfFour(c1.data(), c2.data(), c.p1.data(), c.p2.data());
+    Breeding(f.pop()).BestTwoOfFour(c1.data(), c2.data(), c.p1.data(), c.p2.data());
     EXPECT_EQ(c1, c.expected1);
     EXPECT_EQ(c2, c.expected2);
 }

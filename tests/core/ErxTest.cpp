@@ -72,7 +72,7 @@ TEST(EdgeRecombination, BuildsTheWorkedExampleOfTheHelp)
     ScriptedRandom script({0, 0, 1,  // passes; a = 0, b = 1
                            0, 1,     // first child: 4 of (4, 3), 2 of (3, 2)
                            1, 0});   // second child: 1 of (3, 1), 4 of (4, 3)
-    f.pop().CrossoverERX();
+    Apply(CrossoverERX, f.pop());
     EXPECT_EQ(f.GetRow(0), (Row{1, 6, 5, 4, 2, 3}));
     EXPECT_EQ(f.GetRow(1), (Row{2, 1, 6, 5, 4, 3}));
     EXPECT_EQ(f.state().Crossingcnt, 1);
@@ -101,7 +101,7 @@ TEST_P(EdgeRecombinationChildren, AreToursAlongTheParentsEdgesWhereOneIsFree)
         const Row p2 = c.equalParents ? p1 : RandomRow(c.cities, random);
         f.SetRows({p1, p2});
         ProgramRandom().Seed(seed);
-        f.pop().CrossoverERX();
+        Apply(CrossoverERX, f.pop());
         for (int32_t row = 0; row < 2; ++row) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " row " << row);
             const Row child = f.GetRow(row);

@@ -7,7 +7,7 @@ namespace {
 
 using namespace test;
 
-using Operator = void (PopulacjaRec::*)();
+using Operator = OperatorStep;
 
 const std::vector<City> SixCities = {{0, 0}, {100, 0}, {200, 50}, {100, 300}, {0, 200}, {500, 500}};
 
@@ -17,7 +17,7 @@ TEST(Inversion, ReversesTheSegmentBetweenTheCuts)
     f.dane().Prawmutacji = 0.5;
     f.SetRow(0, Identity(6));
     ScriptedRandom script({DrawBelow(0.5), 4, 1});
-    f.pop().MutateInversion();
+    Apply(MutateInversion, f.pop());
     EXPECT_EQ(f.GetRow(0), (Row{1, 4, 3, 2, 5, 6}));
     EXPECT_EQ(f.state().Mutationcnt, 1);
     EXPECT_EQ(script.Remaining(), 0u);
@@ -30,7 +30,7 @@ TEST(Inversion, ForbiddenCutPairsAreDrawnAgain)
     f.SetRow(0, Identity(6));
     // (0, 6) would reverse the whole tour, (3, 3) nothing, (6, 0) the whole tour again.
     ScriptedRandom script({DrawBelow(0.5), 0, 6, 3, 3, 6, 0, 1, 4});
-    f.pop().MutateInversion();
+    Apply(MutateInversion, f.pop());
     EXPECT_EQ(f.GetRow(0), (Row{1, 4, 3, 2, 5, 6}));
     EXPECT_EQ(script.Remaining(), 0u);
 }
@@ -41,7 +41,7 @@ TEST(Inversion, NeverChangesATwoCityTour)
     f.dane().Prawmutacji = 1.0;
     f.SetRows({{1, 2}, {2, 1}});
     ScriptedRandom script({0, 0, 1, 0, 2, 1});  // the segments {0} and {1}
-    f.pop().MutateInversion();
+    Apply(MutateInversion, f.pop());
     EXPECT_EQ(f.GetRow(0), (Row{1, 2}));
     EXPECT_EQ(f.GetRow(1), (Row{2, 1}));
     EXPECT_EQ(f.state().Mutationcnt, 2);
@@ -53,7 +53,7 @@ TEST(Transposition, ExchangesTwoPositions)
     f.dane().Prawmutacji = 0.5;
     f.SetRows({Identity(6), Identity(6)});
     ScriptedRandom script({DrawBelow(0.5), 0, 5, DrawBelow(0.5), 2, 2});
-    f.pop().MutateTransposition();
+    Apply(MutateTransposition, f.pop());
     EXPECT_EQ(f.GetRow(0), (Row{6, 2, 3, 4, 5, 1}));
     EXPECT_EQ(f.GetRow(1), Identity(6));  // p = q: unchanged but counted
     EXPECT_EQ(f.state().Mutationcnt, 2);
@@ -81,7 +81,7 @@ TEST_P(MutationProbability, FailedTestsChangeNothing)
     f.SetRows(rows);
     f.state().Mutationcnt = 7;
     ScriptedRandom script({c.draw, c.draw, c.draw});
-    (f.pop().*c.op)();
+    Apply(c.op, f.pop());
     EXPECT_EQ(f.state().Mutationcnt, 0);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(f.GetRow(i), rows[size_t(i)]);
@@ -90,13 +90,13 @@ TEST_P(MutationProbability, FailedTestsChangeNothing)
 INSTANTIATE_TEST_SUITE_P(
     Mutation, MutationProbability,
     ::testing::Values(
-        ProbabilityCase{"InversionZero", &PopulacjaRec::MutateInversion, 0, 0.0, 0},
-        ProbabilityCase{"TranspositionZero", &PopulacjaRec::MutateTransposition, 0, 0.0, 0},
-        ProbabilityCase{"ClassicZero", &PopulacjaRec::MutateClassic, 1, 0.0, 0},
-        ProbabilityCase{"InversionOneDrawOne", &PopulacjaRec::MutateInversion, 0, 1.0, DrawOne},
-        ProbabilityCase{"TranspositionOneDrawOne", &PopulacjaRec::MutateTransposition, 0, 1.0, DrawOne},
-        ProbabilityCase{"ClassicOneDrawOne", &PopulacjaRec::MutateClassic, 1, 1.0, DrawOne},
-        ProbabilityCase{"InversionDrawEqualToProbability", &PopulacjaRec::MutateInversion, 0, 0.3, DrawAt(0.3)}),
+        ProbabilityCase{"InversionZero", &MutateInversion, 0, 0.0, 0},
+        ProbabilityCase{"TranspositionZero", &MutateTransposition, 0, 0.0, 0},
+        ProbabilityCase{"ClassicZero", &MutateClassic, 1, 0.0, 0},
+        ProbabilityCase{"InversionOneDrawOne", &MutateInversion, 0, 1.0, DrawOne},
+        ProbabilityCase{"TranspositionOneDrawOne", &MutateTransposition, 0, 1.0, DrawOne},
+        ProbabilityCase{"ClassicOneDrawOne", &MutateClassic, 1, 1.0, DrawOne},
+        ProbabilityCase{"InversionDrawEqualToProbability", &MutateInversion, 0, 0.3, DrawAt(0.3)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class MutationKeepsTours : public ::testing::TestWithParam<Operator> {};
@@ -109,7 +109,7 @@ TEST_P(MutationKeepsTours, EveryRowStaysAPermutationAndEveryIndividualMutates)
     f.pop().InitRandomTours();
     ProgramRandom().Seed(7);
     for (int round = 0; round < 20; ++round) {
-        (f.pop().*GetParam())();
+        Apply(GetParam(), f.pop());
         ASSERT_LE(f.state().Mutationcnt, 30);
         ASSERT_GE(f.state().Mutationcnt, 29);  // only a draw of exactly 1.0 escapes
         for (int32_t i = 0; i < 30; ++i)
@@ -118,7 +118,7 @@ TEST_P(MutationKeepsTours, EveryRowStaysAPermutationAndEveryIndividualMutates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutation, MutationKeepsTours,
-                         ::testing::Values(&PopulacjaRec::MutateInversion, &PopulacjaRec::MutateTransposition));
+                         ::testing::Values(&MutateInversion, &MutateTransposition));
 
 }  // namespace
 }  // namespace tessera

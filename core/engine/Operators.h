@@ -1,0 +1,26 @@
+#pragma once
+// The classic GA's operators as the engine runs them: free functions of one signature, made from
+// the lines of problem/Operators.def, and the steps a record chooses.
+#include "problem/Dane.h"
+
+namespace tessera {
+
+class Breeding;
+
+using OperatorStep = void (*)(Breeding&);
+
+#define CROSSOVER(name, stored, form, log, cli, path, codes, function) void function(Breeding& breeding);
+#define MUTATION(name, stored, form, log, cli, path, codes, function) void function(Breeding& breeding);
+#define SELECTION(name, stored, form, log, cli, path, codes, function) void function(Breeding& breeding);
+#include "problem/Operators.def"
+
+// The step of an operator that is switched off, or that the representation does not offer.
+void NoOperator(Breeding& breeding);
+
+// The operators a record chooses for its representation. A crossover or mutation number the
+// representation does not offer runs none; a selection number no scheme has draws by the roulette.
+OperatorStep CrossoverStep(const DaneRec& dane);
+OperatorStep MutationStep(const DaneRec& dane);
+OperatorStep SelectionStep(const DaneRec& dane);
+
+}  // namespace tessera
