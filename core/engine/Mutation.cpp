@@ -25,4 +25,19 @@ void MutateTransposition(Breeding& breeding)
     });
 }
 
+// One city taken out of its place and put back at another drawn place: the two edges at the
+// city and the one it is put into change, the order of the rest stays.
+void MutateInsertion(Breeding& breeding)
+{
+    const int32_t n = breeding.Cities();
+    breeding.Mutations([&breeding, n](int16_t* row) {
+        const int32_t from = breeding.Random().Int(n);
+        const int32_t to = breeding.Random().Int(n);
+        if (from < to)
+            std::rotate(row + from, row + from + 1, row + to + 1);
+        else
+            std::rotate(row + to, row + from, row + from + 1);
+    });
+}
+
 }  // namespace tessera

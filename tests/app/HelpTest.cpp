@@ -28,6 +28,7 @@
 #include "services/FormHelp.h"
 #include "forms/Formularz.h"
 #include "forms/MiastaIn.h"
+#include "problem/Choices.h"
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
 #include "views/UnitWykres.h"
@@ -376,6 +377,24 @@ TEST_F(HelpTest, EveryFieldOfTheDataFormIsNamedInTheHelp)
     ASSERT_GE(names.size(), 30);
     for (const QString& name : names)
         EXPECT_TRUE(text.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+}
+
+// The help's lists of operators are written by hand: each row of the operator table must be named
+// on the data form's page by its list entry and on tessera-run's page by its option value.
+TEST_F(HelpTest, EveryOperatorIsNamedOnTheFormAndRunnerPages)
+{
+    const QDir source(QStringLiteral(TESSERA_HELP_SOURCE));
+    const auto pageText = [&source](const char* name) {
+        QFile page(source.filePath(QLatin1String(name)));
+        EXPECT_TRUE(page.open(QIODevice::ReadOnly)) << name;
+        return PlainText(QString::fromUtf8(page.readAll()));
+    };
+    const QString form = pageText("form-operators.html");
+    const QString runner = pageText("tessera-run.html");
+    for (const tessera::OperatorName& op : tessera::Operators()) {
+        EXPECT_TRUE(form.contains(QLatin1String(op.formName))) << op.formName;
+        EXPECT_TRUE(runner.contains(QLatin1String(op.cliName))) << op.cliName;
+    }
 }
 
 }  // namespace

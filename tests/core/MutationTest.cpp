@@ -60,6 +60,36 @@ TEST(Transposition, ExchangesTwoPositions)
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
+struct InsertionCase {
+    const char* name;
+    uint32_t from;
+    uint32_t to;
+    Row expected;
+};
+
+class Insertion : public ::testing::TestWithParam<InsertionCase> {};
+
+TEST_P(Insertion, PutsTheCityAtTheDrawnPlaceAndKeepsTheOrderOfTheRest)
+{
+    const InsertionCase& c = GetParam();
+    RunFixture f(SixCities, 1);
+    f.dane().Prawmutacji = 0.5;
+    f.SetRow(0, Identity(6));
+    ScriptedRandom script({DrawBelow(0.5), c.from, c.to});
+    Apply(MutateInsertion, f.pop());
+    EXPECT_EQ(f.GetRow(0), c.expected);
+    EXPECT_EQ(f.state().Mutationcnt, 1);
+    EXPECT_EQ(script.Remaining(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutation, Insertion,
+                         ::testing::Values(InsertionCase{"Later", 1, 4, {1, 3, 4, 5, 2, 6}},
+                                           InsertionCase{"Earlier", 4, 1, {1, 5, 2, 3, 4, 6}},
+                                           InsertionCase{"FirstToLast", 0, 5, {2, 3, 4, 5, 6, 1}},
+                                           InsertionCase{"LastToFirst", 5, 0, {6, 1, 2, 3, 4, 5}},
+                                           InsertionCase{"SamePlace", 3, 3, {1, 2, 3, 4, 5, 6}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ProbabilityCase {
     const char* name;
     friend void PrintTo(const ProbabilityCase& c, std::ostream* os) { *os << c.name; }
@@ -92,9 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProbabilityCase{"InversionZero", &MutateInversion, 0, 0.0, 0},
         ProbabilityCase{"TranspositionZero", &MutateTransposition, 0, 0.0, 0},
+        ProbabilityCase{"InsertionZero", &MutateInsertion, 0, 0.0, 0},
         ProbabilityCase{"ClassicZero", &MutateClassic, 1, 0.0, 0},
         ProbabilityCase{"InversionOneDrawOne", &MutateInversion, 0, 1.0, DrawOne},
         ProbabilityCase{"TranspositionOneDrawOne", &MutateTransposition, 0, 1.0, DrawOne},
+        ProbabilityCase{"InsertionOneDrawOne", &MutateInsertion, 0, 1.0, DrawOne},
         ProbabilityCase{"ClassicOneDrawOne", &MutateClassic, 1, 1.0, DrawOne},
         ProbabilityCase{"InversionDrawEqualToProbability", &MutateInversion, 0, 0.3, DrawAt(0.3)}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -118,7 +150,7 @@ TEST_P(MutationKeepsTours, EveryRowStaysAPermutationAndEveryIndividualMutates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutation, MutationKeepsTours,
-                         ::testing::Values(&MutateInversion, &MutateTransposition));
+                         ::testing::Values(&MutateInversion, &MutateTransposition, &MutateInsertion));
 
 }  // namespace
 }  // namespace tessera

@@ -81,7 +81,7 @@ TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
     EXPECT_EQ(Items(form->CrossTypeCombo),
               QStringList({"OX", "CX", "PMX", "heuristic(Grefenstette)", "ERX (edge recombination)"}));
     EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("OX"));
-    EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Inversion", "Transposition"}));
+    EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Inversion", "Transposition", "Insertion"}));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Inversion"));
     EXPECT_EQ(Items(form->FitnessCombo), QStringList({"1/length", "maxlength - length"}));
     EXPECT_EQ(Items(form->OptimizationCombo), QStringList({"None", "Local", "2-opt + Or-opt"}));
