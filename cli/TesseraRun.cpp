@@ -38,8 +38,8 @@ using tessera::DaneRec;
 struct Options {
     DaneRec dane;
     std::string representation = "path";
-    std::string crossover = "ox";
-    std::string mutation = "inversion";
+    std::string crossover;  // not given: the representation's first (ox, or classic for the codes)
+    std::string mutation;   // not given: the representation's first (inversion, or classic)
     std::string fitness = "1/length";
     std::string optimization = "none";
     std::string init = "random";
@@ -109,7 +109,19 @@ std::string OperatorHelp(const std::string& what, tessera::OperatorKind kind)
         std::string& list = op.path ? path : codes;
         list += (list.empty() ? "" : ", ") + std::string(op.cliName);
     }
-    return what + ": " + path + " (path) or " + codes + " (ordinal, rcd)";
+    return what + ": " + path + " (path) or " + codes + " (ordinal, rcd); by default the representation's first";
+}
+
+// The operator named on the command line, or when none was, the first the representation offers.
+const tessera::OperatorName* ChosenOperator(tessera::OperatorKind kind, tessera::Representation representation,
+                                            const std::string& cliName)
+{
+    if (!cliName.empty())
+        return FindOperator(kind, representation, cliName);
+    for (const tessera::OperatorName& op : tessera::Operators())
+        if (op.kind == kind && Offers(op, representation))
+            return &op;
+    return nullptr;
 }
 
 void AddOptions(CLI::App& app, Options& o)
@@ -291,16 +303,10 @@ std::string Resolve(Options& o)
     for (const tessera::RepresentationName& r : tessera::Representations())
         if (o.representation == r.cliName)
             d.Kodowanie = r.value;
-    const bool path = d.Kodowanie == tessera::Representation::Path;
-    // The default operators of the path stand for the classic ones of the codes.
-    if (!path && o.crossover == "ox")
-        o.crossover = "classic";
-    if (!path && o.mutation == "inversion")
-        o.mutation = "classic";
-    const auto* crossover = FindOperator(tessera::OperatorKind::Crossover, d.Kodowanie, o.crossover);
+    const auto* crossover = ChosenOperator(tessera::OperatorKind::Crossover, d.Kodowanie, o.crossover);
     if (!crossover)
         return "--crossover " + o.crossover + " does not go with --representation " + o.representation;
-    const auto* mutation = FindOperator(tessera::OperatorKind::Mutation, d.Kodowanie, o.mutation);
+    const auto* mutation = ChosenOperator(tessera::OperatorKind::Mutation, d.Kodowanie, o.mutation);
     if (!mutation)
         return "--mutation " + o.mutation + " does not go with --representation " + o.representation;
     d.selection = tessera::SelectionScheme{FindOperator(tessera::OperatorKind::Selection, d.Kodowanie, o.selection)->value};

@@ -237,6 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"OutputOverADevice", "--cities 5 -g 2 --stop generations --tour-out /dev/null", "/dev/null: not a regular file"},
                       FailureCase{"ZeroTrials", "--trials 0", "--trials"},
                       FailureCase{"ErxWithACode", "--crossover erx --representation rcd", "--crossover erx does not go with --representation rcd"},
+                      FailureCase{"OxNamedWithACode", "--crossover ox --representation ordinal", "--crossover ox does not go with --representation ordinal"},
                       FailureCase{"ZeroJobs", "--jobs 0", "'0' is not a whole number from 1 to 1024"},
                       FailureCase{"JobsInWords", "--jobs two", "'two' is not a whole number from 1 to 1024"},
                       FailureCase{"UnknownSelection", "--selection lottery", "lottery"},
