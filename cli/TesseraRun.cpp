@@ -34,22 +34,38 @@ namespace {
 using tessera::ChoiceCliNames;
 using tessera::ChoiceKind;
 using tessera::DaneRec;
+using tessera::Index;
+
+// The options' defaults are the record's own, named by the choice table.
+const DaneRec DefaultRecord;
+
+std::string CliNameOf(ChoiceKind kind, int32_t value)
+{
+    const tessera::ChoiceName* choice = tessera::FindChoice(kind, value);
+    return choice ? choice->cliName : "";
+}
+
+std::string CliNameOf(tessera::OperatorKind kind, int32_t value)
+{
+    const tessera::OperatorName* op = tessera::FindOperator(kind, DefaultRecord.Kodowanie, value);
+    return op ? op->cliName : "";
+}
 
 struct Options {
     DaneRec dane;
-    std::string representation = "path";
+    std::string representation = tessera::NameOf(DefaultRecord.Kodowanie).cliName;
     std::string crossover;  // not given: the representation's first (ox, or classic for the codes)
     std::string mutation;   // not given: the representation's first (inversion, or classic)
-    std::string fitness = "1/length";
-    std::string optimization = "none";
-    std::string init = "random";
+    std::string fitness = CliNameOf(ChoiceKind::Fitness, Index(DefaultRecord.Typfitness));
+    std::string optimization = CliNameOf(ChoiceKind::Optimisation, Index(DefaultRecord.Typoptymal));
+    std::string init = CliNameOf(ChoiceKind::InitialTours, Index(DefaultRecord.Inittrasy));
     std::string stop;  // not given: no-improvement, or converged for the EAX GA
     bool individualsGiven = false;
-    std::string algorithm = "classic";
-    std::string eaxSelection = "entropy";
+    std::string algorithm = CliNameOf(ChoiceKind::Algorithm, Index(DefaultRecord.algorithm));
+    std::string eaxSelection = CliNameOf(ChoiceKind::EaxSelection, Index(DefaultRecord.eaxSelection));
     bool stopAtOptimum = false;
     std::string convergencePath;
-    std::string selection = "roulette";
+    std::string selection = CliNameOf(tessera::OperatorKind::Selection, Index(DefaultRecord.selection));
     bool noSelection = false, noCrossover = false, noMutation = false;
     bool noElitism = false, noScaling = false;
     uint32_t seed = 0;
