@@ -62,6 +62,38 @@ void SetEditable(QLineEdit* edit, bool editable)
     SetBackground(edit, editable ? kWindowColour : kInactiveBorderColour);
 }
 
+// "A (default), B or C": a tooltip's list of a choice's entries, the first being the default.
+QString EntryList(const QStringList& entries)
+{
+    QString text;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        if (k > 0)
+            text += k + 1 == entries.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        text += entries[k] + (k == 0 ? QStringLiteral(" (default)") : QString());
+    }
+    return text;
+}
+
+// The operators of a kind for the path, then those of the codes, as the table lists them.
+QString OperatorTip(tessera::OperatorKind kind)
+{
+    QStringList path;
+    QStringList codes;
+    for (const tessera::OperatorName& op : tessera::Operators())
+        if (op.kind == kind)
+            (op.path ? path : codes).append(QString::fromUtf8(op.formName));
+    return EntryList(path) + QStringLiteral("; ") + codes.join(QStringLiteral(", ")) + QStringLiteral(" for the codes");
+}
+
+QString ChoiceTip(tessera::ChoiceKind kind)
+{
+    QStringList entries;
+    for (const tessera::ChoiceName* choice : tessera::ChoicesOf(kind))
+        if (choice->classic)
+            entries.append(QString::fromUtf8(choice->formName));
+    return EntryList(entries);
+}
+
 QComboBox* FixedList(QWidget* parent)
 {
     auto* list = new QComboBox(parent);
@@ -200,7 +232,7 @@ QWidget* TFormularzForm::CreateOperatorsPage()
 
     auto* selection = new QGroupBox(QStringLiteral("Selection"), page);
     FitnessCombo = Described(FixedList(selection), QStringLiteral("Fitness function"),
-                             QStringLiteral("How good a tour is: 1/length (default) or maxlength - length"));
+                             QStringLiteral("How good a tour is: ") + ChoiceTip(tessera::ChoiceKind::Fitness));
     ScaleCheck = Described(new QCheckBox(QStringLiteral("Scale fitness"), selection), QStringLiteral("Scale fitness"),
                            QStringLiteral("Linear scaling: the best gets about twice the mean fitness (default on)"));
     SelectionCheck = Described(new QCheckBox(QStringLiteral("ON"), selection), QStringLiteral("Selection ON"),
@@ -228,7 +260,7 @@ QWidget* TFormularzForm::CreateOperatorsPage()
     CrossProbEdit = Described(new QLineEdit(crossover), QStringLiteral("Crossover probability"),
                               QStringLiteral("Chance that a pair of parents is crossed, 0 to 1 (default 0.6)"));
     CrossTypeCombo = Described(FixedList(crossover), QStringLiteral("Crossover type"),
-                               QStringLiteral("OX (default), CX, PMX or heuristic; Classic for the codes"));
+                               OperatorTip(tessera::OperatorKind::Crossover));
     OptimizationCombo = Described(FixedList(crossover), QStringLiteral("Optimization"),
                                   QStringLiteral("Local: keep the two shortest of two children and two parents (default None)"));
     CrossCheck = Described(new QCheckBox(QStringLiteral("ON"), crossover), QStringLiteral("Crossover ON"),
@@ -243,7 +275,7 @@ QWidget* TFormularzForm::CreateOperatorsPage()
     MutProbEdit = Described(new QLineEdit(mutation), QStringLiteral("Mutation probability"),
                             QStringLiteral("Chance that a tour is mutated, 0 to 1 (default 0.1)"));
     MutTypeCombo = Described(FixedList(mutation), QStringLiteral("Mutation type"),
-                             QStringLiteral("Inversion (default) or Transposition; Classic for the codes"));
+                             OperatorTip(tessera::OperatorKind::Mutation));
     QFont small = MutTypeCombo->font();
     small.setPixelSize(7);
     MutTypeCombo->setFont(small);
@@ -307,7 +339,7 @@ QWidget* TFormularzForm::CreateDataPage()
     IndividualsEdit = Described(new QLineEdit(page), QStringLiteral("Individuals number"),
                                 QStringLiteral("Tours in the population, 2 to 32767 (default 10)"));
     InitGroup = Described(new RadioGroup(QStringLiteral("Initial tours"), page), QStringLiteral("Initial tours"),
-                          QStringLiteral("First tours: Random (default) or the closest neighbour algorithm"));
+                          QStringLiteral("First tours: ") + ChoiceTip(tessera::ChoiceKind::InitialTours));
 
     BestKnownEdit = Described(new QLineEdit(page), QStringLiteral("Best known length"),
                               QStringLiteral("Optimal tour length: the views show the gap to it in percent (default empty: "
@@ -658,7 +690,7 @@ void TFormularzForm::SelectionSchemeChanged(int index)
     ScaleCheck->setEnabled(roulette);
     const QString unused = QStringLiteral("Used by the roulette only: tournament and ranking compare the tours' lengths");
     Described(FitnessCombo, QStringLiteral("Fitness function"),
-              roulette ? QStringLiteral("How good a tour is: 1/length (default) or maxlength - length") : unused);
+              roulette ? QStringLiteral("How good a tour is: ") + ChoiceTip(tessera::ChoiceKind::Fitness) : unused);
     Described(ScaleCheck, QStringLiteral("Scale fitness"),
               roulette ? QStringLiteral("Linear scaling: the best gets about twice the mean fitness (default on)") : unused);
 }

@@ -83,6 +83,9 @@ TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
     EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("OX"));
     EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Inversion", "Transposition", "Insertion"}));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Inversion"));
+    EXPECT_EQ(form->CrossTypeCombo->toolTip(),
+              QStringLiteral("OX (default), CX, PMX, heuristic(Grefenstette) or ERX (edge recombination); Classic for the codes"));
+    EXPECT_EQ(form->MutTypeCombo->toolTip(), QStringLiteral("Inversion (default), Transposition or Insertion; Classic for the codes"));
     EXPECT_EQ(Items(form->FitnessCombo), QStringList({"1/length", "maxlength - length"}));
     EXPECT_EQ(Items(form->OptimizationCombo), QStringList({"None", "Local", "2-opt + Or-opt"}));
     EXPECT_EQ(form->CrossProbEdit->text(), QStringLiteral("0.6"));
