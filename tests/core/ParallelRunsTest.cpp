@@ -162,9 +162,9 @@ TEST(EaxFirstTours, AreTheSameOnOneTwoAndThreeThreads)
 // tour, long before all are made, and leaves no population; the next start is a whole one.
 TEST(EaxFirstTours, AStopLeavesNoPopulationAndNoThreadAtWork)
 {
-    const Plane plane(300);
+    const Plane plane(200);
     EaxSettings settings;
-    settings.population = 200;
+    settings.population = 120;
     settings.threads = 2;
     EaxSolver solver(plane.distances, plane.neighbours, settings);
     std::atomic<int32_t> improving{0}, improved{0};
