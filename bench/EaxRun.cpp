@@ -191,11 +191,10 @@ int main(int argc, char** argv)
     const double cpuAtBegin = CpuSeconds();
     const NeighbourLists neighbours(distances, 10);
     EaxSolver solver(distances, neighbours, settings);
-    TwoOpt twoOpt(distances, neighbours);
     if (random)
-        solver.Start(seed, EaxSolver::Improve{});
-    else
-        solver.Start(seed, [&](std::span<int32_t> tour) { twoOpt(tour); });
+        solver.Start(seed, EaxSolver::MakeImprove{});
+    else  // each thread's own 2-opt, since one keeps its work tables between tours
+        solver.Start(seed, [&] { return EaxSolver::Improve(TwoOpt(distances, neighbours)); });
     auto gap = [&](double length) { return optimum > 0 ? 100.0 * (length - optimum) / optimum : 0.0; };
     std::printf("# %s n=%d seed=%u threads=%d population=%d children=%d %s %s\n", instance.name.c_str(),
                 distances.Count(), seed, settings.threads, settings.population, settings.children,

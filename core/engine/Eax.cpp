@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -69,6 +70,7 @@ struct Worker {
     eax::Child child;
     std::vector<int32_t> centres, chosen;
     std::vector<Edge> removed, added;
+    EaxSolver::Improve improve;  // this thread's, while the first tours are made
 };
 
 }  // namespace
@@ -95,11 +97,18 @@ struct EaxSolver::State {
             thread.join();
     }
 
+    void DrawFirstTours(eax::Stream& random);
+    bool MakeFirstTours(const MakeImprove& makeImprove, const Progress& progress);
+    int32_t MakeAndReportFirstTours(const Progress& progress);
+    void MakeFirstTour(Worker& worker, int32_t index);
+    void MakeFirstToursShare(int32_t t);
+    bool Made(int32_t index);
     void Begin(uint32_t runSeed);
     void Cross(Worker& worker, int32_t pair, PairResult& result);
     void Replace(int32_t tour, const PairResult& result);
     bool InPopulation(uint64_t key) const { return keyCount.count(key) != 0; }
     void CrossAllPairs();
+    void OnAllThreads(const std::function<void(int32_t t)>& work);
     void PoolLoop(int32_t t);
     void CrossShare(int32_t t);
     void UpdateStage();
@@ -132,12 +141,108 @@ struct EaxSolver::State {
     std::vector<std::unique_ptr<Worker>> workers;
     std::vector<std::thread> pool;
     std::mutex mutex;
-    std::condition_variable wake, finished;
+    std::condition_variable wake, finished, tourMade;
+    const std::function<void(int32_t)>* job = nullptr;  // what the pool does in this round
     int64_t round = 0;
     int32_t busy = 0;
     bool quit = false;
     std::atomic<int32_t> nextPair{0};
+    // The first tours: the next one to take, which are made (read and written under mutex), and
+    // whether the threads are to take no more.
+    std::atomic<int32_t> nextTour{0};
+    std::vector<uint8_t> made;
+    std::atomic<bool> stopFirstTours{false};
 };
+
+void EaxSolver::State::DrawFirstTours(eax::Stream& random)
+{
+    const int32_t n = distances.Count();
+    tours.assign(size_t(settings.population), {});
+    for (eax::Tour& tour : tours) {
+        tour.order.resize(size_t(n));
+        std::iota(tour.order.begin(), tour.order.end(), 0);
+        for (int32_t k = n - 1; k > 0; --k)
+            std::swap(tour.order[size_t(k)], tour.order[size_t(random.Below(k + 1))]);
+    }
+}
+
+// Every thread improves the tours it takes; the calling thread also reports them in the
+// population's order, since progress may serve the window system's events and so belongs to it
+// alone. A stop lets each thread finish the tour it has, and returns once all are idle.
+bool EaxSolver::State::MakeFirstTours(const MakeImprove& makeImprove, const Progress& progress)
+{
+    for (const std::unique_ptr<Worker>& worker : workers)
+        worker->improve = makeImprove ? makeImprove() : Improve();
+    made.assign(tours.size(), 0);
+    nextTour = 0;
+    stopFirstTours = false;
+    int32_t reported = 0;
+    OnAllThreads([&](int32_t t) {
+        if (t == 0)
+            reported = MakeAndReportFirstTours(progress);
+        else
+            MakeFirstToursShare(t);
+    });
+    for (const std::unique_ptr<Worker>& worker : workers)
+        worker->improve = nullptr;
+    return reported == int32_t(tours.size());
+}
+
+// The calling thread's part: it takes tours as the others do, and between two of its own reports
+// every tour made since, in order; once none is left to take it waits for the next to report.
+// Returns how many were reported before progress asked to stop.
+int32_t EaxSolver::State::MakeAndReportFirstTours(const Progress& progress)
+{
+    const int32_t population = int32_t(tours.size());
+    int32_t reported = 0;
+    try {
+        while (reported < population) {
+            const int32_t index = nextTour++;
+            if (index < population) {
+                MakeFirstTour(*workers[0], index);
+            } else {
+                std::unique_lock lock(mutex);
+                tourMade.wait(lock, [&] { return made[size_t(reported)] != 0; });
+            }
+            for (; reported < population && Made(reported); ++reported)
+                if (progress && !progress(reported + 1)) {
+                    stopFirstTours = true;
+                    return reported;
+                }
+        }
+    } catch (...) {
+        stopFirstTours = true;
+        throw;
+    }
+    return reported;
+}
+
+void EaxSolver::State::MakeFirstToursShare(int32_t t)
+{
+    const int32_t population = int32_t(tours.size());
+    for (int32_t index = nextTour++; index < population && !stopFirstTours; index = nextTour++)
+        MakeFirstTour(*workers[size_t(t)], index);
+}
+
+void EaxSolver::State::MakeFirstTour(Worker& worker, int32_t index)
+{
+    eax::Tour& tour = tours[size_t(index)];
+    if (worker.improve)
+        worker.improve(tour.order);
+    tour.SetPositions();
+    tour.length = eax::MeasureTour(distances, tour.order);
+    {
+        std::lock_guard lock(mutex);
+        made[size_t(index)] = 1;
+    }
+    tourMade.notify_one();
+}
+
+bool EaxSolver::State::Made(int32_t index)
+{
+    std::lock_guard lock(mutex);
+    return made[size_t(index)] != 0;
+}
 
 void EaxSolver::State::Begin(uint32_t runSeed)
 {
@@ -252,14 +357,16 @@ void EaxSolver::State::PoolLoop(int32_t t)
 {
     int64_t seen = 0;
     for (;;) {
+        const std::function<void(int32_t)>* work = nullptr;
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [&] { return quit || round != seen; });
             if (quit)
                 return;
             seen = round;
+            work = job;
         }
-        CrossShare(t);
+        (*work)(t);
         {
             std::lock_guard lock(mutex);
             if (--busy == 0)
@@ -268,20 +375,38 @@ void EaxSolver::State::PoolLoop(int32_t t)
     }
 }
 
+// work(t) on the calling thread (t = 0) and on each thread of the pool; returns when all are
+// done, also when the calling thread's part throws, so that no thread outlives what it uses.
+void EaxSolver::State::OnAllThreads(const std::function<void(int32_t t)>& work)
+{
+    if (!pool.empty()) {
+        std::lock_guard lock(mutex);
+        job = &work;
+        busy = int32_t(pool.size());
+        ++round;
+    }
+    wake.notify_all();
+    std::exception_ptr failure;
+    try {
+        work(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return busy == 0; });
+        job = nullptr;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 // The synchronous form: every pair is crossed from the population as it stands, on all the
 // threads; the results wait until all are made.
 void EaxSolver::State::CrossAllPairs()
 {
     nextPair = 0;
-    if (!pool.empty()) {
-        std::lock_guard lock(mutex);
-        busy = int32_t(pool.size());
-        ++round;
-    }
-    wake.notify_all();
-    CrossShare(0);
-    std::unique_lock lock(mutex);
-    finished.wait(lock, [&] { return busy == 0; });
+    OnAllThreads([this](int32_t t) { CrossShare(t); });
 }
 
 // Stage I gives way to Block2, and stage II to the end, once the best has not improved for
@@ -332,26 +457,14 @@ EaxSolver::EaxSolver(const CityDistances& distances, const NeighbourLists& neigh
 
 EaxSolver::~EaxSolver() = default;
 
-bool EaxSolver::Start(uint32_t seed, const Improve& improve, const Progress& progress)
+bool EaxSolver::Start(uint32_t seed, const MakeImprove& makeImprove, const Progress& progress)
 {
     State& s = *state_;
-    const int32_t n = s.distances.Count();
     eax::Stream random(uint64_t(seed) * 0x2545f4914f6cdd1dull + 0x1234567ull);
-    std::vector<int32_t> order(static_cast<size_t>(n));
-    s.tours.assign(size_t(s.settings.population), {});
-    for (int32_t i = 0; i < s.settings.population; ++i) {
-        std::iota(order.begin(), order.end(), 0);
-        for (int32_t k = n - 1; k > 0; --k)
-            std::swap(order[size_t(k)], order[size_t(random.Below(k + 1))]);
-        if (improve)
-            improve(order);
-        eax::Tour& tour = s.tours[size_t(i)];
-        tour.SetOrder(order);
-        tour.length = eax::MeasureTour(s.distances, tour.order);
-        if (progress && !progress(i + 1)) {
-            s.tours.clear();
-            return false;
-        }
+    s.DrawFirstTours(random);
+    if (!s.MakeFirstTours(makeImprove, progress)) {
+        s.tours.clear();
+        return false;
     }
     s.shuffle = random;
     s.Begin(seed);

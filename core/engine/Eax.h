@@ -35,9 +35,15 @@ enum class EaxStage { Single, Block2, Converged };
 // seed given to Start, so a seed repeats a run, whatever the number of threads.
 class EaxSolver {
 public:
-    // improve: how a random first tour is made good (2-opt, say); it may be empty.
-    // progress(i): tour i of the population was made; false asks to stop (Start then returns false).
+    // An improver makes a random first tour good (2-opt, say). The first tours are made on all
+    // the solver's threads, so makeImprove gives each thread one of its own: it is called on the
+    // calling thread before the work starts, and each improver it returns is then used by one
+    // thread only. An empty makeImprove leaves the first tours random.
+    // progress(made): the first `made` tours of the population are made. It is called on the
+    // calling thread only, once for each tour in the population's order; false asks to stop, and
+    // Start then returns false once no thread works on a tour any more.
     using Improve = std::function<void(std::span<int32_t> tour)>;
+    using MakeImprove = std::function<Improve()>;
     using Progress = std::function<bool(int32_t made)>;
 
     EaxSolver(const CityDistances& distances, const NeighbourLists& neighbours, EaxSettings settings);
@@ -46,7 +52,9 @@ public:
     EaxSolver& operator=(const EaxSolver&) = delete;
 
     // Execution.
-    bool Start(uint32_t seed, const Improve& improve, const Progress& progress = {});
+    // The random orders are all drawn first, in the population's order, so the first tours are
+    // the same on any number of threads as long as an improver's result depends on its tour alone.
+    bool Start(uint32_t seed, const MakeImprove& makeImprove, const Progress& progress = {});
     // Starts from given tours (each a permutation of 0..n-1), e.g. in tests.
     void Start(uint32_t seed, std::vector<std::vector<int32_t>> tours);
     // One generation; does nothing once converged.

@@ -18,6 +18,11 @@ Stream Stream::For(uint32_t seed, int64_t generation, int32_t pair)
 void Tour::SetOrder(std::span<const int32_t> cities)
 {
     order.assign(cities.begin(), cities.end());
+    SetPositions();
+}
+
+void Tour::SetPositions()
+{
     pos.resize(order.size());
     for (int32_t i = 0; i < Size(); ++i)
         pos[size_t(order[size_t(i)])] = i;

@@ -51,6 +51,8 @@ struct Tour {
     }
     // Takes the order and fills the positions; the length is left as it was.
     void SetOrder(std::span<const int32_t> cities);
+    // Fills the positions from the order as it stands.
+    void SetPositions();
 };
 
 double MeasureTour(const CityDistances& distances, std::span<const int32_t> order);

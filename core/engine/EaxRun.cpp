@@ -2,9 +2,11 @@
 // over rows, and the EAX GA as a generation model whose tours are mirrored into the rows, so
 // everything that reads a population (the views, the log, tessera-run) reads an EAX run too.
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "engine/Eax.h"
+#include "engine/LocalSearch.h"
 #include "engine/Population.h"
 #include "engine/TourImprover.h"
 
@@ -57,9 +59,13 @@ bool PopulacjaRec::StartEax()
     // the neighbour-list 2-opt stops 10-15 % above the optimum of pr1002, 2-opt and Or-opt at 6-9 %.
     // From the better start the GA needs half the generations and loses fewer of the optimum's
     // edges on the way (pr1002, 90 seeds: the optimum in 70 runs against 56).
-    const bool started = eax_->Start(
-        seed, [&improver](std::span<int32_t> tour) { improver.Search().Improve(tour); },
-        [this](int32_t made) { return TourMade(made - 1); });
+    // Each of the solver's threads improves its share of them with a search of its own: a search
+    // keeps its work tables between tours, so two threads cannot share one.
+    const auto makeImprove = [&improver]() -> EaxSolver::Improve {
+        auto search = std::make_shared<LocalSearch>(improver.Distances(), improver.NeighbourList());
+        return [search](std::span<int32_t> tour) { search->Improve(tour); };
+    };
+    const bool started = eax_->Start(seed, makeImprove, [this](int32_t made) { return TourMade(made - 1); });
     if (!started) {
         eax_.reset();
         return false;

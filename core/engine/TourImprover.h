@@ -22,7 +22,6 @@ public:
 
     const CityDistances& Distances() const { return distances_; }
     const NeighbourLists& NeighbourList() const { return neighbours_; }
-    LocalSearch& Search() { return search_; }
 
     void ImprovePath(int16_t* row, int32_t n);
 

@@ -309,7 +309,7 @@ struct RunRecord {
 RunRecord RunFor(const CityDistances& d, const NeighbourLists& neighbours, EaxSettings settings, uint32_t seed, int32_t generations)
 {
     EaxSolver solver(d, neighbours, settings);
-    solver.Start(seed, EaxSolver::Improve{});
+    solver.Start(seed, EaxSolver::MakeImprove{});
     RunRecord run;
     for (int32_t g = 0; g < generations && solver.Stage() != EaxStage::Converged; ++g) {
         solver.Generation();
@@ -363,7 +363,7 @@ TEST_P(EaxRunTest, ReachesTheOptimumOfSmallInstances)
         settings.synchronous = GetParam().synchronous;
         settings.entropySelection = GetParam().entropy;
         EaxSolver solver(d, neighbours, settings);
-        solver.Start(5, EaxSolver::Improve{});
+        solver.Start(5, EaxSolver::MakeImprove{});
         for (int32_t g = 0; g < 300 && solver.BestLength() > optimum && solver.Stage() != EaxStage::Converged; ++g) {
             solver.Generation();
             if (g % 10 != 0)
@@ -403,7 +403,7 @@ TEST(EaxCopies, NoGenerationLowersTheNumberOfDifferentTours)
     settings.children = 20;
     settings.patience = 2;  // stage II while the population still differs
     EaxSolver solver(d, neighbours, settings);
-    solver.Start(4, EaxSolver::Improve{});
+    solver.Start(4, EaxSolver::MakeImprove{});
     size_t different = DifferentTours(solver);
     ASSERT_EQ(different, 30u);
     bool block2 = false;
@@ -479,7 +479,7 @@ TEST(EaxStart, AStoppedStartLeavesAnEmptyPopulation)
     EaxSolver solver(d, neighbours, {});
     int32_t improved = 0;
     const bool started = solver.Start(
-        3, [&](std::span<int32_t>) { ++improved; }, [](int32_t made) { return made < 3; });
+        3, [&] { return [&](std::span<int32_t>) { ++improved; }; }, [](int32_t made) { return made < 3; });
     EXPECT_FALSE(started);
     EXPECT_EQ(improved, 3);
     EXPECT_EQ(solver.PopulationSize(), 0);
@@ -487,7 +487,7 @@ TEST(EaxStart, AStoppedStartLeavesAnEmptyPopulation)
     EXPECT_EQ(solver.Generations(), 0);
     EXPECT_EQ(solver.BestLength(), 0.0);
     EXPECT_TRUE(solver.BestTour().empty());
-    ASSERT_TRUE(solver.Start(3, EaxSolver::Improve{}));
+    ASSERT_TRUE(solver.Start(3, EaxSolver::MakeImprove{}));
     EXPECT_EQ(solver.PopulationSize(), 100);
     EXPECT_TRUE(IsPermutation(solver.BestTour(), 40));
 }
