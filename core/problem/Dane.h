@@ -7,15 +7,22 @@ namespace tessera {
 // The choices of a run. Each keeps the number it has always been stored and shown as; an
 // operator's number means something only together with the representation (see Choices.h).
 enum class Representation : int32_t { Path = 0, Ordinal = 1, Rcd = 2 };
-// The operators' enums are made from their table, problem/Operators.def.
+// The operators' enums are made from their table, problem/Operators.def, and name the path's
+// operators. The codes' classic operators keep the stored numbers of the path's first ones, so
+// they have no constants of their own, which would equal OX's and Inversion's: they are named by
+// their rows (FindOperator with the representation), never by a number alone.
+#define TESSERA_PATH_CONSTANT_true(constant) constant,
+#define TESSERA_PATH_CONSTANT_false(constant)
 enum class CrossoverType : int32_t {
-#define CROSSOVER(name, stored, ...) name = stored,
+#define CROSSOVER(name, stored, form, log, cli, path, codes, function) TESSERA_PATH_CONSTANT_##path(name = stored)
 #include "problem/Operators.def"
 };
 enum class MutationType : int32_t {
-#define MUTATION(name, stored, ...) name = stored,
+#define MUTATION(name, stored, form, log, cli, path, codes, function) TESSERA_PATH_CONSTANT_##path(name = stored)
 #include "problem/Operators.def"
 };
+#undef TESSERA_PATH_CONSTANT_true
+#undef TESSERA_PATH_CONSTANT_false
 enum class FitnessType : int32_t { InverseLength = 0, MaxLengthMinusLength = 1 };
 // TwoOptOrOpt improves every crossover child by 2-opt and Or-opt (a memetic GA).
 enum class Optimisation : int32_t { None = 0, Local = 1, TwoOptOrOpt = 2 };

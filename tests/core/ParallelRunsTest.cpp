@@ -14,6 +14,7 @@
 #include "engine/Eax.h"
 #include "engine/LocalSearch.h"
 #include "host/UiHost.h"
+#include "problem/Choices.h"
 #include "run/RunSetup.h"
 
 namespace tessera {
@@ -55,7 +56,8 @@ Outcome RunWithOwnSource(const DaneRec& dane, uint32_t seed)
 TEST(ParallelRuns, TwoThreadsEqualTheSameRunsOneAfterTheOther)
 {
     const DaneRec first = Setting(Representation::Path, CrossoverType::PMX);
-    const DaneRec second = Setting(Representation::Rcd, CrossoverType::Classic);
+    const DaneRec second = Setting(
+        Representation::Rcd, CrossoverType{FindOperator(OperatorKind::Crossover, Representation::Rcd, "classic")->value});
     const Outcome firstAlone = RunWithOwnSource(first, 17);
     const Outcome secondAlone = RunWithOwnSource(second, 29);
     ASSERT_EQ(firstAlone.generations, 150);
