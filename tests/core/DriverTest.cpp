@@ -288,27 +288,27 @@ INSTANTIATE_TEST_SUITE_P(Run, WholeRun, ::testing::ValuesIn(AllOperatorChoices()
 // offers must give its own function, and a number no row has must fall back as documented.
 TEST(OperatorSteps, EveryOfferedRowRunsAFunctionOfItsOwn)
 {
-    const auto stepOf = [](const OperatorName& op, Representation representation) {
+    const auto stepOf = [](OperatorKind kind, int32_t value, Representation representation) {
         DaneRec dane;
         dane.Kodowanie = representation;
-        switch (op.kind) {
-        case OperatorKind::Crossover: dane.Typkrzyz = CrossoverType{op.value}; return CrossoverStep(dane);
-        case OperatorKind::Mutation: dane.Typmutacji = MutationType{op.value}; return MutationStep(dane);
-        case OperatorKind::Selection: dane.selection = SelectionScheme{op.value}; return SelectionStep(dane);
+        switch (kind) {
+        case OperatorKind::Crossover: dane.Typkrzyz = CrossoverType{value}; return CrossoverStep(dane);
+        case OperatorKind::Mutation: dane.Typmutacji = MutationType{value}; return MutationStep(dane);
+        case OperatorKind::Selection: dane.selection = SelectionScheme{value}; return SelectionStep(dane);
         }
         return OperatorStep{};
     };
     std::vector<OperatorStep> seen;
     for (const OperatorName& op : Operators()) {
         const Representation representation = op.path ? Representation::Path : Representation::Ordinal;
-        const OperatorStep step = stepOf(op, representation);
+        const OperatorStep step = stepOf(op.kind, op.value, representation);
         EXPECT_NE(step, &NoOperator) << op.cliName;
         EXPECT_EQ(std::count(seen.begin(), seen.end(), step), 0) << op.cliName;
         seen.push_back(step);
     }
-    EXPECT_EQ(stepOf({OperatorKind::Crossover, 9}, Representation::Path), &NoOperator);
-    EXPECT_EQ(stepOf({OperatorKind::Mutation, 9}, Representation::Rcd), &NoOperator);
-    EXPECT_EQ(stepOf({OperatorKind::Selection, 9}, Representation::Path), &RouletteDraws);
+    EXPECT_EQ(stepOf(OperatorKind::Crossover, 9, Representation::Path), &NoOperator);
+    EXPECT_EQ(stepOf(OperatorKind::Mutation, 9, Representation::Rcd), &NoOperator);
+    EXPECT_EQ(stepOf(OperatorKind::Selection, 9, Representation::Path), &RouletteDraws);
 }
 
 TEST(RunTimeText, ShowsOnlyThePartWithinTheDay)
