@@ -128,16 +128,12 @@ std::string OperatorHelp(const std::string& what, tessera::OperatorKind kind)
     return what + ": " + path + " (path) or " + codes + " (ordinal, rcd); by default the representation's first";
 }
 
-// The operator named on the command line, or when none was, the first the representation offers.
+// The operator named on the command line, or when none was, the representation's first, which
+// stores 0.
 const tessera::OperatorName* ChosenOperator(tessera::OperatorKind kind, tessera::Representation representation,
                                             const std::string& cliName)
 {
-    if (!cliName.empty())
-        return FindOperator(kind, representation, cliName);
-    for (const tessera::OperatorName& op : tessera::Operators())
-        if (op.kind == kind && Offers(op, representation))
-            return &op;
-    return nullptr;
+    return cliName.empty() ? FindOperator(kind, representation, 0) : FindOperator(kind, representation, cliName);
 }
 
 void AddOptions(CLI::App& app, Options& o)

@@ -94,6 +94,11 @@ QString ChoiceTip(tessera::ChoiceKind kind)
     return EntryList(entries);
 }
 
+QString FitnessTip()
+{
+    return QStringLiteral("How good a tour is: ") + ChoiceTip(tessera::ChoiceKind::Fitness);
+}
+
 QComboBox* FixedList(QWidget* parent)
 {
     auto* list = new QComboBox(parent);
@@ -231,8 +236,7 @@ QWidget* TFormularzForm::CreateOperatorsPage()
                              QStringLiteral("The best tour always survives into the next generation (default on)"));
 
     auto* selection = new QGroupBox(QStringLiteral("Selection"), page);
-    FitnessCombo = Described(FixedList(selection), QStringLiteral("Fitness function"),
-                             QStringLiteral("How good a tour is: ") + ChoiceTip(tessera::ChoiceKind::Fitness));
+    FitnessCombo = Described(FixedList(selection), QStringLiteral("Fitness function"), FitnessTip());
     ScaleCheck = Described(new QCheckBox(QStringLiteral("Scale fitness"), selection), QStringLiteral("Scale fitness"),
                            QStringLiteral("Linear scaling: the best gets about twice the mean fitness (default on)"));
     SelectionCheck = Described(new QCheckBox(QStringLiteral("ON"), selection), QStringLiteral("Selection ON"),
@@ -690,7 +694,7 @@ void TFormularzForm::SelectionSchemeChanged(int index)
     ScaleCheck->setEnabled(roulette);
     const QString unused = QStringLiteral("Used by the roulette only: tournament and ranking compare the tours' lengths");
     Described(FitnessCombo, QStringLiteral("Fitness function"),
-              roulette ? QStringLiteral("How good a tour is: ") + ChoiceTip(tessera::ChoiceKind::Fitness) : unused);
+              roulette ? FitnessTip() : unused);
     Described(ScaleCheck, QStringLiteral("Scale fitness"),
               roulette ? QStringLiteral("Linear scaling: the best gets about twice the mean fitness (default on)") : unused);
 }
