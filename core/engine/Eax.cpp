@@ -112,6 +112,8 @@ struct EaxSolver::State {
     void PoolLoop(int32_t t);
     void CrossShare(int32_t t);
     void UpdateStage();
+    void Converge();
+    bool Polish();
     int32_t Best() const;
     double Mean() const;
 
@@ -125,6 +127,8 @@ struct EaxSolver::State {
     std::vector<int32_t> order;  // the generation's pairing: (order[i], order[i + 1])
     std::vector<PairResult> results;
     std::vector<int32_t> walk;
+    Improve polish;
+    std::vector<int32_t> polished;  // the best tour as the polish leaves it
     // Each tour's edge-set key, and how many tours have each key: a child that is a copy of a
     // tour already kept (B itself, say, when the E-set took every AB-cycle) adds no edge to the
     // population and only takes a place from a different tour, so it is never chosen.
@@ -265,7 +269,7 @@ void EaxSolver::State::Begin(uint32_t runSeed)
     stageStart = 0;
     stageEnd = -1;
     if (Mean() - bestEver <= Noise(bestEver))
-        stage = EaxStage::Converged;
+        Converge();
 }
 
 // Crosses pair i: A = order[i], B = order[i + 1]. Up to `children` children, each from a
@@ -425,12 +429,59 @@ void EaxSolver::State::UpdateStage()
     if (stageEnd < 0 && generation - std::max(lastImprovement, stageStart) >= patience)
         stageEnd = generation + generation / 10;
     if (stageEnd >= 0 && generation >= stageEnd) {
-        stage = stage == EaxStage::Single ? EaxStage::Block2 : EaxStage::Converged;
         stageStart = generation;
         stageEnd = -1;
+        if (stage == EaxStage::Single)
+            stage = EaxStage::Block2;
+        else
+            return Converge();
     }
     if (Mean() - best <= Noise(best))
-        stage = EaxStage::Converged;
+        Converge();
+}
+
+// The run ends here unless the polish shortens the best tour; then stage II starts afresh with
+// the shorter tour in the population.
+void EaxSolver::State::Converge()
+{
+    stage = EaxStage::Converged;
+    if (!Polish())
+        return;
+    stage = EaxStage::Block2;
+    bestEver = tours[size_t(Best())].length;
+    lastImprovement = generation;
+    stageStart = generation;
+    stageEnd = -1;
+}
+
+// The best tour through the polish; a shorter result replaces it as a child would, by the edges
+// it removes and adds.
+bool EaxSolver::State::Polish()
+{
+    if (!polish || tours.empty())
+        return false;
+    const int32_t best = Best();
+    const eax::Tour& tour = tours[size_t(best)];
+    polished = tour.order;
+    polish(polished);
+    const double length = eax::MeasureTour(distances, polished);
+    if (length >= tour.length - Noise(tour.length))
+        return false;
+    eax::Tour shorter;
+    shorter.SetOrder(polished);
+    PairResult result;
+    result.replace = true;
+    result.length = length;
+    for (const int32_t a : tour.order) {
+        const int32_t b = tour.Next(a), c = shorter.Next(a);
+        if (shorter.Next(a) != b && shorter.Prev(a) != b)
+            result.removed.push_back(eax::MakeEdge(a, b));
+        if (tour.Next(a) != c && tour.Prev(a) != c)
+            result.added.push_back(eax::MakeEdge(a, c));
+    }
+    result.key = ChildKey(keys[size_t(best)], result.removed, result.added);
+    Replace(best, result);
+    return true;
 }
 
 int32_t EaxSolver::State::Best() const
@@ -485,6 +536,8 @@ void EaxSolver::Start(uint32_t seed, std::vector<std::vector<int32_t>> tours)
 
 // One generation: a random pairing of the population, each pair crossed, the chosen children
 // in their mothers' places.
+void EaxSolver::SetPolish(Improve polish) { state_->polish = std::move(polish); }
+
 void EaxSolver::Generation()
 {
     State& s = *state_;

@@ -57,6 +57,11 @@ public:
     bool Start(uint32_t seed, const MakeImprove& makeImprove, const Progress& progress = {});
     // Starts from given tours (each a permutation of 0..n-1), e.g. in tests.
     void Start(uint32_t seed, std::vector<std::vector<int32_t>> tours);
+    // A last search for the run's best tour, called on the calling thread whenever the run would
+    // end converged. When it shortens the tour, the shorter one takes the best's place and stage
+    // II goes on, crossing it with the others; otherwise the run ends. Set it before Start; none
+    // by default.
+    void SetPolish(Improve polish);
     // One generation; does nothing once converged.
     void Generation();
 

@@ -61,10 +61,18 @@ bool PopulacjaRec::StartEax()
     // edges on the way (pr1002, 90 seeds: the optimum in 70 runs against 56).
     // Each of the solver's threads improves its share of them with a search of its own: a search
     // keeps its work tables between tours, so two threads cannot share one.
-    const auto makeImprove = [&improver]() -> EaxSolver::Improve {
-        auto search = std::make_shared<LocalSearch>(improver.Distances(), improver.NeighbourList());
-        return [search](std::span<int32_t> tour) { search->Improve(tour); };
+    const auto newSearch = [&improver] {
+        return std::make_shared<LocalSearch>(improver.Distances(), improver.NeighbourList());
     };
+    const auto makeImprove = [&newSearch]() -> EaxSolver::Improve {
+        return [search = newSearch()](std::span<int32_t> tour) { search->Improve(tour); };
+    };
+    // Where the population converged on a tour one 3-opt move from a shorter one (both stretches
+    // turned in place, which neither the first tours' Or-opt nor the merge's exchanges make), that
+    // move's edges may have left every tour, and no crossing can bring them back. pr1002 ended 17
+    // above the optimum so in about one run in six (9 of seeds 1-50); the polish finds the move
+    // in a few milliseconds, and the GA goes on with the shorter tour among the others.
+    eax_->SetPolish([search = newSearch()](std::span<int32_t> tour) { search->ThreeOpt(tour); });
     const bool started = eax_->Start(seed, makeImprove, [this](int32_t made) { return TourMade(made - 1); });
     if (!started) {
         eax_.reset();

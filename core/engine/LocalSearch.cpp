@@ -40,6 +40,11 @@ double LocalSearch::TwoOpt(std::span<int32_t> tour)
     return Run(tour, Moves::TwoOpt);
 }
 
+double LocalSearch::ThreeOpt(std::span<int32_t> tour)
+{
+    return Run(tour, Moves::UpToThreeOpt);
+}
+
 double LocalSearch::Run(std::span<int32_t> tour, Moves moves)
 {
     n_ = int32_t(tour.size());
@@ -57,8 +62,11 @@ double LocalSearch::Run(std::span<int32_t> tour, Moves moves)
     // Plain 2-opt first takes the long crossings out cheaply; Or-opt then works on short ones.
     // The don't-look bits miss a move whose far end changed while the near end stayed, so each
     // search ends only after a sweep over every city found nothing.
-    if (moves == Moves::TwoOptAndOrOpt)
+    if (moves != Moves::TwoOpt)
         while (Search(Moves::TwoOpt) > 0) {
+        }
+    if (moves == Moves::UpToThreeOpt)
+        while (Search(Moves::TwoOptAndOrOpt) > 0) {
         }
     while (Search(moves) > 0) {
     }
@@ -84,7 +92,8 @@ int64_t LocalSearch::Search(Moves moves)
         queueHead_ = queueHead_ + 1 == n_ ? 0 : queueHead_ + 1;
         --queueCount_;
         queued_[size_t(city)] = 0;
-        if (TryTwoOpt(city) || (moves == Moves::TwoOptAndOrOpt && TryOrOpt(city)))
+        if (TryTwoOpt(city) || (moves != Moves::TwoOpt && TryOrOpt(city)) ||
+            (moves == Moves::UpToThreeOpt && TryThreeOpt(city)))
             ++made;
     }
     return made;
@@ -191,6 +200,112 @@ bool LocalSearch::TryOrOptSegment(int32_t first, int32_t length)
             break;
     }
     return false;
+}
+
+// The sequential 3-opt moves from t1, reading the tour both ways round; "after" and "before"
+// below follow the reading. With t2 after t1 and t3 in t2's list, t4 is either tour neighbour
+// of t3; t5 in t4's list and t6 next to t5 must then close one tour:
+// - t4 before t3 ((t1, t4) would close a 2-opt move): the tour reads t2 .. t4 t3 .. t1. With t5
+//   in t2 .. t4, t6 is after t5 and the tour becomes t6 .. t4, t5 .. t2 (turned), t3 .. t1; with
+//   t5 in t3 .. t1, t6 is before t5: t6 .. t3 (turned), t2 .. t4, t5 .. t1.
+// - t4 after t3 ((t2, t3) alone closes t2 .. t3 into a ring): t5 lies on that ring, t2 .. t3.
+//   With t6 after t5: t6 .. t3, t2 .. t5, t4 .. t1 (the two stretches swapped); with t6 before
+//   t5: t6 .. t2 and t3 .. t5 (both turned), t4 .. t1.
+bool LocalSearch::TryThreeOpt(int32_t t1)
+{
+    constexpr int32_t FewestForThreeOpt = 8;
+    if (n_ < FewestForThreeOpt)
+        return false;
+    const int32_t width = neighbours_.Width();
+    for (const bool forwards : {true, false}) {
+        const auto after = [&](int32_t c) { return forwards ? Next(c) : Prev(c); };
+        const auto before = [&](int32_t c) { return forwards ? Prev(c) : Next(c); };
+        // How far c lies after from, in this reading.
+        const auto ahead = [&](int32_t from, int32_t c) {
+            const int32_t steps = position_[size_t(c)] - position_[size_t(from)];
+            return Wrap(forwards ? steps : -steps);
+        };
+        const int32_t t2 = after(t1);
+        const double removed12 = distances_(t1, t2);
+        const auto list2 = neighbours_.Of(t2);
+        const double* near2 = neighbourDistance_.data() + size_t(t2) * size_t(width);
+        for (int32_t i = 0; i < width; ++i) {
+            const double gain1 = removed12 - near2[i];
+            if (gain1 <= MinGain)
+                break;  // the list runs nearest first
+            const int32_t t3 = list2[size_t(i)];
+            if (t3 == t1)
+                continue;
+            for (const bool t4After : {false, true}) {
+                const int32_t t4 = t4After ? after(t3) : before(t3);
+                if (t4 == t1 || t4 == t2)
+                    continue;
+                const double open = gain1 + distances_(t3, t4);
+                const auto list4 = neighbours_.Of(t4);
+                const double* near4 = neighbourDistance_.data() + size_t(t4) * size_t(width);
+                for (int32_t j = 0; j < width; ++j) {
+                    const double gain2 = open - near4[j];
+                    if (gain2 <= MinGain)
+                        break;
+                    const int32_t t5 = list4[size_t(j)];
+                    if (t5 == t3 || t5 == t1)
+                        continue;
+                    const auto closes = [&](int32_t t6) {
+                        return gain2 + distances_(t5, t6) - distances_(t6, t1) > MinGain;
+                    };
+                    const auto made = [&](int32_t t6) {
+                        Push(t1), Push(t2), Push(t3), Push(t4), Push(t5), Push(t6);
+                        return true;
+                    };
+                    const bool on = forwards, against = !forwards;
+                    if (!t4After) {
+                        if (ahead(t2, t5) < ahead(t2, t4)) {
+                            const int32_t t6 = after(t5);
+                            if (t6 != t4 && closes(t6)) {
+                                Rebuild({{t6, t4, on}, {t5, t2, against}, {t3, t1, on}});
+                                return made(t6);
+                            }
+                        } else {
+                            const int32_t t6 = before(t5);
+                            if (closes(t6)) {
+                                Rebuild({{t6, t3, against}, {t2, t4, on}, {t5, t1, on}});
+                                return made(t6);
+                            }
+                        }
+                    } else if (ahead(t2, t5) < ahead(t2, t3)) {
+                        const int32_t t6 = after(t5);
+                        if (closes(t6)) {
+                            Rebuild({{t6, t3, on}, {t2, t5, on}, {t4, t1, on}});
+                            return made(t6);
+                        }
+                        if (t5 != t2 && closes(before(t5))) {
+                            const int32_t t6b = before(t5);
+                            Rebuild({{t6b, t2, against}, {t3, t5, against}, {t4, t1, on}});
+                            return made(t6b);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Writes the stretches one after another as the new tour.
+void LocalSearch::Rebuild(std::initializer_list<Stretch> stretches)
+{
+    rebuilt_.clear();
+    for (const Stretch& s : stretches)
+        for (int32_t c = s.from;; c = s.forwards ? Next(c) : Prev(c)) {
+            rebuilt_.push_back(c);
+            if (c == s.to)
+                break;
+        }
+    assert(int32_t(rebuilt_.size()) == n_);
+    for (int32_t i = 0; i < n_; ++i) {
+        tour_[size_t(i)] = rebuilt_[size_t(i)];
+        position_[size_t(rebuilt_[size_t(i)])] = i;
+    }
 }
 
 // Reverses the path from one city forwards to another; when it is the longer part of the

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -18,7 +19,12 @@ namespace tessera {
 // that joins their predecessors; and for every segment of 1 to 3 consecutive cities (leaving at
 // least 3 others), every end e and every x in e's list outside the segment: the segment taken
 // out, its neighbours joined, and the segment put back between x and x's successor or between
-// x's predecessor and x, turned so that e lies next to x.
+// x's predecessor and x, turned so that e lies next to x. ThreeOpt adds the sequential 3-opt
+// moves: (t1, t2) removed, (t2, t3) added for t3 in t2's list, (t3, t4) removed, (t4, t5) added
+// for t5 in t4's list, (t5, t6) removed and (t6, t1) added, each partial sum of the removed
+// lengths less the added ones above 0 (every improving 3-opt move has a start with this
+// property). They include the moves Or-opt cannot make: two neighbouring stretches of any
+// length swapped, or both turned round in place.
 //
 // One object serves many tours of the same cities: its work tables are kept between calls.
 // The tour is kept as an array with a position index; a reversal turns the shorter side of the
@@ -34,9 +40,12 @@ public:
     double Improve(std::span<int32_t> tour);
     // 2-opt alone, to a tour that no 2-opt move among the neighbour lists improves.
     double TwoOpt(std::span<int32_t> tour);
+    // Improve, then 2-opt, Or-opt and 3-opt moves together until none improves. A 3-opt move
+    // rewrites the whole tour, so this is meant for polishing a few good tours.
+    double ThreeOpt(std::span<int32_t> tour);
 
 private:
-    enum class Moves { TwoOpt, TwoOptAndOrOpt };
+    enum class Moves { TwoOpt, TwoOptAndOrOpt, UpToThreeOpt };
 
     double Run(std::span<int32_t> tour, Moves moves);
     // Every city queued, then the queue worked off; the number of moves made.
@@ -45,6 +54,13 @@ private:
     bool TryTwoOpt(int32_t a);
     bool TryOrOpt(int32_t city);
     bool TryOrOptSegment(int32_t first, int32_t length);
+    bool TryThreeOpt(int32_t t1);
+    // A stretch of the tour from one city to another, read forwards (along the tour) or backwards.
+    struct Stretch {
+        int32_t from, to;
+        bool forwards;
+    };
+    void Rebuild(std::initializer_list<Stretch> stretches);
     void Reverse(int32_t from, int32_t to);
     void MoveSegment(int32_t first, int32_t length, int32_t before, bool reversed);
     double Length() const;
@@ -72,6 +88,7 @@ private:
     int32_t queueHead_ = 0;
     int32_t queueCount_ = 0;
     std::vector<int32_t> original_;    // the tour as given, put back should the search lengthen it
+    std::vector<int32_t> rebuilt_;     // the tour a 3-opt move makes, before it is copied back
 };
 
 }  // namespace tessera

@@ -11,6 +11,7 @@
 #include "SolverCities.h"
 #include "engine/Eax.h"
 #include "engine/EaxParts.h"
+#include "engine/LocalSearch.h"
 #include "problem/Tsplib.h"
 
 namespace {
@@ -19,6 +20,7 @@ using tessera::CityDistances;
 using tessera::EaxSettings;
 using tessera::EaxSolver;
 using tessera::EaxStage;
+using tessera::LocalSearch;
 using tessera::Metric;
 using tessera::NeighbourLists;
 using tessera::eax::Edge;
@@ -469,6 +471,60 @@ TEST(EaxThreads, OneAndTwoThreadsGiveTheSamePopulations)
 }  // namespace
 
 namespace {
+
+// The entropy of the population's edges counted afresh from its tours.
+double EntropyOf(const EaxSolver& solver)
+{
+    std::map<Edge, int32_t> counts;
+    for (int32_t i = 0; i < solver.PopulationSize(); ++i)
+        for (const Edge& e : EdgesOf(solver.Tour(i)))
+            ++counts[e];
+    double entropy = 0.0;
+    for (const auto& [edge, count] : counts) {
+        const double share = double(count) / solver.PopulationSize();
+        entropy -= share * std::log(share);
+    }
+    return entropy;
+}
+
+// A population converged on a tour that one 3-opt move shortens: without a polish the run ends
+// there; with one, the shorter tour takes the best's place, stage II goes on, and the run ends
+// once it stagnates and a second polish finds nothing.
+TEST(EaxPolish, AConvergedRunGoesOnWithTheShorterTourThePolishFinds)
+{
+    const Instance corner = tessera::test::Pr1002Corner();
+    const CityDistances d = corner.distances();
+    const NeighbourLists neighbours(d, 10);
+    const std::vector<std::vector<int32_t>> copies(4, tessera::test::CornerStuckTour);
+    const double stuck = tessera::eax::MeasureTour(d, tessera::test::CornerStuckTour);
+    std::vector<int32_t> shortest(11);
+    std::iota(shortest.begin(), shortest.end(), 0);
+
+    EaxSolver unpolished(d, neighbours, {});
+    unpolished.Start(1, copies);
+    EXPECT_EQ(unpolished.Stage(), EaxStage::Converged);
+    EXPECT_EQ(unpolished.BestLength(), stuck);
+
+    EaxSolver solver(d, neighbours, {});
+    LocalSearch search(d, neighbours);
+    int32_t polished = 0;
+    solver.SetPolish([&](std::span<int32_t> tour) {
+        ++polished;
+        search.ThreeOpt(tour);
+    });
+    solver.Start(1, copies);
+    EXPECT_EQ(solver.Stage(), EaxStage::Block2);
+    EXPECT_EQ(polished, 1);
+    EXPECT_DOUBLE_EQ(solver.BestLength(), tessera::eax::MeasureTour(d, shortest));
+    EXPECT_EQ(EdgesOf(solver.BestTour()), EdgesOf(shortest));
+    EXPECT_NEAR(solver.Entropy(), EntropyOf(solver), 1e-12) << "the edge counts follow the replacement";
+    for (int32_t g = 0; g < 1000 && solver.Stage() != EaxStage::Converged; ++g)
+        solver.Generation();
+    EXPECT_EQ(solver.Stage(), EaxStage::Converged);
+    EXPECT_EQ(polished, 2);
+    EXPECT_EQ(EdgesOf(solver.BestTour()), EdgesOf(shortest));
+    EXPECT_NEAR(solver.Entropy(), EntropyOf(solver), 1e-12);
+}
 
 // A start the caller stops leaves no population: no generation runs and the measures read 0.
 TEST(EaxStart, AStoppedStartLeavesAnEmptyPopulation)

@@ -142,6 +142,31 @@ std::optional<Tour> ImprovingOrOpt(const CityDistances& d, const NeighbourLists&
     return std::nullopt;
 }
 
+// The cheapest of the 3-opt moves: three tour edges removed and the three stretches between them
+// joined again with three new edges (turned in place, swapped, or swapped with one turned), each
+// measured from the six edges it changes; none when no such move saves more than Noise.
+std::optional<double> Improving3Opt(const CityDistances& d, const Tour& t)
+{
+    const int32_t n = int32_t(t.size());
+    const auto at = [&](int32_t i) { return t[size_t(i % n)]; };
+    std::optional<double> best;
+    for (int32_t a = 0; a < n; ++a)
+        for (int32_t b = a + 1; b < n; ++b)
+            for (int32_t c = b + 1; c < n; ++c) {
+                const double removed = d(at(a), at(a + 1)) + d(at(b), at(b + 1)) + d(at(c), at(c + 1));
+                const double added[] = {
+                    d(at(a), at(b)) + d(at(a + 1), at(c)) + d(at(b + 1), at(c + 1)),      // both turned
+                    d(at(a), at(b + 1)) + d(at(c), at(a + 1)) + d(at(b), at(c + 1)),  // swapped
+                    d(at(a), at(b + 1)) + d(at(c), at(b)) + d(at(a + 1), at(c + 1)),  // swapped, first turned
+                    d(at(a), at(c)) + d(at(b + 1), at(a + 1)) + d(at(b), at(c + 1)),  // swapped, second turned
+                };
+                for (const double add : added)
+                    if (add - removed < -Noise && (!best || add - removed < *best))
+                        best = add - removed;
+            }
+    return best;
+}
+
 struct SearchCase {
     const char* name;
     friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
@@ -214,6 +239,37 @@ TEST_P(LocalSearchTest, TwoOptLeavesNo2OptMoveAndNoLongerTour)
     }
 }
 
+TEST_P(LocalSearchTest, ThreeOptLeavesNo2OptOrOptMoveAndNoLongerTour)
+{
+    const CityDistances d = cities.distances();
+    LocalSearch search(d, lists);
+    Tour tour = RandomTour(d.Count(), 6);
+    ExpectImprovedFaithfully(d, tour, [&] { return search.ThreeOpt(tour); });
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(Improving2Opt(d, lists, tour));
+    EXPECT_FALSE(ImprovingOrOpt(d, lists, tour));
+}
+
+// With every other city in each list, the search's 3-opt moves reach every 3-opt move: a tour it
+// returns has none that improves, whatever the metric.
+TEST(LocalSearch, ThreeOptWithWholeListsLeavesNo3OptMove)
+{
+    for (const Metric metric : {Metric::Plane, Metric::Euc2d, Metric::Ceil2d, Metric::Att, Metric::Geo}) {
+        SCOPED_TRACE(int(metric));
+        const Cities cities = Scattered(metric, 60, 11, false);
+        const CityDistances d = cities.distances();
+        const NeighbourLists lists(d, d.Count() - 1);
+        LocalSearch search(d, lists);
+        for (const uint32_t seed : {1u, 2u}) {
+            Tour tour = RandomTour(d.Count(), seed);
+            ExpectImprovedFaithfully(d, tour, [&] { return search.ThreeOpt(tour); });
+            const auto threeOpt = Improving3Opt(d, tour);
+            EXPECT_FALSE(threeOpt) << "seed " << seed << ": a 3-opt move still saves " << -*threeOpt;
+        }
+    }
+}
+
 // A tour the search cannot shorten comes back as it was.
 TEST_P(LocalSearchTest, ImprovingALocalOptimumAgainChangesNothing)
 {
@@ -232,12 +288,14 @@ INSTANTIATE_TEST_SUITE_P(Metrics, LocalSearchTest, ::testing::ValuesIn(Cases),
 class LocalSearchHandTest : public ::testing::TestWithParam<int> {};
 
 // Tours whose outcome is known: the start, the search, and the one tour it must end with.
+using Search = double (LocalSearch::*)(std::span<int32_t>);
+
 struct HandCase {
     const char* name;
     Cities cities;
     Tour start;
-    bool improve;        // Improve; otherwise TwoOpt
-    bool beyondTwoOpt;   // no 2-opt move shortens the start
+    Search search;
+    Search cannot;  // a lesser search that must leave the start as it is, or none
     double expectedLength;
 };
 
@@ -251,13 +309,15 @@ const HandCase& Hand(int i)
 {
     static const HandCase cases[] = {
         // A B D C E F: B-D crosses C-E; 2-opt walks the rim, 2400 to 2200.
-        {"CrossingUndone", HelpRectangle(), {0, 1, 3, 2, 4, 5}, false, false, 2200},
+        {"CrossingUndone", HelpRectangle(), {0, 1, 3, 2, 4, 5}, &LocalSearch::TwoOpt, nullptr, 2200},
         // A C D E B F: B stands between E and F (the help's Or-opt move puts it between A and C);
         // the search ends on the rim, 2600 to 2200.
-        {"CityOutOfPlaceOnTheRim", HelpRectangle(), {0, 2, 3, 4, 1, 5}, true, false, 2200},
+        {"CityOutOfPlaceOnTheRim", HelpRectangle(), {0, 2, 3, 4, 1, 5}, &LocalSearch::Improve, nullptr, 2200},
         // City 4 belongs between 3 and 5 but stands between 1 and 2, where no 2-opt move helps.
         {"CityPutBackWhere2OptCannot", OnPlane({{100, 300}, {500, 300}, {300, 0}, {200, 0}, {200, 100}, {0, 100}}),
-         {0, 1, 4, 2, 3, 5}, true, true, 0},
+         {0, 1, 4, 2, 3, 5}, &LocalSearch::Improve, &LocalSearch::TwoOpt, 0},
+        {"TwoStretchesTurnedWhereOrOptCannot", tessera::test::Pr1002Corner(), tessera::test::CornerStuckTour,
+         &LocalSearch::ThreeOpt, &LocalSearch::Improve, 0},
     };
     return cases[i];
 }
@@ -268,14 +328,16 @@ TEST_P(LocalSearchHandTest, EndsWithTheKnownTour)
     const CityDistances d = c.cities.distances();
     const NeighbourLists lists(d, 5);
     LocalSearch search(d, lists);
-    if (c.beyondTwoOpt) {
-        Tour twoOpted = c.start;
-        EXPECT_EQ(search.TwoOpt(twoOpted), 0.0) << "2-opt alone must not shorten this one";
-        EXPECT_EQ(twoOpted, c.start);
+    if (c.cannot) {
+        Tour lesser = c.start;
+        EXPECT_EQ((search.*c.cannot)(lesser), 0.0) << "the lesser search must not shorten this one";
+        EXPECT_EQ(lesser, c.start);
     }
     Tour tour = c.start;
-    const double change = c.improve ? search.Improve(tour) : search.TwoOpt(tour);
-    EXPECT_EQ(Canonical(tour), Tour({0, 1, 2, 3, 4, 5}));
+    const double change = (search.*c.search)(tour);
+    Tour expected(c.start.size(), 0);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(Canonical(tour), expected);
     EXPECT_LT(change, 0.0);
     if (c.expectedLength > 0) {
         EXPECT_EQ(Length(d, c.start) + change, c.expectedLength);
@@ -283,7 +345,7 @@ TEST_P(LocalSearchHandTest, EndsWithTheKnownTour)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Known, LocalSearchHandTest, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Known, LocalSearchHandTest, ::testing::Values(0, 1, 2, 3),
                          [](const auto& info) { return std::string(Hand(info.param).name); });
 
 }  // namespace

@@ -30,4 +30,16 @@ inline SolverCities TsplibCities(const std::string& file)
     return c;
 }
 
+// Eleven cities from a corner of pr1002 on the plane, numbered along their shortest tour 0 1 .. 10.
+// The GA on the edge assembly crossover can end on CornerStuckTour there, 17 longer: no 2-opt or
+// Or-opt move shortens it, one 3-opt move does (4 3 2 and 6 5 both turned in place).
+inline SolverCities Pr1002Corner()
+{
+    SolverCities c;
+    c.miasta = {{4650, 8150}, {4550, 7900}, {4550, 7650}, {4400, 7750}, {4250, 7800}, {4250, 7300},
+                {4450, 7450}, {4650, 7450}, {5150, 7000}, {5400, 7600}, {5100, 8300}};
+    return c;
+}
+inline const std::vector<int32_t> CornerStuckTour = {0, 1, 4, 3, 2, 6, 5, 7, 8, 9, 10};
+
 }  // namespace tessera::test
