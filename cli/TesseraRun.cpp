@@ -330,8 +330,8 @@ std::string Resolve(Options& o)
     d.algorithm = tessera::Algorithm{ChoiceValue(ChoiceKind::Algorithm, o.algorithm)};
     d.eaxSelection = tessera::EaxSelection{ChoiceValue(ChoiceKind::EaxSelection, o.eaxSelection)};
     const bool eax = d.algorithm == tessera::Algorithm::Eax;
-    const std::string stop = !o.stop.empty() ? o.stop : eax ? "converged" : "no-improvement";
-    d.Warwstrzymania = tessera::StopCondition{ChoiceValue(ChoiceKind::Stop, stop)};
+    d.Warwstrzymania = !o.stop.empty() ? tessera::StopCondition{ChoiceValue(ChoiceKind::Stop, o.stop)}
+                                       : tessera::DefaultStop(d.algorithm);
     if (eax && !o.individualsGiven)
         d.Ileosobnikow = 100;
     if (eax)

@@ -511,6 +511,7 @@ void TFormularzForm::ShowAlgorithm(const tessera::DaneRec& dane)
     for (const tessera::ChoiceName* c : tessera::ChoicesOf(tessera::ChoiceKind::Algorithm))
         AlgorithmGroup->addItem(QString::fromLatin1(c->formName));
     AlgorithmGroup->setItemIndex(tessera::Index(dane.algorithm));
+    ShowStop(dane.Warwstrzymania);  // the record's stop, not the one choosing the EAX GA picks
     ApplyAlgorithm(dane.algorithm);
 }
 
@@ -570,18 +571,23 @@ void TFormularzForm::ShowStopPage(const tessera::DaneRec& dane)
 {
     StopEdit1->setText(IntegerText(dane.Ilepokolen));
     StopEdit2->setText(IntegerText(dane.Ilepokolenbezpopr));
-    if (dane.Warwstrzymania == tessera::StopCondition::Generations) {
-        StopRadio1->setChecked(true);
-        StopEdit2->setEnabled(false);
-    } else if (dane.Warwstrzymania == tessera::StopCondition::NoImprovement) {
-        StopRadio2->setChecked(true);
-        StopEdit1->setEnabled(false);
-    } else if (dane.Warwstrzymania == tessera::StopCondition::Converged) {
-        StopRadio3->setChecked(true);
-    }
+    ShowStop(dane.Warwstrzymania);
     SeedEdit->setText(QString::number(dane.seed));
     (dane.fixedSeed ? SeedFixedRadio : SeedClockRadio)->setChecked(true);
     SeedChoiceChanged();
+}
+
+void TFormularzForm::ShowStop(tessera::StopCondition stop)
+{
+    if (stop == tessera::StopCondition::Generations) {
+        StopRadio1->setChecked(true);
+        StopEdit2->setEnabled(false);
+    } else if (stop == tessera::StopCondition::NoImprovement) {
+        StopRadio2->setChecked(true);
+        StopEdit1->setEnabled(false);
+    } else if (stop == tessera::StopCondition::Converged) {
+        StopRadio3->setChecked(true);
+    }
 }
 
 // The operator resets are written into Dane at once, so they stay even when the form is cancelled.
@@ -613,7 +619,11 @@ void TFormularzForm::AlgorithmChanged(int index)
     // A population of ten is the classic GA's default; the EAX GA wants about a hundred tours.
     if (algorithm == tessera::Algorithm::Eax && IndividualsEdit->text().trimmed().toInt() < MinimalEaxPopulation)
         IndividualsEdit->setText(IntegerText(DefaultEaxPopulation));
+    // Choosing the EAX GA takes its own stop, as tessera-run does (the run ends with a last search
+    // for a shorter tour then); going back to the classic GA gives that stop up (ApplyAlgorithm).
     ApplyAlgorithm(algorithm);
+    if (algorithm == tessera::Algorithm::Eax)
+        ShowStop(tessera::DefaultStop(algorithm));
 }
 
 // The EAX GA works on path tours with operators of its own, and its stop on convergence is its alone.

@@ -143,6 +143,7 @@ private:
     void ShowDataPage(const tessera::DaneRec& dane);
     void ShowWindowsPage(const tessera::DaneRec& dane);
     void ShowStopPage(const tessera::DaneRec& dane);
+    void ShowStop(tessera::StopCondition stop);
     // The reactions to the controls' changes (also when the program changes them).
     void RepresentationChanged(int index);
     void AlgorithmChanged(int index);

@@ -95,6 +95,14 @@ struct DaneRec {
     double selectionPressure = 1.5;   // linear ranking: the best tour's expected copies
 };
 
+// The stop a run takes where none is named (tessera-run without --stop, a parameters file without
+// "stop", and so what a command line may leave out): the EAX GA's own once its population has
+// converged (the run's last search for a shorter tour comes then), the record's otherwise.
+inline StopCondition DefaultStop(Algorithm algorithm)
+{
+    return algorithm == Algorithm::Eax ? StopCondition::Converged : DaneRec{}.Warwstrzymania;
+}
+
 // Bounds of the EAX GA's settings.
 constexpr int32_t MaxEaxChildren = 1000;
 constexpr int32_t MaxThreads = 256;

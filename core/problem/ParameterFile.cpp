@@ -305,6 +305,8 @@ ParameterRead ReadParameterText(const std::string& text, const std::string& name
         if (const std::string wrong = key.read(setting.value, read.dane); !wrong.empty())
             return fail(setting.line, key.name + " = " + wrong);
     }
+    if (!seen.contains("stop"))
+        read.dane.Warwstrzymania = DefaultStop(read.dane.algorithm);
     return read;
 }
 
@@ -332,7 +334,8 @@ std::string ParameterFileText(const DaneRec& dane)
 
 std::string CommandLineText(const DaneRec& dane)
 {
-    const DaneRec defaults;
+    DaneRec defaults;
+    defaults.Warwstrzymania = DefaultStop(dane.algorithm);
     std::string line = "tessera-run";
     for (const ParameterKey& key : ParameterKeys()) {
         const std::optional<std::string> value = key.write(dane);

@@ -66,16 +66,19 @@ void ExpectSameRun(const DaneRec& a, const DaneRec& b)
     EXPECT_EQ(a.Ilepokolenbezpopr, b.Ilepokolenbezpopr);
     EXPECT_EQ(a.Ileosobnikow, b.Ileosobnikow);
     EXPECT_EQ(a.Zrdanych, b.Zrdanych);
-    if (a.Zrdanych == tessera::DataSource::File)
+    if (a.Zrdanych == tessera::DataSource::File) {
         EXPECT_EQ(a.Plikmiast, b.Plikmiast);
-    else
+    } else {
         EXPECT_EQ(a.Ilemiast, b.Ilemiast);
+    }
     EXPECT_EQ(a.czytesty, b.czytesty);
-    if (a.czytesty)
+    if (a.czytesty) {
         EXPECT_EQ(a.Ileprob, b.Ileprob);
+    }
     EXPECT_EQ(a.fixedSeed, b.fixedSeed);
-    if (a.fixedSeed)
+    if (a.fixedSeed) {
         EXPECT_EQ(a.seed, b.seed);
+    }
     EXPECT_EQ(a.bestKnownLength, b.bestKnownLength);
 }
 
@@ -187,6 +190,32 @@ TEST(ParameterFile, TheCommandLineGivesWhatDiffersFromTheDefaultsQuotedForTheShe
               "--generations 500 --without-improvement 77 --trials 5 --seed 4294967295 --optimum 7542.5");
     EXPECT_EQ(tessera::CommandLineText(records[1]),
               "tessera-run --file '/data/my cities/it'\\''s.mst' --representation rcd --crossover classic --mutation classic");
+}
+
+// The EAX GA's own stop is where none is named, in a file and on tessera-run's command line, so
+// a command line names any other stop of an EAX run.
+TEST(ParameterFile, AnEaxRunWithoutAStopStopsOnConvergence)
+{
+    using tessera::StopCondition;
+    const struct {
+        const char* text;
+        StopCondition stop;
+    } cases[] = {
+        {"algorithm = eax\n", StopCondition::Converged},
+        {"algorithm = eax\nstop = no-improvement\n", StopCondition::NoImprovement},
+        {"algorithm = classic\n", StopCondition::NoImprovement},
+    };
+    for (const auto& c : cases) {
+        const tessera::ParameterRead read = tessera::ReadParameterText(c.text, "f", "");
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_EQ(read.dane.Warwstrzymania, c.stop) << c.text;
+    }
+    DaneRec eax;
+    eax.algorithm = tessera::Algorithm::Eax;
+    eax.Warwstrzymania = StopCondition::Converged;
+    EXPECT_EQ(tessera::CommandLineText(eax), "tessera-run --algorithm eax");
+    eax.Warwstrzymania = StopCondition::NoImprovement;
+    EXPECT_EQ(tessera::CommandLineText(eax), "tessera-run --stop no-improvement --algorithm eax");
 }
 
 TEST(ParameterFile, EveryKeyIsWrittenForSomeRecordAndReadBack)

@@ -483,7 +483,7 @@ TEST_F(DataFormTest, EaxGaDisablesWhatDoesNotApplyAndSetsUpItsRun)
         EXPECT_FALSE(classic->isEnabled()) << classic->accessibleName().toStdString();
     EXPECT_TRUE(form->EaxChildrenEdit->isEnabled());
     EXPECT_EQ(form->IndividualsEdit->text(), QStringLiteral("100"));
-    form->StopRadio3->setChecked(true);
+    EXPECT_TRUE(form->StopRadio3->isChecked()) << "the EAX GA's own stop";
     EXPECT_FALSE(form->StopEdit1->isEnabled());
     EXPECT_FALSE(form->StopEdit2->isEnabled());
     form->EaxChildrenEdit->setText(QStringLiteral("12"));
@@ -503,6 +503,21 @@ TEST_F(DataFormTest, EaxGaDisablesWhatDoesNotApplyAndSetsUpItsRun)
     ASSERT_TRUE(p.HasBest());
     EXPECT_EQ(p.Bestlength, p.LengthOfBest());
     EXPECT_LE(p.LengthOfBest(), p.Meanlength);
+}
+
+// A record of an EAX run keeps the stop it names; only choosing the EAX GA on the form picks its own.
+TEST_F(DataFormTest, AnEaxRecordKeepsItsStop)
+{
+    tessera::DaneRec& dane = main.Controller().DataFormContext().dane;
+    dane.algorithm = tessera::Algorithm::Eax;
+    dane.Ileosobnikow = 100;
+    dane.Warwstrzymania = tessera::StopCondition::Generations;
+    auto form = ShowForm();
+    EXPECT_TRUE(form->StopRadio1->isChecked());
+    EXPECT_TRUE(form->StopEdit1->isEnabled());
+    form->AlgorithmGroup->setItemIndex(0);
+    form->AlgorithmGroup->setItemIndex(1);
+    EXPECT_TRUE(form->StopRadio3->isChecked());
 }
 
 TEST_F(DataFormTest, BackToTheClassicGaTheStopOnConvergenceGives)
