@@ -534,10 +534,10 @@ void EaxSolver::Start(uint32_t seed, std::vector<std::vector<int32_t>> tours)
     s.Begin(seed);
 }
 
-// One generation: a random pairing of the population, each pair crossed, the chosen children
-// in their mothers' places.
 void EaxSolver::SetPolish(Improve polish) { state_->polish = std::move(polish); }
 
+// One generation: a random pairing of the population, each pair crossed, the chosen children
+// in their mothers' places.
 void EaxSolver::Generation()
 {
     State& s = *state_;
