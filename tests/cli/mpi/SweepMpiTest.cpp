@@ -12,11 +12,13 @@ using namespace tessera::cli_test;
 
 class SweepOnMpi : public TesseraRun {
 protected:
-    // Runs long enough (a few hundredths of a second) that every process gets some.
+    // Runs long enough (about 25 ms each, 0.6 s for the 24 on one process) that every process gets
+    // some even when the others start late on a loaded machine: with a millisecond a run, process
+    // 0 could finish 20 of them before process 1 took its third.
     std::string Grid() const
     {
         return "--grid \"crossover=ox,pmx,cx;mutation-prob=0.05,0.1;file=" + Sample("ulysses16.tsp") + "," +
-               Sample("berlin52.tsp") + "\" --trials 2 --seed 3 --stop generations -g 300 -N 20";
+               Sample("berlin52.tsp") + "\" --trials 2 --seed 3 --stop generations -g 10000 -N 20";
     }
     static std::string Mpirun(int processes, const std::string& environment = {})
     {
