@@ -8,7 +8,7 @@
 #     --build DIR        build folder with cli/tessera-run (default: build)
 #     --instances "A B"  instances of data/tsplib (default: berlin52 kroA100 a280 pr1002 dsj1000 fnl4461)
 #     --methods "A B"    of classic memetic eax1 eax2 (default: all four)
-#     --seconds S        length of a run (default 60; 1 s and 10 s columns need at least that)
+#     --seconds S        length of a run (default 60); the gap is given at 1 s, 10 s and S s, those up to S
 #     --seeds N          seeds of the classic and memetic GA (default 5); the EAX GA takes twice as many
 #     --usa13509         only usa13509, the EAX GA on two threads, one seed, 20 minutes
 #     --out DIR          keep each run's convergence file there (default: a temporary folder, removed)
@@ -63,9 +63,17 @@ method_seeds() {
   case "$1" in eax*) echo $((seeds * 2)) ;; *) echo "$seeds" ;; esac
 }
 
+# The moments the gap is given at: 1 s and 10 s where the runs are longer, and their end.
+marks=$(awk -v s="$seconds" 'BEGIN { m = ""; if (1 < s) m = "1 "; if (10 < s) m = m "10 "; print m s }')
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; runs of $seconds s"
-printf '| instance | method | seeds | gap 1 s mean / worst | gap 10 s mean / worst | gap %s s mean / worst | optimum reached | median time to optimum |\n' "$seconds"
-printf '|---|---|---|---|---|---|---|---|\n'
+header='| instance | method | seeds |'
+rule='|---|---|---|'
+for mark in $marks; do
+  header="$header gap $mark s mean / worst |"
+  rule="$rule---|"
+done
+echo "$header optimum reached | median time to optimum |"
+echo "$rule---|---|"
 for instance in $instances; do
   file="$root/data/tsplib/$instance.tsp"
   [ -f "$file" ] || { echo "no $file" >&2; exit 1; }
@@ -78,9 +86,10 @@ for instance in $instances; do
       "$run" --file "$file" ${known:+--optimum "$known"} $(method_args "$method") --seed "$seed" \
         --time-limit "$seconds" --quiet --convergence "$conv" >/dev/null
     done
-    python3 - "$out" "$instance" "$method" "$n" "$seconds" <<'PY'
+    python3 - "$out" "$instance" "$method" "$n" "$seconds" "$marks" <<'PY'
 import csv, statistics, sys
 out, instance, method, n, seconds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5])
+marks = [float(m) for m in sys.argv[6].split()]
 def gap_at(rows, t):
     last = None
     for r in rows:
@@ -91,7 +100,7 @@ cells, times = [], []
 for seed in range(1, n + 1):
     with open(f"{out}/{instance}-{method}-{seed}.csv", newline="") as f:
         rows = list(csv.DictReader(f))
-    cells.append([gap_at(rows, t) for t in (1.0, 10.0, seconds)])
+    cells.append([gap_at(rows, t) for t in marks])
     reached = [float(r["seconds"]) for r in rows if float(r["gap (%)"]) <= 0.0]
     times.append(reached[0] if reached else float("inf"))
 def column(k):
@@ -103,7 +112,8 @@ def column(k):
 middle = statistics.median(times)
 median = f"{middle:.2f} s" if middle != float("inf") else f"over {seconds:g} s"
 reached = sum(1 for t in times if t != float("inf"))
-print(f"| {instance} | {method} | {n} | {column(0)} | {column(1)} | {column(2)} | {reached} of {n} | {median} |")
+gaps = " | ".join(column(k) for k in range(len(marks)))
+print(f"| {instance} | {method} | {n} | {gaps} | {reached} of {n} | {median} |")
 PY
   done
 done
