@@ -639,7 +639,7 @@ void TFormularzForm::ApplyAlgorithm(tessera::Algorithm algorithm)
     EaxBox->setEnabled(eax);
     StopRadio3->setEnabled(eax);
     if (!eax && StopRadio3->isChecked())
-        StopRadio2->setChecked(true);
+        ShowStop(tessera::DefaultStop(algorithm));
 }
 
 void TFormularzForm::DataSourceChanged(int index)

@@ -218,6 +218,7 @@ bool LocalSearch::TryThreeOpt(int32_t t1)
         return false;
     const int32_t width = neighbours_.Width();
     for (const bool forwards : {true, false}) {
+        const bool on = forwards, against = !forwards;  // a stretch read with or against the reading
         const auto after = [&](int32_t c) { return forwards ? Next(c) : Prev(c); };
         const auto before = [&](int32_t c) { return forwards ? Prev(c) : Next(c); };
         // How far c lies after from, in this reading.
@@ -257,7 +258,6 @@ bool LocalSearch::TryThreeOpt(int32_t t1)
                         Push(t1), Push(t2), Push(t3), Push(t4), Push(t5), Push(t6);
                         return true;
                     };
-                    const bool on = forwards, against = !forwards;
                     if (!t4After) {
                         if (ahead(t2, t5) < ahead(t2, t4)) {
                             const int32_t t6 = after(t5);
@@ -278,8 +278,8 @@ bool LocalSearch::TryThreeOpt(int32_t t1)
                             Rebuild({{t6, t3, on}, {t2, t5, on}, {t4, t1, on}});
                             return made(t6);
                         }
-                        if (t5 != t2 && closes(before(t5))) {
-                            const int32_t t6b = before(t5);
+                        const int32_t t6b = before(t5);
+                        if (t5 != t2 && closes(t6b)) {
                             Rebuild({{t6b, t2, against}, {t3, t5, against}, {t4, t1, on}});
                             return made(t6b);
                         }

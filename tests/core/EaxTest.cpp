@@ -475,16 +475,10 @@ namespace {
 // The entropy of the population's edges counted afresh from its tours.
 double EntropyOf(const EaxSolver& solver)
 {
-    std::map<Edge, int32_t> counts;
+    tessera::eax::EdgeCounts counts(int32_t(solver.Tour(0).size()));
     for (int32_t i = 0; i < solver.PopulationSize(); ++i)
-        for (const Edge& e : EdgesOf(solver.Tour(i)))
-            ++counts[e];
-    double entropy = 0.0;
-    for (const auto& [edge, count] : counts) {
-        const double share = double(count) / solver.PopulationSize();
-        entropy -= share * std::log(share);
-    }
-    return entropy;
+        counts.AddTour(solver.Tour(i), 1);
+    return counts.Entropy(solver.PopulationSize());
 }
 
 // A population converged on a tour that one 3-opt move shortens: without a polish the run ends
