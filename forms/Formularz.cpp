@@ -620,7 +620,10 @@ void TFormularzForm::AlgorithmChanged(int index)
     if (algorithm == tessera::Algorithm::Eax && IndividualsEdit->text().trimmed().toInt() < MinimalEaxPopulation)
         IndividualsEdit->setText(IntegerText(DefaultEaxPopulation));
     // Choosing the EAX GA takes its own stop, as tessera-run does (the run ends with a last search
-    // for a shorter tour then); going back to the classic GA gives that stop up (ApplyAlgorithm).
+    // for a shorter tour then); going back to the classic GA gives that stop up for the one the
+    // classic GA had before (ApplyAlgorithm).
+    if (algorithm == tessera::Algorithm::Eax && !StopRadio3->isChecked())
+        classicStop_ = StopRadio1->isChecked() ? tessera::StopCondition::Generations : tessera::StopCondition::NoImprovement;
     ApplyAlgorithm(algorithm);
     if (algorithm == tessera::Algorithm::Eax)
         ShowStop(tessera::DefaultStop(algorithm));
@@ -639,7 +642,7 @@ void TFormularzForm::ApplyAlgorithm(tessera::Algorithm algorithm)
     EaxBox->setEnabled(eax);
     StopRadio3->setEnabled(eax);
     if (!eax && StopRadio3->isChecked())
-        ShowStop(tessera::DefaultStop(algorithm));
+        ShowStop(classicStop_);
 }
 
 void TFormularzForm::DataSourceChanged(int index)

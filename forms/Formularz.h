@@ -169,4 +169,6 @@ private:
     FormContext context_;
     tessera::DaneRec copy_;
     bool shown_ = false;
+    // The classic GA's stop while the EAX GA shows its own, given back when the classic GA is chosen again.
+    tessera::StopCondition classicStop_ = tessera::DefaultStop(tessera::Algorithm::Classic);
 };

@@ -532,4 +532,16 @@ TEST_F(DataFormTest, BackToTheClassicGaTheStopOnConvergenceGives)
     EXPECT_TRUE(form->RepresentationGroup->isEnabled());
 }
 
+TEST_F(DataFormTest, BackToTheClassicGaTheStopChosenBeforeReturns)
+{
+    auto form = ShowForm();
+    form->StopRadio1->setChecked(true);
+    form->AlgorithmGroup->setItemIndex(1);
+    EXPECT_TRUE(form->StopRadio3->isChecked());
+    form->AlgorithmGroup->setItemIndex(0);
+    EXPECT_TRUE(form->StopRadio1->isChecked());
+    EXPECT_TRUE(form->StopEdit1->isEnabled());
+    EXPECT_FALSE(form->StopEdit2->isEnabled());
+}
+
 }  // namespace
