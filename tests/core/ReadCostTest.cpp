@@ -17,7 +17,11 @@ namespace {
 std::atomic<size_t> allocatedBytes{0};
 }  // namespace
 
-// Every allocation of this test program is counted; the counting changes nothing else.
+// Every allocation of this test program is counted; the counting changes nothing else. The
+// replaced news take their memory from malloc, so the replaced deletes free it: the compiler,
+// which sees only free after new, is told so.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size)
 {
     allocatedBytes += size;
@@ -40,6 +44,7 @@ void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(m
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace tessera {
 namespace {
