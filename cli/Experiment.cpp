@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -194,6 +195,7 @@ public:
             return;
         PopulacjaRec& p = *run->Populacja;
         const GenerationView generation = p.View();
+        FailAllocationIfAsked(generation.Pokolenie);
         NoteBest(generation);
         if (settings_.trace != nullptr && generation.Pokolenie % settings_.traceEvery == 0)
             Trace(p);
@@ -272,6 +274,17 @@ private:
 
     bool OutOfTime() const { return settings_.timeLimit > 0.0 && SecondsSince(start) >= settings_.timeLimit; }
 
+    // Test support: TESSERA_TEST_NO_MEMORY_AT=TRIAL:GENERATION makes that trial's run meet an
+    // allocation that fails once it has made that generation, as when memory runs out mid-run.
+    void FailAllocationIfAsked(int64_t generation) const
+    {
+        const char* asked = std::getenv("TESSERA_TEST_NO_MEMORY_AT");
+        long long askedTrial = -1, askedGeneration = -1;
+        if (asked != nullptr && std::sscanf(asked, "%lld:%lld", &askedTrial, &askedGeneration) == 2 &&
+            askedTrial == trial_ + 1 && askedGeneration == generation)
+            throw std::bad_alloc();
+    }
+
     static constexpr size_t TracePiece = 64 * 1024;
 
     // A generation is made only while its evaluations still fit in the budget: generation 0
@@ -320,7 +333,17 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     run.UseOwnRandom(seed);
     run.random->SeedFromClock();
     const PresetCities* preset = settings.cities ? &*settings.cities : nullptr;
-    if (!BuildRun(run, preset) || host.ExitStatus() != 0) {
+    // Memory that runs out where the engine has no coded message of its own ends the trial with
+    // a message rather than the program (on a thread of --jobs, an escaping exception would).
+    bool built = false;
+    try {
+        built = BuildRun(run, preset);
+    } catch (const std::bad_alloc&) {
+        FreeRun(run);
+        failure = "there was not enough memory to set it up";
+        return std::nullopt;
+    }
+    if (!built || host.ExitStatus() != 0) {
         if (host.setUpOutOfTime)
             failure = Format("the time limit of %.15g s ran out during the set-up, after %lld of its %lld first tours",
                              settings.timeLimit, (long long)host.toursMade, (long long)host.toursWanted);
@@ -328,8 +351,14 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     }
     host.Started(*run.Populacja);
     const double setUpSeconds = SecondsSince(host.start);
-    if (!host.OverBudgetAlready(*run.Populacja))
-        run.Populacja->Run(0);
+    try {
+        if (!host.OverBudgetAlready(*run.Populacja))
+            run.Populacja->Run(0);
+    } catch (const std::bad_alloc&) {
+        failure = Format("there was not enough memory to go on after generation %lld",
+                         static_cast<long long>(run.Populacja->View().Pokolenie));
+        return std::nullopt;
+    }
     host.FlushTrace();
     if (!host.traceError.empty()) {
         failure = host.traceError;

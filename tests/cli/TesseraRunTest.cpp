@@ -204,6 +204,20 @@ TEST_F(TesseraRun, SelectionSchemesAreNamedRepeatedAndSwept)
     EXPECT_EQ(rows[1][4], best[0]);
 }
 
+// Memory that runs out during a generation ends the experiment with a message and a failure
+// status, on the calling thread and on a thread of --jobs alike, for either generation model.
+TEST_F(TesseraRun, MemoryRunningOutMidRunFailsTheTrialWithAMessage)
+{
+    for (const char* run : {"-n 30 -N 10 --stop generations -g 50 --trials 3 --seed 2 --jobs 1",
+                            "-n 30 -N 10 --stop generations -g 50 --trials 3 --seed 2 --jobs 2",
+                            "-n 60 -N 20 --algorithm eax --trials 2 --seed 2 --jobs 2"}) {
+        const Outcome outcome = Shell("TESSERA_TEST_NO_MEMORY_AT=2:3 " + std::string(TESSERA_RUN) + " " + run);
+        EXPECT_EQ(outcome.status, 1) << run << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find("trial 2 failed: there was not enough memory to go on after generation 3"), std::string::npos)
+            << run << "\n" << outcome.output;
+    }
+}
+
 struct FailureCase {
     const char* name;
     std::string arguments;
