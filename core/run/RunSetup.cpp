@@ -242,7 +242,12 @@ void FindOptimum(RunState& run)
 SetUpSeed::SetUpSeed(RunState& run, int32_t trial) : source_(*run.random), before_(source_.FixedClockSeed())
 {
     const DaneRec& dane = run.Dane;
-    const uint32_t seed = dane.fixedSeed ? dane.seed + uint32_t(trial) : source_.ClockSeedNow();
+    // Trials of a series follow on from the first one's seed, read from the clock too: the clock
+    // changes only every hundredth of a second, and trials that read it within one would repeat
+    // each other and count twice in the series' figures.
+    const uint32_t first = dane.fixedSeed ? dane.seed : trial > 0 ? run.firstTrialSeed : source_.ClockSeedNow();
+    const uint32_t seed = first + uint32_t(trial);
+    run.firstTrialSeed = first;
     source_.FixClockSeed(seed);
     source_.Seed(seed);
     run.seed = seed;

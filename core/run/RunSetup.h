@@ -46,9 +46,9 @@ bool BuildRun(RunState& run, const PresetCities* preset = nullptr);
 // the optimum unknown and its error in optimumSource.
 void FindOptimum(RunState& run);
 
-// Starts the draws of a set-up from one seed: the record's fixed seed plus the trial (trial k
-// of a test series runs with seed + k, as tessera-run's trials do), or one reading of the
-// clock. While alive, every clock seeding of the run's source gives that seed too, so the
+// Starts the draws of a set-up from one seed: the record's fixed seed, or one reading of the
+// clock, plus the trial (trial k of a test series runs with the first trial's seed + k, as
+// tessera-run's trials do). While alive, every clock seeding of the run's source gives that seed too, so the
 // seed alone repeats the set-up and the run that follows: with "fixed" in the windows, or
 // with tessera-run --seed. The run records the seed.
 class SetUpSeed {

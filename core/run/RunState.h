@@ -46,6 +46,8 @@ struct RunState {
     // The seed the last set-up started its draws from, and whether it was fixed or read from the clock.
     uint32_t seed = 0;
     bool seedFixed = false;
+    // The seed of a test series' first trial: trial k runs with it + k.
+    uint32_t firstTrialSeed = 0;
     UiHost* host;
     std::unique_ptr<RandomSource> ownRandom;
     RandomSource* random = &ProgramRandom();

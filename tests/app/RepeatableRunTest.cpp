@@ -112,24 +112,38 @@ TEST_F(RepeatableRunTest, ClockSeedIsShownAndRepeatsTheRunWhenFixed)
     EXPECT_EQ(Run(), fromClock);
 }
 
-// Trial k of a test series runs with the fixed seed + k, as tessera-run's trials do.
+// Trial k of a test series runs with the first trial's seed + k, as tessera-run's trials do:
+// a fixed seed, or one read from the clock (which may not have moved between two short trials).
 TEST_F(RepeatableRunTest, SeriesTrialsRunWithConsecutiveSeeds)
 {
-    tessera::DaneRec& dane = main.Controller().Run().Dane;
-    dane.czytesty = true;
-    dane.Ileprob = 2;
-    ConfirmForm(true, QStringLiteral("90"));
-    EXPECT_EQ(main.Controller().Run().seed, 90u);
-    // The results window is modal: it is closed as soon as it shows.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget()))
-            results->close();
-    });
-    closer.start(0);
-    main.Controller().StartClick();
-    EXPECT_EQ(main.Controller().Run().seed, 91u);
-    EXPECT_TRUE(main.Controller().Run().seedFixed);
+    const struct {
+        bool fixed;
+        uint32_t first;
+    } cases[] = {{true, 90}, {false, 4242}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixed ? "fixed" : "from the clock");
+        tessera::FixedSeed clock(4242);  // the clock's reading, for the test: it stands still
+        tessera::DaneRec& dane = main.Controller().Run().Dane;
+        dane.czytesty = true;
+        dane.Ileprob = 3;
+        ConfirmForm(c.fixed, QStringLiteral("90"));
+        EXPECT_EQ(main.Controller().Run().seed, c.first);
+        // The results window is modal: it is closed as soon as it shows, its trials' seeds read.
+        std::vector<uint32_t> seeds;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
+                for (const TrialDetails& trial : results->TrialExtras)
+                    seeds.push_back(trial.seed);
+                results->close();
+            }
+        });
+        closer.start(0);
+        main.Controller().StartClick();
+        EXPECT_EQ(seeds, (std::vector<uint32_t>{c.first, c.first + 1, c.first + 2}));
+        EXPECT_EQ(main.Controller().Run().seed, c.first + 2);
+        EXPECT_EQ(main.Controller().Run().seedFixed, c.fixed);
+    }
 }
 
 TEST_F(RepeatableRunTest, SeedThatIsNotAWholeNumberIsRefused)
