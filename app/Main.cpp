@@ -233,7 +233,7 @@ void TMainForm::UpdateRecentMenu()
                 OpenCityFileInForm(file.path);
         });
     }
-    FileRecentMenu->setEnabled(!files.isEmpty());
+    FileRecentMenu->setEnabled(!files.isEmpty() && FileFormItem->isEnabled());
 }
 
 void TMainForm::CreateToolBar()
@@ -381,8 +381,11 @@ void TMainForm::ApplyCommandState()
         {false, true, 6, false, false},  // test series in progress
     };
     const Look& look = looks[int(controller_->State())];
+    // What opens the data form is off while the run's driver is busy (the form would not open).
     ToolButton9->setEnabled(look.newOn);
     FileFormItem->setEnabled(look.newOn);
+    FileOpenParamsItem->setEnabled(look.newOn);
+    UpdateRecentMenu();
     const bool noRun = controller_->RunLost() || controller_->NoRunYet();
     ToolButton1->setEnabled(look.stepOn && !noRun);
     ToolButton2->setEnabled(look.reloadOn && !controller_->NoRunYet());

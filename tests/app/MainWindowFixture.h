@@ -98,7 +98,7 @@ protected:
     Controls Look() const
     {
         return {main->Controller().State(),
-                main->ToolButton9->isEnabled() && main->FileFormItem->isEnabled(),
+                main->ToolButton9->isEnabled() && main->FileFormItem->isEnabled() && main->FileOpenParamsItem->isEnabled(),
                 main->ToolButton4->isEnabled(),
                 main->StartImage(),
                 main->ToolButton1->isEnabled(),

@@ -258,6 +258,29 @@ TEST_F(ParametersTest, OpenedAndSavedFilesJoinTheRecentFilesAndOpenFromThere)
     EXPECT_EQ(optimumShown, "7542 (berlin52.opt.tour)");
 }
 
+// While a run goes the data form cannot open: what would open it is off, not silent.
+TEST_F(ParametersTest, WhileARunGoesOpenParametersAndRecentFilesAreOff)
+{
+    NoteRecentFile(RecentKind::Parameters, Write("a.tessera", "cities = 21\n"));
+    Dane().Ilemiast = 20;
+    Dane().Warwstrzymania = tessera::StopCondition::Generations;
+    Dane().Ilepokolen = 5;
+    OnNextForm([](TFormularzForm&) {});
+    main->FileFormItem->trigger();
+    std::vector<std::pair<bool, bool>> during;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        during.emplace_back(main->FileOpenParamsItem->isEnabled(), main->FileRecentMenu->isEnabled());
+    });
+    watch.start(0);
+    main->ToolButton4->trigger();
+    watch.stop();
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(during.front(), std::make_pair(false, false));
+    EXPECT_TRUE(main->FileOpenParamsItem->isEnabled());
+    EXPECT_TRUE(main->FileRecentMenu->isEnabled());
+}
+
 // ---- Data form numbers ---------------------------------------------------------------------------
 
 TEST_F(ParametersTest, ChosenInstanceShowsItsOptimalLengthAtOnce)
