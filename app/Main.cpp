@@ -85,6 +85,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     savePrompt_ = std::make_unique<SaveNamePrompt>(this);
 
     setWindowTitle(QStringLiteral("Tessera - TSP"));
+    setProperty(ShowsApplicationTitle, true);
     setMinimumSize(200, 100);
     resize(775, 506);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -330,7 +331,10 @@ bool TMainForm::event(QEvent* event)
         panels_[0]->setText(tip.isEmpty() ? runStatus_ : tip);
         return true;
     }
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange)
+        ShowApplicationTitle(*this);
+    return handled;
 }
 
 void TMainForm::SetStatusText(int panel, const QString& text)
@@ -348,7 +352,7 @@ QString TMainForm::StatusText(int panel) const
 
 QString TMainForm::ApplicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return ::ApplicationTitle();
 }
 
 void TMainForm::SetApplicationTitle(const QString& title)

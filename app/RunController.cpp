@@ -30,7 +30,7 @@ const QString TrialZeroText = QStringLiteral("Trial : 0");
 
 void AppendWorkingToTitle()
 {
-    SetApplicationTitle(QGuiApplication::applicationDisplayName() + QStringLiteral(" working..."));
+    SetApplicationTitle(ApplicationTitle() + QStringLiteral(" working..."));
 }
 
 // A big problem takes a while to set up: the pointer says so until the set-up is over.
@@ -65,14 +65,35 @@ QString Grouped(int64_t number)
 
 }  // namespace
 
+namespace {
+
+QString& ApplicationTitleText()
+{
+    static QString title;
+    return title;
+}
+
+}  // namespace
+
+QString ApplicationTitle()
+{
+    return ApplicationTitleText();
+}
+
 void SetApplicationTitle(const QString& title)
 {
-    QGuiApplication::setApplicationDisplayName(title);
-    // A window's caption takes the title in only when it is set, so each open window sets its
-    // caption again.
+    ApplicationTitleText() = title;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (QWindow* window = widget->windowHandle())
-            window->setTitle(widget->windowTitle());
+        if (widget->property(ShowsApplicationTitle).toBool())
+            ShowApplicationTitle(*widget);
+}
+
+void ShowApplicationTitle(QWidget& window)
+{
+    // The native window's title only: the widget keeps its own caption.
+    if (QWindow* handle = window.windowHandle())
+        handle->setTitle(ApplicationTitleText().isEmpty() ? window.windowTitle()
+                                                          : window.windowTitle() + QStringLiteral(" \u2014 ") + ApplicationTitleText());
 }
 
 RunController::RunController(RunFrame& frame) : frame_(frame)

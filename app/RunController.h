@@ -22,9 +22,15 @@ class TLogForm;
 class TRunView;
 class TTrasaForm;
 
-// Sets the text of the task bar button, which the windows show after their own captions, and
-// has the open windows show it at once.
+// The text of the program's task bar button. The main window (the widget whose property
+// ShowsApplicationTitle is true) shows it after its own caption, as the task bar takes it from
+// there; dialogs and other windows keep their captions alone.
+inline constexpr char ShowsApplicationTitle[] = "showsApplicationTitle";
+QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
+// Has a window that carries the application title show the present one (after it is shown:
+// a native window takes the widget's caption alone when it is made).
+void ShowApplicationTitle(QWidget& window);
 
 // Owns the one run of the program (parameters, tables, population), the Qt host the engine
 // speaks to, and the run's views, and carries out the run commands: set-up, Start, Pause,

@@ -165,9 +165,15 @@ void TFormularzForm::CreatePages()
     OKBtn->setToolTip(QStringLiteral("Check the entries and set up a new run from them"));
     CancelBtn->setToolTip(QStringLiteral("Close the form and keep the present run"));
     HelpBtn->setToolTip(QStringLiteral("Help on this page (F1)"));
+    // The hint has a line of its own above the buttons and room for two: a choice's hint or a
+    // copied command line is read whole, not cut at the OK button.
     HintLabel = new QLabel(this);
     HintLabel->setMinimumWidth(0);
-    HintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    HintLabel->setWordWrap(true);
+    HintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    HintLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    HintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    HintLabel->setFixedHeight(2 * HintLabel->fontMetrics().lineSpacing() + 2);
     InstallHelpKey(this, [this] { return HelpContext(); });
 
     ParametersBtn = new QToolButton(this);
@@ -181,12 +187,13 @@ void TFormularzForm::CreatePages()
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ParametersBtn);
-    buttons->addWidget(HintLabel, 1);
+    buttons->addStretch(1);
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     buttons->addWidget(HelpBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);
+    layout->addWidget(HintLabel);
     layout->addLayout(buttons);
 }
 
@@ -410,7 +417,8 @@ QWidget* TFormularzForm::CreateStopPage()
     layout->addWidget(StopEdit2, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("generations without improvement"), group), 1, 3);
     layout->addWidget(StopRadio3, 2, 0);
-    layout->addWidget(new QLabel(QStringLiteral("When the population has converged (EAX GA)"), group), 2, 1, 1, 3);
+    ConvergedLabel = new QLabel(QStringLiteral("When the population has converged (EAX GA)"), group);
+    layout->addWidget(ConvergedLabel, 2, 1, 1, 3);
     layout->setColumnStretch(4, 1);
 
     auto* seed = new QGroupBox(QStringLiteral("Seed"), page);
@@ -641,6 +649,7 @@ void TFormularzForm::ApplyAlgorithm(tessera::Algorithm algorithm)
     EaxNoteLabel->setVisible(eax);
     EaxBox->setEnabled(eax);
     StopRadio3->setEnabled(eax);
+    ConvergedLabel->setEnabled(eax);  // greyed with its button, so it does not read as a choice
     if (!eax && StopRadio3->isChecked())
         ShowStop(classicStop_);
 }

@@ -94,6 +94,7 @@ public:
     QRadioButton* StopRadio2 = nullptr;
     QLineEdit* StopEdit2 = nullptr;
     QRadioButton* StopRadio3 = nullptr;      // the EAX GA's own end: the population converged
+    QLabel* ConvergedLabel = nullptr;
     QLabel* EaxNoteLabel = nullptr;          // says why the classic operators are off for the EAX GA
     QList<QWidget*> ClassicOnly;             // the controls that do not apply to the EAX GA
     QRadioButton* SeedClockRadio = nullptr;  // "Seed": "from the clock"

@@ -1,7 +1,9 @@
 // The main window itself: its frame and status panels, menus and tool bar, Save As of the
 // views, the Window and Help commands, and Exit.
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -12,6 +14,7 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QWindow>
 #include <functional>
 
 #include "MainWindowFixture.h"
@@ -25,6 +28,24 @@
 namespace {
 
 // ---- The frame --------------------------------------------------------------------------------
+
+// The application title is the task bar button's text: the main window's native title carries
+// it after the caption, while dialogs keep their own captions alone (Qt would add an
+// application display name to every window).
+TEST_F(MainWindowTest, OnlyTheMainWindowShowsTheApplicationTitle)
+{
+    ASSERT_NE(main->windowHandle(), nullptr);
+    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 TE"));
+    TMainForm::SetApplicationTitle(QStringLiteral("Te working..."));
+    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 Te working..."));
+    EXPECT_EQ(main->windowTitle(), "Tessera - TSP");
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
+                QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Warning"));
+    dialog.show();
+    EXPECT_EQ(dialog.windowHandle()->title(), QStringLiteral("Warning"));
+}
 
 TEST_F(MainWindowTest, FrameHasItsCaptionSizesAndPanels)
 {

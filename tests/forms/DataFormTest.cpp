@@ -527,6 +527,7 @@ TEST_F(DataFormTest, BackToTheClassicGaTheStopOnConvergenceGives)
     form->StopRadio3->setChecked(true);
     form->AlgorithmGroup->setItemIndex(0);
     EXPECT_FALSE(form->StopRadio3->isEnabled());
+    EXPECT_FALSE(form->ConvergedLabel->isEnabled());
     EXPECT_TRUE(form->StopRadio2->isChecked());
     EXPECT_TRUE(form->CrossTypeCombo->isEnabled());
     EXPECT_TRUE(form->RepresentationGroup->isEnabled());
