@@ -452,9 +452,15 @@ TEST_F(MainWindowTest, CascadeAndTileLeaveReadableRedrawnViews)
         QApplication::processEvents();
         const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
         ASSERT_EQ(views.size(), 4);
+        QRect covered;
         for (QMdiSubWindow* view : views) {
             EXPECT_GE(view->width(), 200) << view->windowTitle().toStdString();
             EXPECT_GE(view->height(), 150) << view->windowTitle().toStdString();
+            covered |= view->geometry();
+        }
+        // A tiling shares the whole area: no strip of it is left empty.
+        if (arrangement != main->WindowCascadeItem) {
+            EXPECT_EQ(covered, main->MdiArea()->viewport()->rect());
         }
         EXPECT_EQ(tour->LastFrame().size(), tour->PlaneSize());
     }
