@@ -92,6 +92,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         move(screen->availableGeometry().center() - rect().center());
 
     mdiArea_ = new QMdiArea(this);
+    // Views that reach past a main window made small stay within reach by scrolling.
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea_);
     CreateActions();
     CreateMenus();

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QWindow>
 #include <functional>
@@ -464,6 +465,17 @@ TEST_F(MainWindowTest, CascadeAndTileLeaveReadableRedrawnViews)
         }
         EXPECT_EQ(tour->LastFrame().size(), tour->PlaneSize());
     }
+}
+
+// Views that reach past a main window made small can be scrolled to.
+TEST_F(MainWindowTest, ViewsPastASmallMainWindowCanBeScrolledTo)
+{
+    ReadyWithRun();
+    main->WindowTileItem2->trigger();
+    main->resize(420, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(main->MdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_GT(main->MdiArea()->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(MainWindowTest, MinimizedViewsLineUpAlongTheBottom)
