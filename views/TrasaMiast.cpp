@@ -39,6 +39,7 @@ constexpr int kGridMajorStep = 500;
 constexpr int kMarkRadius = 3;
 constexpr int kStatusHeight = 18;
 constexpr int kPanelWidths[3] = {60, 50, 50};
+constexpr int kPanelSpace = 8;  // pixels after each panel's text
 constexpr double PaintShare = 4.0;  // the wait between paints, in paint times
 
 int Truncate(double value)
@@ -150,7 +151,9 @@ void TTrasaForm::CreateStatusBar(QWidget* client)
     StatusBar->setFixedHeight(kStatusHeight);
     for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(StatusBar);
-        // The given widths are the least ones: a panel widens to its widest text (SetPanelText).
+        // The given widths are the least ones: a panel widens to its widest text (SetPanelText),
+        // and keeps a space after it so that two texts never run together ("Cities: 1002" "0.00%").
+        panels_[i]->setContentsMargins(0, 0, kPanelSpace, 0);
         panels_[i]->setMinimumWidth(kPanelWidths[i]);
         if (i < 2)
             panels_[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

@@ -399,6 +399,7 @@ void TLineGraphForm::CreateGapNote()
     gapNote_->setColor(QColor(0, 0, 255));
     gapNote_->setBrush(QBrush(QColor(255, 255, 255, 210)));
     gapNote_->setPadding(QMargins(3, 1, 3, 1));
+    connect(Chart, &QCustomPlot::beforeReplot, this, &TLineGraphForm::FitGapNote);
 }
 
 void TLineGraphForm::ShowGap(double bestLength)
@@ -406,13 +407,25 @@ void TLineGraphForm::ShowGap(double bestLength)
     if (gapNote_ == nullptr || bestLength == gapLength_)
         return;
     gapLength_ = bestLength;
-    gapNote_->setText(QString::fromStdString(tessera::Format(
-        "Best length gap: %.2f%%", tessera::GapPercent(bestLength, run_.optimum))));
+    gapText_ = QString::fromStdString(tessera::Format("Best length gap: %.2f%%", tessera::GapPercent(bestLength, run_.optimum)));
+    FitGapNote();
+}
+
+// A plot too narrow for the note on one line shows it on two, rather than cut at the left.
+void TLineGraphForm::FitGapNote()
+{
+    if (gapNote_ == nullptr || gapText_.isEmpty())
+        return;
+    const QMargins padding = gapNote_->padding();
+    const int wanted = QFontMetrics(gapNote_->font()).horizontalAdvance(gapText_) + padding.left() + padding.right();
+    const QString text = wanted <= Chart->axisRect()->width() * 0.98 ? gapText_ : QString(gapText_).replace(QStringLiteral("gap: "), QStringLiteral("gap:\n"));
+    if (gapNote_->text() != text)
+        gapNote_->setText(text);
 }
 
 QString TLineGraphForm::GapNote() const
 {
-    return gapNote_ != nullptr ? gapNote_->text() : QString();
+    return gapText_;
 }
 
 void TBarGraphForm::CreateSeries()

@@ -150,6 +150,8 @@ private:
 
     QCPItemText* gapNote_ = nullptr;  // only when the run knows its optimum
     double gapLength_ = 0.0;          // the length the note was written for
+    QString gapText_;                 // the note on one line
+    void FitGapNote();
     struct Bounds {
         double lo = 0, hi = 0;
         bool any = false;
