@@ -43,7 +43,7 @@ focus "$main"
 # Points inside the data form placed at (150, 130), as the form lays itself out.
 tab() { click "$form" "$1" 23; }
 task_tab=35; operators_tab=99; data_tab=164; windows_tab=226; stop_tab=288
-ok_button() { click "$form" 457 278; }
+ok_button() { click "$form" 622 278; }
 open_form() {
   focus "$main"
   key ctrl+n
@@ -52,13 +52,13 @@ open_form() {
   sleep 0.5
 }
 
-# The five pages; the Operators page with the pointer resting on the mutation probability.
+# The five pages; the Operators page with the pointer resting on the selection scheme.
 open_form
 shot "$form" data-form-task
 tab $operators_tab
-xdotool mousemove --window "$form" 590 100
+xdotool mousemove --window "$form" 225 111
 sleep 2.5
-import -window root -crop 910x310+150+130 "$out/data-form-operators.png"; echo help/images/data-form-operators.png
+import -window root -crop 846x300+150+130 "$out/data-form-operators.png"; echo help/images/data-form-operators.png
 tab $data_tab
 shot "$form" data-form-data
 tab $windows_tab
@@ -68,31 +68,37 @@ shot "$form" data-form-stop
 
 # A first run on 40 random cities with 40 individuals: the main window with its views.
 tab $data_tab
-click "$form" 260 148 ; xdotool click --repeat 2 1; xdotool type 40
-click "$form" 280 218 ; xdotool click --repeat 2 1; xdotool type 40
+click "$form" 350 136 ; key ctrl+a; xdotool type 40   # Cities number
+click "$form" 350 183 ; key ctrl+a; xdotool type 40   # Individuals number
 ok_button
 sleep 2
 click "$main" 48 33          # Start
 sleep 12                     # the run stops after 100 generations without improvement
 shot "$main" main-window
+# The Run menu, open over the tool bar.
+click "$main" 56 8           # Run
+sleep 0.7
+import -window root -crop 220x90+0+0 "$out/run-menu.png"; echo help/images/run-menu.png
+key Escape
 
 # The city editor, from the Data page with "From file" chosen, with 20 random cities and numbers.
 open_form
 tab $data_tab
 click "$form" 38 95          # From file
-click "$form" 562 56         # Create File
+click "$form" 726 56         # Create File
 editor=$(window "Input co-ordinates")
 xdotool windowmove "$editor" 300 100 windowsize "$editor" 560 460
 sleep 0.5
 click "$editor" 100 100 3
 xdotool mousemove 464 254; sleep 0.7
-xdotool mousemove 573 254; sleep 0.3; xdotool mousemove 573 276 click 1; sleep 0.5
+xdotool mousemove 660 254; sleep 0.3; xdotool mousemove 660 276 click 1; sleep 0.5   # add random > 20
 click "$editor" 100 100 3
-xdotool mousemove 471 232 click 1; sleep 0.5
+xdotool mousemove 471 232 click 1; sleep 0.5   # show numbers
 click "$editor" 200 300
 click "$editor" 260 330
 shot "$editor" city-editor
-focus "$editor"; key Escape
+# Closing asks whether to save the cities: Tab from Save to Discard.
+focus "$editor"; key Escape; key Tab; key space
 focus "$form"; key Escape
 
 # A test series of 10 trials on random cities, and its results.
