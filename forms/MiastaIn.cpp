@@ -576,7 +576,8 @@ void TFormMiastaIn::SaveAs()
 {
     DialogService::SaveRequest request;
     request.defaultExt = QStringLiteral("mst");
-    request.folder = StartFolder(QStringLiteral("mst"));
+    request.filter = QStringLiteral("cities (*.mst)|*.mst|all files (*)|*");
+    request.folder = SaveStartFolder(QStringLiteral("mst"));
     request.defaultName = QDir(request.folder).filePath(QStringLiteral("default.mst"));
     const DialogService::SaveAnswer answer = Dialogs().saveFile(this, request);
     if (!answer.accepted || answer.path.isEmpty())
@@ -631,7 +632,7 @@ void TFormMiastaIn::OpenClick()
     DialogService::OpenRequest request;
     request.title = QStringLiteral("Open");
     request.filter = QStringLiteral("cities (*.mst)|*.mst|all files (*)|*");
-    request.folder = LastSaveFolder(QStringLiteral("mst"), QCoreApplication::applicationDirPath());
+    request.folder = StartFolder(QStringLiteral("mst"));
     const QString chosen = Dialogs().openFile(this, request);
     if (!chosen.isEmpty())
         OpenCityFile(chosen);

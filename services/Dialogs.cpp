@@ -160,6 +160,16 @@ QString StartFolder(const QString& extension)
     return LastSaveFolder(extension, cities ? SamplesFolder() : QDir::homePath());
 }
 
+QString SaveStartFolder(const QString& extension)
+{
+    const QString last = LastSaveFolder(extension, QDir::homePath());
+    // The samples come with the program (read-only once installed): a save after opening one
+    // starts in the home folder instead.
+    if (QDir(last) == QDir(SamplesFolder()) || !QFileInfo(last).isWritable())
+        return QDir::homePath();
+    return last;
+}
+
 void ForgetSaveFolders()
 {
     SaveFolders().clear();

@@ -62,6 +62,9 @@ void RememberSaveFolder(const QString& path);
 // time the samples' folder for cities and instances and the user's home folder for anything
 // else (never the program's own folder, which an installation keeps read-only).
 QString StartFolder(const QString& extension);
+// Where a save dialog for this extension starts: the folder last used for its kind, but never
+// the samples' folder or one the user cannot write to; then the user's home folder.
+QString SaveStartFolder(const QString& extension);
 // Forgets every remembered folder, as at start-up.
 void ForgetSaveFolders();
 

@@ -17,7 +17,7 @@ bool SaveNamePrompt::Ask(const QString& title, const QString& filter, const QStr
     request.defaultName = defaultName;
     request.filterIndex = filterIndex_;
     // The folder last used for the kind of file the dialog opens on, while the program runs.
-    request.folder = StartFolder(FilterExtension(filter, filterIndex_));
+    request.folder = SaveStartFolder(FilterExtension(filter, filterIndex_));
     // The type settled from the name typed: the written name carries the type's extension.
     answer = SettleSaveType(Dialogs().saveFile(parent_, request), filter);
     if (!answer.accepted)

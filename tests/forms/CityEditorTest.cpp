@@ -420,7 +420,7 @@ TEST_F(CityEditorSaveTest, SavedFileReadsBackAndClosesTheEditor)
 
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].defaultExt, "mst");
-    EXPECT_TRUE(dialogs.saveRequests[0].filter.isEmpty());
+    EXPECT_TRUE(dialogs.saveRequests[0].filter.startsWith("cities (*.mst)|*.mst"));
     EXPECT_TRUE(dialogs.saveRequests[0].defaultName.endsWith("/default.mst"));
     EXPECT_TRUE(Contents(dialogs.saveAnswer.path).startsWith("1  2\n30  40\n500  600\n1  1\n"));
 

@@ -1,5 +1,6 @@
 // The file type a save writes follows the name the user typed, and save dialogs open where the
 // last file of that type went.
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -83,6 +84,32 @@ TEST(SaveTypeTest, FirstDialogStartsInTheSamplesForCitiesAndAtHomeForTheRest)
     RememberSaveFolder(QStringLiteral("/elsewhere/run.csv"));
     EXPECT_EQ(StartFolder(QStringLiteral("csv")), "/elsewhere");
     EXPECT_EQ(StartFolder(QStringLiteral("txt")), QDir::homePath());
+    ForgetSaveFolders();
+}
+
+// A save never starts in the samples (read-only once installed), even after one was opened, nor
+// in a folder that cannot be written (here: one that is gone); it starts in the folder of the
+// last file of its kind.
+TEST(SaveTypeTest, SavesStartAtHomeRatherThanInTheSamplesOrAReadOnlyFolder)
+{
+    ForgetSaveFolders();
+    QTemporaryDir writable;
+    const struct {
+        QString opened;
+        QString expected;
+    } cases[] = {
+        {QString(), QDir::homePath()},
+        {QDir(SamplesFolder()).filePath(QStringLiteral("pr1002.tsp")), QDir::homePath()},
+        {QStringLiteral("/no/such/folder/cities.mst"), QDir::homePath()},
+        {QDir(writable.path()).filePath(QStringLiteral("mine.mst")), writable.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened.toStdString());
+        if (!c.opened.isEmpty())
+            RememberSaveFolder(c.opened);
+        EXPECT_EQ(QDir(SaveStartFolder(QStringLiteral("mst"))), QDir(c.expected));
+        EXPECT_EQ(QDir(SaveStartFolder(QStringLiteral("tour"))), QDir(c.expected));
+    }
     ForgetSaveFolders();
 }
 
