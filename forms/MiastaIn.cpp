@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
