@@ -289,10 +289,11 @@ QWidget* TFormTest::createCharts()
     splitter2->addWidget(Chart1);
     splitter2->addWidget(Chart2);
     splitter2->addWidget(TrialTable);
-    // The two charts share the height alike, as the window grows too; the table keeps its rows.
+    // The two charts and the table share what the window gains alike: a larger window shows
+    // more of the trials' rows, not only taller bars.
     splitter2->setStretchFactor(0, 1);
     splitter2->setStretchFactor(1, 1);
-    splitter2->setStretchFactor(2, 0);
+    splitter2->setStretchFactor(2, 1);
     splitter2->setSizes({150, 150, 95});
     Series1 = ConfigureChart(Chart1, ResultBarColour);
     Series2 = ConfigureChart(Chart2, CostBarColour);
