@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -39,6 +40,8 @@ static void InitMainResources()
 }
 
 namespace {
+
+const QString PlaceKey = QStringLiteral("mainWindow/geometry");
 
 // A hint is "short|long": the short part is the tooltip, the long part goes to status panel 0.
 // Without "|" both are the whole hint. A command with a key shows the key in its tooltip.
@@ -631,7 +634,15 @@ void TMainForm::closeEvent(QCloseEvent* event)
         }
     }
     controller_->EndRun();
+    QSettings(QStringLiteral("Tessera"), QStringLiteral("tessera")).setValue(PlaceKey, saveGeometry());
     event->accept();
+}
+
+void TMainForm::RestorePlace()
+{
+    const QByteArray place = QSettings(QStringLiteral("Tessera"), QStringLiteral("tessera")).value(PlaceKey).toByteArray();
+    if (!place.isEmpty())
+        restoreGeometry(place);
 }
 
 // ---- Save As --------------------------------------------------------------------------------

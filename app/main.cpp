@@ -66,6 +66,7 @@ int main(int argc, char** argv)
         return CheckHelp();
     TMainForm::SetApplicationTitle(QStringLiteral("TE"));
     TMainForm mainForm;
+    mainForm.RestorePlace();
     mainForm.show();
     return app.exec();
 }

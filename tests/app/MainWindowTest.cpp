@@ -14,6 +14,7 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QScrollBar>
+#include <QSettings>
 #include <QToolBar>
 #include <QWindow>
 #include <functional>
@@ -29,6 +30,23 @@
 namespace {
 
 // ---- The frame --------------------------------------------------------------------------------
+
+// The next start finds the main window as the user left it; a start with nothing kept has the
+// window's own size.
+TEST_F(MainWindowTest, TheNextStartRestoresTheSizeAndPlaceLeft)
+{
+    QSettings(QStringLiteral("Tessera"), QStringLiteral("tessera")).clear();
+    TMainForm first;
+    first.RestorePlace();
+    EXPECT_EQ(first.size(), QSize(775, 506));
+    first.show();
+    first.setGeometry(40, 50, 900, 640);
+    QApplication::processEvents();
+    ASSERT_TRUE(first.close());
+    TMainForm next;
+    next.RestorePlace();
+    EXPECT_EQ(next.size(), QSize(900, 640));
+}
 
 // The application title is the task bar button's text: the main window's native title carries
 // it after the caption, while dialogs keep their own captions alone (Qt would add an
