@@ -213,6 +213,11 @@ TEST_F(RepeatableRunTest, EaxRunInTheWindowsRepeatsAndMatchesTheCommandLine)
     ConfirmForm(true, QStringLiteral("31"));
     ASSERT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(LogText().contains(QStringLiteral("   Algorithm        = EAX GA")));
+    // The input data name the first tours the EAX GA makes, and none of the classic GA's
+    // operators or selection, which it does not use.
+    EXPECT_TRUE(LogText().contains(QStringLiteral("   Inittrasy        =  Random + 2-opt/Or-opt")));
+    for (const char* unused : {"Crossing type", "Mutation type", "Fitness function", "Selection", "Elitism"})
+        EXPECT_FALSE(LogText().contains(QLatin1String(unused))) << unused;
     main.Controller().Step();
     EXPECT_EQ(main.Controller().Run().Populacja->View().Pokolenie, 1);
     const Outcome first = Run();
