@@ -43,7 +43,9 @@ focus "$main"
 # Points inside the data form placed at (150, 130), as the form lays itself out.
 tab() { click "$form" "$1" 23; }
 task_tab=35; operators_tab=99; data_tab=164; windows_tab=226; stop_tab=288
-ok_button() { click "$form" 622 278; }
+# OK sits 22 pixels above the form's bottom edge, whatever height the form takes.
+form_height() { xdotool getwindowgeometry --shell "$form" | sed -n 's/^HEIGHT=//p'; }
+ok_button() { click "$form" 622 $(( $(form_height) - 22 )); }
 open_form() {
   focus "$main"
   key ctrl+n
@@ -58,7 +60,7 @@ shot "$form" data-form-task
 tab $operators_tab
 xdotool mousemove --window "$form" 225 111
 sleep 2.5
-import -window root -crop 846x300+150+130 "$out/data-form-operators.png"; echo help/images/data-form-operators.png
+import -window root -crop 846x$(form_height)+150+130 "$out/data-form-operators.png"; echo help/images/data-form-operators.png
 tab $data_tab
 shot "$form" data-form-data
 tab $windows_tab
