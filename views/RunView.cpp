@@ -15,14 +15,15 @@ bool SaveNamePrompt::Ask(const QString& title, const QString& filter, const QStr
     request.filter = filter;
     request.defaultExt = defaultExt;
     request.defaultName = defaultName;
-    request.filterIndex = filterIndex_;
+    // The views offer different lists of types: each list opens on the type chosen from it last.
+    request.filterIndex = filterIndexes_.value(filter, 1);
     // The folder last used for the kind of file the dialog opens on, while the program runs.
-    request.folder = SaveStartFolder(FilterExtension(filter, filterIndex_));
+    request.folder = SaveStartFolder(FilterExtension(filter, request.filterIndex));
     // The type settled from the name typed: the written name carries the type's extension.
     answer = SettleSaveType(Dialogs().saveFile(parent_, request), filter);
     if (!answer.accepted)
         return false;
-    filterIndex_ = answer.filterIndex;
+    filterIndexes_[filter] = answer.filterIndex;
     RememberSaveFolder(answer.path);
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QMdiSubWindow>
 #include <QString>
 
@@ -27,7 +28,7 @@ public:
 
 private:
     QWidget* parent_;
-    int filterIndex_ = 1;
+    QHash<QString, int> filterIndexes_;  // the type chosen last, for each list of types
 };
 
 // The question asked before a file that exists is replaced.

@@ -323,6 +323,14 @@ TEST_F(MainWindowTest, TourTextEntryWritesTheCitiesUnderTheMstName)
     EXPECT_EQ(dialogs.messages[0].text, "File " + written + " has already exist \n Replace it?");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "   1    2\n");
+
+    // The graphs list other types: their Save As opens on their own last type, not the tour's.
+    dialogs.answer = QMessageBox::Ok;
+    main->MdiArea()->setActiveSubWindow(main->Controller().LineGraph());
+    dialogs.saveAnswer = {false, QString(), 1};
+    main->FileSaveAsItem->trigger();
+    ASSERT_EQ(dialogs.saveRequests.size(), 3u);
+    EXPECT_EQ(dialogs.saveRequests[2].filterIndex, 1);
 }
 
 TEST_F(MainWindowTest, BitmapAndTextEntriesOfTheViewsWriteTheirFiles)
