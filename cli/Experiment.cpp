@@ -318,6 +318,9 @@ std::vector<int32_t> PathOf(std::vector<int16_t> row, Representation kodowanie)
     return std::vector<int32_t>(row.begin(), row.end());
 }
 
+// The failure of a trial whose set-up was stopped because another trial had failed.
+const std::string AbandonedTrial = "abandoned";
+
 std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSettings& settings, int32_t trial,
                                     TraceInOrder& trace, Progress& progress, const std::atomic<bool>& abandoned,
                                     std::string& failure)
@@ -344,6 +347,9 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
         return std::nullopt;
     }
     if (!built || host.ExitStatus() != 0) {
+        // A set-up stopped because another trial failed is no failure of its own.
+        if (abandoned && !host.setUpOutOfTime && host.ExitStatus() == 0)
+            failure = AbandonedTrial;
         if (host.setUpOutOfTime)
             failure = Format("the time limit of %.15g s ran out during the set-up, after %lld of its %lld first tours",
                              settings.timeLimit, (long long)host.toursMade, (long long)host.toursWanted);
@@ -440,8 +446,11 @@ ExperimentResult RunExperiment(const DaneRec& dane, const ExperimentSettings& se
         result.error = writeError;
         return result;
     }
-    // The first trial that failed is the one reported, as when they run one after the other.
+    // The first trial that failed is the one reported, as when they run one after the other;
+    // a trial stopped in its set-up because another one failed is passed over.
     for (int32_t trial = 0; trial < settings.trials; ++trial) {
+        if (!results[size_t(trial)] && failures[size_t(trial)] == AbandonedTrial)
+            continue;
         std::optional<TrialResult>& done = results[size_t(trial)];
         if (!done) {
             const std::string& why = failures[size_t(trial)];
