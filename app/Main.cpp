@@ -549,7 +549,8 @@ void TMainForm::Tile(TileDirection direction, bool readable)
     const bool stacked = direction == TileDirection::Horizontal;
     // Lines run across the tiling direction: rows when stacked, columns side by side otherwise.
     const int room = !readable ? count : stacked ? area.height() / LeastHeight : area.width() / LeastWidth;
-    const int perLine = (count + std::clamp(room, 1, count) - 1) / std::clamp(room, 1, count);
+    const int fit = std::clamp(room, 1, count);
+    const int perLine = (count + fit - 1) / fit;
     // As many lines as the windows fill: four windows two to a line take two lines of three
     // that would fit, and share the whole area.
     const int lines = (count + perLine - 1) / perLine;

@@ -63,10 +63,6 @@ QString Grouped(int64_t number)
     return ChartValueText(double(number), 0);
 }
 
-}  // namespace
-
-namespace {
-
 QString& ApplicationTitleText()
 {
     static QString title;
