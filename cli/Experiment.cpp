@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -185,7 +186,8 @@ class TrialHost : public ConsoleHost {
 public:
     TrialHost(const ExperimentSettings& settings, int32_t trial, TraceInOrder& trace, Progress& progress,
               const std::atomic<bool>& abandoned)
-        : settings_(settings), trial_(trial), trace_(trace), progress_(progress), abandoned_(abandoned)
+        : settings_(settings), trial_(trial), trace_(trace), progress_(progress), abandoned_(abandoned),
+          noMemoryAt_(NoMemoryAsked(trial))
     {
     }
 
@@ -195,7 +197,8 @@ public:
             return;
         PopulacjaRec& p = *run->Populacja;
         const GenerationView generation = p.View();
-        FailAllocationIfAsked(generation.Pokolenie);
+        if (noMemoryAt_ == generation.Pokolenie)
+            throw std::bad_alloc();
         NoteBest(generation);
         if (settings_.trace != nullptr && generation.Pokolenie % settings_.traceEvery == 0)
             Trace(p);
@@ -276,13 +279,14 @@ private:
 
     // Test support: TESSERA_TEST_NO_MEMORY_AT=TRIAL:GENERATION makes that trial's run meet an
     // allocation that fails once it has made that generation, as when memory runs out mid-run.
-    void FailAllocationIfAsked(int64_t generation) const
+    // Read once a trial, not once a generation.
+    static std::optional<int64_t> NoMemoryAsked(int32_t trial)
     {
         const char* asked = std::getenv("TESSERA_TEST_NO_MEMORY_AT");
         long long askedTrial = -1, askedGeneration = -1;
-        if (asked != nullptr && std::sscanf(asked, "%lld:%lld", &askedTrial, &askedGeneration) == 2 &&
-            askedTrial == trial_ + 1 && askedGeneration == generation)
-            throw std::bad_alloc();
+        if (asked != nullptr && std::sscanf(asked, "%lld:%lld", &askedTrial, &askedGeneration) == 2 && askedTrial == trial + 1)
+            return askedGeneration;
+        return std::nullopt;
     }
 
     static constexpr size_t TracePiece = 64 * 1024;
@@ -306,6 +310,7 @@ private:
     std::string traceRows_;
     Progress& progress_;
     const std::atomic<bool>& abandoned_;
+    const std::optional<int64_t> noMemoryAt_;
 };
 
 // The best row in path form, whatever the representation.
