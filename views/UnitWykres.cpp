@@ -412,13 +412,18 @@ void TLineGraphForm::ShowGap(double bestLength)
 }
 
 // A plot too narrow for the note on one line shows it on two, rather than cut at the left.
+// Measured again only when the note or the plot's width has changed, not at every replot.
 void TLineGraphForm::FitGapNote()
 {
     if (gapNote_ == nullptr || gapText_.isEmpty())
         return;
+    const int plotWidth = Chart->axisRect()->width();
+    if (gapFitted_ == std::make_pair(gapText_, plotWidth))
+        return;
+    gapFitted_ = {gapText_, plotWidth};
     const QMargins padding = gapNote_->padding();
     const int wanted = QFontMetrics(gapNote_->font()).horizontalAdvance(gapText_) + padding.left() + padding.right();
-    const QString text = wanted <= Chart->axisRect()->width() * 0.98 ? gapText_ : QString(gapText_).replace(QStringLiteral("gap: "), QStringLiteral("gap:\n"));
+    const QString text = wanted <= plotWidth * 0.98 ? gapText_ : QString(gapText_).replace(QStringLiteral("gap: "), QStringLiteral("gap:\n"));
     if (gapNote_->text() != text)
         gapNote_->setText(text);
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <utility>
 
 #include "views/BoundedSeries.h"
 #include "views/RunView.h"
@@ -151,6 +152,7 @@ private:
     QCPItemText* gapNote_ = nullptr;  // only when the run knows its optimum
     double gapLength_ = 0.0;          // the length the note was written for
     QString gapText_;                 // the note on one line
+    std::pair<QString, int> gapFitted_;  // the note and plot width the shown text was fitted to
     void FitGapNote();
     struct Bounds {
         double lo = 0, hi = 0;
