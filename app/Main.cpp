@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -23,6 +22,7 @@
 #include "app/UnitTest.h"
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
+#include "services/ProgramFolders.h"
 #include "services/FormHelp.h"
 #include "services/StatusPanel.h"
 #include "forms/Formularz.h"
@@ -635,13 +635,13 @@ void TMainForm::closeEvent(QCloseEvent* event)
         }
     }
     controller_->EndRun();
-    QSettings(QStringLiteral("Tessera"), QStringLiteral("tessera")).setValue(PlaceKey, saveGeometry());
+    ProgramSettings().setValue(PlaceKey, saveGeometry());
     event->accept();
 }
 
 void TMainForm::RestorePlace()
 {
-    const QByteArray place = QSettings(QStringLiteral("Tessera"), QStringLiteral("tessera")).value(PlaceKey).toByteArray();
+    const QByteArray place = ProgramSettings().value(PlaceKey).toByteArray();
     if (!place.isEmpty())
         restoreGeometry(place);
 }

@@ -2,19 +2,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStringList>
+
+#include "services/ProgramFolders.h"
 
 namespace {
 
 const QString RecentKey = QStringLiteral("recentFiles");
 const QString ParametersPrefix = QStringLiteral("parameters:");
 const QString CitiesPrefix = QStringLiteral("cities:");
-
-QSettings Settings()
-{
-    return QSettings(QStringLiteral("Tessera"), QStringLiteral("tessera"));
-}
 
 QString Entry(const RecentFile& file)
 {
@@ -26,7 +22,7 @@ void Store(const QList<RecentFile>& files)
     QStringList entries;
     for (const RecentFile& file : files)
         entries << Entry(file);
-    Settings().setValue(RecentKey, entries);
+    ProgramSettings().setValue(RecentKey, entries);
 }
 
 }  // namespace
@@ -34,7 +30,7 @@ void Store(const QList<RecentFile>& files)
 QList<RecentFile> RecentFiles()
 {
     QList<RecentFile> files;
-    for (const QString& entry : Settings().value(RecentKey).toStringList()) {
+    for (const QString& entry : ProgramSettings().value(RecentKey).toStringList()) {
         if (files.size() == MaxRecentFiles)
             break;
         if (entry.startsWith(ParametersPrefix))

@@ -97,3 +97,8 @@ QString SamplesFolder()
 {
     return SamplesFolderFor(QCoreApplication::applicationDirPath(), QStringLiteral(TESSERA_SOURCE_SAMPLES));
 }
+
+QSettings ProgramSettings()
+{
+    return QSettings(QStringLiteral("Tessera"), QStringLiteral("tessera"));
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSettings>
 #include <QString>
 
 // Where the program's own files lie. Installed, the executable sits in PREFIX/bin and its files
@@ -27,3 +28,7 @@ QString HelpCollectionPath();
 // For this program's help: the user's copy lies in the user's cache folder.
 QString HelpCollectionToOpen(const QString& collection);
 QString SamplesFolder();
+
+// The settings the program keeps from one start to the next (the recent files, the main
+// window's place), in the user's settings.
+QSettings ProgramSettings();
