@@ -33,10 +33,10 @@ public:
     QString StatusText(int panel) const override;
     QMdiArea* MdiArea() const override { return mdiArea_; }
 
-    // The text of the task bar button; the main window shows it after its own caption.
     // The window's size and place as the user left it at the last exit (the first start keeps
     // the ones it is built with).
     void RestorePlace();
+    // The text of the task bar button; the main window shows it after its own caption.
     static QString ApplicationTitle();
     static void SetApplicationTitle(const QString& title);
 
