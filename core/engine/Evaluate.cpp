@@ -48,7 +48,7 @@ void PopulacjaRec::MeasureRows()
         RowLengths(rowsToMeasure_.data(), int32_t(count), measuredLength_.data());
     for (size_t k = 0; k < count; ++k) {
         const int32_t i = toMeasure_[k];
-        rowLength_[size_t(i)] = float(measuredLength_[k]);
+        rowLength_[size_t(i)] = measuredLength_[k];
         if (!paths)
             EncodeRow(Trasy[i]);
         measured_[size_t(i)] = 1;
@@ -78,21 +78,25 @@ void PopulacjaRec::EvaluateTracked(OperatorStep select)
 }
 
 // Length of every row (only the changed rows are measured), the shortest and longest row and
-// the mean length. Lengths are summed in single precision, as they are measured.
+// the mean length. The GA works with the lengths narrowed to single precision and sums them so;
+// its readers are shown them as measured.
 void PopulacjaRec::MeasureLengths()
 {
     MeasureRows();
     const int32_t N = Ileosobnikow;
     float lengthSum = 0.0f;
+    double shownSum = 0.0;
     float shortest = std::numeric_limits<float>::infinity();
     float longest = -1.0f;
     int32_t best = thebest;
     int32_t worst = theworst;
     double* const length = Length.data();
     for (int32_t i = 0; i < N; ++i) {
-        const float L = rowLength_[size_t(i)];
+        const float L = float(rowLength_[size_t(i)]);
         length[i] = L;
         lengthSum += L;
+        shownLength_[size_t(i)] = rowLength_[size_t(i)];
+        shownSum += rowLength_[size_t(i)];
         if (L < shortest) {
             shortest = L;
             best = i;
@@ -105,6 +109,7 @@ void PopulacjaRec::MeasureLengths()
     thebest = best;
     theworst = worst;
     Meanlength = double(lengthSum) / N;
+    shownMeanLength_ = shownSum / N;
 }
 
 void PopulacjaRec::KeepBestSoFar()
@@ -112,6 +117,7 @@ void PopulacjaRec::KeepBestSoFar()
     if (Length[thebest] < Bestlength) {
         Pokoleniepopr = Pokolenie;
         Bestlength = Length[thebest];
+        shownBestLength_ = shownLength_[size_t(thebest)];
         std::copy_n(Trasy[thebest], Ilemiast, Bestsofar.begin());
     }
 }
@@ -128,8 +134,10 @@ void PopulacjaRec::VaryMutation(const DaneRec& dane)
 // The improvement of the best row over the best of generation 0, in per cent.
 void PopulacjaRec::TrackImprovement()
 {
-    if (Pokolenie == 0)
+    if (Pokolenie == 0) {
         Startlength = Length[thebest];
+        shownStartLength_ = shownLength_[size_t(thebest)];
+    }
     Improvement = Startlength != 0.0 ? (Startlength - Length[thebest]) / Startlength * 100 : 0.0;
 }
 

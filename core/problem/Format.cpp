@@ -1,5 +1,6 @@
 #include "problem/Format.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <locale.h>
@@ -41,6 +42,20 @@ std::string Format(const char* format, ...)
     if (size > 0)
         std::vsnprintf(text.data(), size_t(size) + 1, format, args);
     va_end(args);
+    return text;
+}
+
+std::string LengthText(double length)
+{
+    if (!std::isfinite(length))
+        return Format("%g", length);
+    if (length == std::nearbyint(length) && std::fabs(length) < 1e15)
+        return Format("%.0f", length);
+    std::string text = Format("%.2f", length);
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
     return text;
 }
 

@@ -6,4 +6,8 @@ namespace tessera {
 // printf-style formatting into a std::string: the one place texts with formats are built.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A tour's length as the windows show it: a whole length (every TSPLIB metric but the plane's)
+// with all its digits, any other to two decimals without trailing zeros ("7045.24", "18.5").
+std::string LengthText(double length);
+
 }  // namespace tessera

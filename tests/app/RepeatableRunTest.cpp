@@ -18,7 +18,9 @@
 #include "problem/CityFile.h"
 #include "random/Random.h"
 #include "run/RunSetup.h"
+#include "problem/Metric.h"
 #include "views/Log.h"
+#include "views/LogReports.h"
 #include "views/TrasaMiast.h"
 
 namespace {
@@ -229,6 +231,52 @@ TEST_F(RepeatableRunTest, EaxRunInTheWindowsRepeatsAndMatchesTheCommandLine)
     tessera::DaneRec oneThread = main.Controller().Run().Dane;
     oneThread.threads = 1;
     EXPECT_EQ(RunLikeTheCommandLine(oneThread, 31), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Above 2^24 a single-precision length steps by more than one (by 32 on dsj1000's random tours,
+// by 128 on usa13509's): the windows, the log and a saved tour show the length as measured.
+TEST_F(RepeatableRunTest, LengthsAboveSinglePrecisionAreShownAndSavedExactly)
+{
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        int32_t cities;
+    } instances[] = {{"dsj1000", 1000}, {"usa13509", 13509}};
+    for (const auto& [instance, cities] : instances) {
+        SCOPED_TRACE(instance);
+        tessera::DaneRec& dane = main.Controller().Run().Dane;
+        dane.Zrdanych = tessera::DataSource::File;
+        dane.Ilemiast = cities;
+        dane.Plikmiast = std::string(TESSERA_TSPLIB_DIR "/") + instance + ".tsp";
+        dane.Ileosobnikow = 4;
+        dane.fixedSeed = true;
+        dane.seed = 5;
+        main.Controller().Reload();
+        ASSERT_TRUE(dialogs.messages.empty());
+        const tessera::RunState& run = main.Controller().Run();
+        TTrasaForm* tour = main.Controller().TourWindow();
+        ASSERT_NE(tour, nullptr);
+        const int64_t exact = tessera::TsplibTourLength(run.metric, run.points, tour->BestTourPath());
+        ASSERT_NE(double(float(exact)), double(exact)) << "the seed must give a length a float cannot hold";
+
+        const tessera::GenerationView shown = run.Populacja->View();
+        EXPECT_EQ(shown.Bestlength, double(exact));
+        EXPECT_EQ(shown.LengthOfBest(), double(exact));
+        EXPECT_EQ(tour->PanelText(2), QStringLiteral("length: %1.000").arg(exact));
+        EXPECT_TRUE(BestSoFarReport(shown, 0.0).contains(QStringLiteral("  Length : %1").arg(exact)));
+
+        main.MdiArea()->setActiveSubWindow(tour);
+        const QString saved = folder.filePath(QString::fromLatin1(instance) + QStringLiteral(".tour"));
+        dialogs.saveAnswer = {true, saved, 6};
+        main.SaveActiveWindowAs();
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromLatin1(file.readAll()).contains(QStringLiteral("length %1\n").arg(exact)));
+    }
 }
 
 }  // namespace

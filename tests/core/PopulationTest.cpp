@@ -52,8 +52,8 @@ TEST(GenerationView, ShowsThePopulationAsItStands)
     const GenerationView now = f.pop().View();
     const EngineProbe::ConstFields p = f.pop();
     for (const GenerationView& v : {view, now}) {
-        ASSERT_EQ(v.Length.data(), p.Length.data());
-        EXPECT_EQ(std::vector<double>(v.Length.begin(), v.Length.end()), p.Length);
+        ASSERT_EQ(v.Length.data(), p.shownLength.data());
+        EXPECT_EQ(std::vector<double>(v.Length.begin(), v.Length.end()), p.shownLength);
         EXPECT_EQ(std::vector<double>(v.Fitness.begin(), v.Fitness.end()), p.Fitness);
         EXPECT_EQ(std::vector<double>(v.Rfitness.begin(), v.Rfitness.end()), p.Rfitness);
         EXPECT_EQ(std::vector<int16_t>(v.Lot.begin(), v.Lot.end()), p.Lot);

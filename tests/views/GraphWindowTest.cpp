@@ -131,7 +131,7 @@ TEST_F(LineGraphTest, ExportAfterTwoGenerationsWithTheTwoLengthSeries)
     QStringList expected{QStringLiteral("Generation, Best length, Average length")};
     auto expectRow = [&](int generation) {
         const tessera::EngineProbe::ConstFields p = fixed.pop();
-        expected << QString::number(generation) + QLatin1Char(' ') + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
+        expected << QString::number(generation) + QLatin1Char(' ') + F(p.shownLength[size_t(p.thebest)]) + F(p.shownMeanLength);
     };
     expectRow(0);
     tessera::SeedRandom(4242);
@@ -169,7 +169,7 @@ TEST_F(LineGraphTest, ExportNeverReadsPastASeriesEnd)
     fixed.state().thebest = -1;  // the best series get no point for generation 1
     w.UpdateGraph();
     fixed.state().Pokolenie = 3;  // and nobody painted since: rows 2 and 3 have no points
-    const double average = fixed.state().Meanlength;
+    const double average = fixed.state().shownMeanLength;
     const QStringList lines = Lines(w.GraphText());
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[2], QStringLiteral("1  ") + F(average));
@@ -295,7 +295,7 @@ TEST_F(LineGraphTest, ExportOfALongRunHasOneRowPerGeneration)
         {
             GraphHost::GenerationDone(generation);
             const tessera::EngineProbe::ConstFields p = *run->Populacja;
-            rows << QString::number(generation) + QLatin1Char(' ') + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
+            rows << QString::number(generation) + QLatin1Char(' ') + F(p.shownLength[size_t(p.thebest)]) + F(p.shownMeanLength);
             if (generation % 97 == 0)
                 graph->repaint();
             if (generation % 31 == 0)
@@ -321,7 +321,7 @@ TEST_F(LineGraphTest, ExportOfALongRunHasOneRowPerGeneration)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     QTest::qWait(20);
     const tessera::EngineProbe::ConstFields p = fixed.pop();
-    host.rows << QStringLiteral("0 ") + F(p.Length[size_t(p.thebest)]) + F(p.Meanlength);
+    host.rows << QStringLiteral("0 ") + F(p.shownLength[size_t(p.thebest)]) + F(p.shownMeanLength);
     fixed.RunWatched(host, 2000, 2000);
     ASSERT_EQ(fixed.state().Pokolenie, 2000);
     const QStringList lines = Lines(w->GraphText());
@@ -362,22 +362,22 @@ TEST_F(BarGraphTest, ExportWithAllThreeSeries)
               QStringLiteral("Individual, Length, Fitness, Amount of ind. taken to the next popul. x 1000"));
     const tessera::EngineProbe::ConstFields p = fixed.pop();
     for (int j = 0; j < 10; ++j)
-        EXPECT_EQ(lines[j + 1], QString::number(j) + QLatin1Char(' ') + F(p.Length[size_t(j)]) +
+        EXPECT_EQ(lines[j + 1], QString::number(j) + QLatin1Char(' ') + F(p.shownLength[size_t(j)]) +
                                     F(p.Fitness[size_t(j)]) + F(p.Lot[size_t(j)] * 1000.0));
 }
 
 TEST_F(BarGraphTest, ShortestToursAreDrawnInBlue)
 {
     tessera::EngineProbe::Fields p = fixed.pop();
-    const double shortest = p.Length[size_t(p.thebest)];
-    p.Length[3] = shortest;  // a second individual just as short
-    p.Length[7] = shortest;
+    const double shortest = p.shownLength[size_t(p.thebest)];
+    p.shownLength[3] = shortest;  // a second individual just as short
+    p.shownLength[7] = shortest;
     TBarGraphForm w(fixed.run, slot);
     w.UpdateGraph();
     auto* bars = dynamic_cast<ColouredBars*>(w.Series(1));
     ASSERT_NE(bars, nullptr);
     for (int i = 0; i < 10; ++i) {
-        const bool isShortest = p.Length[size_t(i)] == shortest;
+        const bool isShortest = p.shownLength[size_t(i)] == shortest;
         EXPECT_EQ(bars->PointColour(i), isShortest ? QColor(0, 0, 255) : QColor()) << i;
     }
     p.thebest = -1;
@@ -397,7 +397,7 @@ TEST_F(BarGraphTest, LengthAxisFitsTheBarsShown)
         SCOPED_TRACE(c.longest);
         tessera::EngineProbe::Fields p = fixed.pop();
         for (int i = 0; i < 10; ++i)
-            p.Length[size_t(i)] = c.shortest + (c.longest - c.shortest) * i / 9;
+            p.shownLength[size_t(i)] = c.shortest + (c.longest - c.shortest) * i / 9;
         TBarGraphForm w(fixed.run, slot);
         w.UpdateGraph();
         const QCPRange axis = w.Chart->yAxis->range();
@@ -418,7 +418,7 @@ TEST_F(BarGraphTest, LengthAxisStaysUntilTheBarsLeaveOrShrinkInIt)
     tessera::EngineProbe::Fields p = fixed.pop();
     auto setLengths = [&](double lo, double hi) {
         for (int i = 0; i < 10; ++i)
-            p.Length[size_t(i)] = lo + (hi - lo) * i / 9;
+            p.shownLength[size_t(i)] = lo + (hi - lo) * i / 9;
     };
     setLengths(40000, 44000);
     TBarGraphForm w(fixed.run, slot);
@@ -440,7 +440,7 @@ TEST_F(BarGraphTest, FitnessHasItsOwnAxis)
 {
     tessera::EngineProbe::Fields p = fixed.pop();
     for (int i = 0; i < 10; ++i)
-        p.Length[size_t(i)] = 3000.0 + 100 * i;
+        p.shownLength[size_t(i)] = 3000.0 + 100 * i;
     TBarGraphForm w(fixed.run, slot);
     EXPECT_FALSE(w.Chart->yAxis2->tickLabels());
     w.GraphItem(2)->trigger();
@@ -530,7 +530,7 @@ TEST_F(GraphFixture, ThreeDViewDrawsWithDepthAndSwitchesBackExactly)
         w.resize(397, 271);
         for (int g = 0; g < 20; ++g) {
             fixed.state().Pokolenie = g;
-            fixed.state().Meanlength += g % 3;
+            fixed.state().shownMeanLength += g % 3;
             w.UpdateGraph();
         }
         const QImage flat = w.ChartImage();
@@ -700,7 +700,7 @@ TEST_F(LineGraphTest, FitnessSeriesHaveTheRightAxis)
     EXPECT_TRUE(w.Chart->yAxis2->range().contains(p.Meanfitness));
     EXPECT_LT(w.Chart->yAxis2->range().size(), 2 * std::max(best, p.Meanfitness) + 1e-9)
         << "the fitness axis fits the fitness values, not the lengths";
-    EXPECT_TRUE(w.Chart->yAxis->range().contains(p.Meanlength));
+    EXPECT_TRUE(w.Chart->yAxis->range().contains(p.shownMeanLength));
     EXPECT_EQ(w.Chart->yAxis->range(), lengths) << "the length axis still fits the lengths alone";
 }
 

@@ -215,7 +215,7 @@ namespace {
 void SetMeasures(tessera::EngineProbe::Fields p)
 {
     p.Pokolenie = 7;
-    p.Length = {18, 21.5};
+    p.shownLength = {18, 21.5};
     p.Fitness = {0.5, 0.25};
     p.Rfitness = {0.25, 0.125};
     p.Lot = {2, 0};
@@ -291,7 +291,7 @@ TEST(BestSoFarReport, VectorAndLength)
     LocaleGuard c(QLocale::c());
     FixedRun fixed = SmallRun();
     fixed.state().Bestsofar = {3, 1, 2};
-    fixed.state().Bestlength = 18.5;
+    fixed.state().shownBestLength = 18.5;
     EXPECT_EQ(BestSoFarReport(fixed.pop().View()),
               QStringList({"Best individual so far:", "   3 1 2 ", "  Length : 18.5"}));
     fixed.state().Bestsofar.clear();
