@@ -383,7 +383,8 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     TrialResult result;
     result.trial = trial + 1;
     result.seed = seed;
-    result.bestTour = PathOf(std::vector<int16_t>(p.Bestsofar.begin(), p.Bestsofar.end()), dane.Kodowanie);
+    result.bestTour = p.rowsKept ? PathOf(std::vector<int16_t>(p.Bestsofar.begin(), p.Bestsofar.end()), dane.Kodowanie)
+                                 : std::vector<int32_t>(p.BestTour.begin(), p.BestTour.end());
     result.bestLength = run.metric == Metric::Plane ? p.Bestlength
                                                     : double(TsplibTourLength(run.metric, run.points, result.bestTour));
     result.startLength = p.Startlength;

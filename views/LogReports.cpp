@@ -18,7 +18,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 QString IndividualLine(const tessera::GenerationView& p, int32_t i, const PopulationChoices& choices)
 {
     std::string line = Format("%-3d: ", i);
-    if (choices.genes) {
+    if (choices.genes && p.rowsKept) {
         const int16_t* genes = p.Row(i).data();
         // Four columns a city, and always a blank between two: "%-3d " is "%-4d" below 1,000.
         for (int32_t g = 0; g < p.Ilemiast; ++g)
@@ -165,14 +165,29 @@ QStringList PopulationReport(const std::optional<tessera::GenerationView>& gener
     return lines;
 }
 
+namespace {
+
+template <typename Value>
+QString ValuesLine(const QString& prefix, std::span<const Value> values)
+{
+    QString line = prefix + QLatin1Char(' ');
+    for (const Value value : values)
+        line += QString::number(value) + QLatin1Char(' ');
+    return line;
+}
+
+}  // namespace
+
 QString VectorLine(const QString& prefix, const int16_t* values, int count)
 {
     if (!values)
         return QStringLiteral("brak wektora");
-    QString line = prefix + QLatin1Char(' ');
-    for (int i = 0; i < count; ++i)
-        line += QString::number(values[i]) + QLatin1Char(' ');
-    return line;
+    return ValuesLine(prefix, std::span<const int16_t>(values, size_t(count)));
+}
+
+QString VectorLine(const QString& prefix, std::span<const int32_t> values)
+{
+    return ValuesLine(prefix, values);
 }
 
 QStringList BestSoFarReport(const std::optional<tessera::GenerationView>& generation, double optimum)
@@ -182,8 +197,10 @@ QStringList BestSoFarReport(const std::optional<tessera::GenerationView>& genera
     const tessera::GenerationView& p = *generation;
     const bool hasVector = p.HasBestSoFar();
     QStringList lines{QStringLiteral("Best individual so far:"),
-                      VectorLine(QStringLiteral("  "), hasVector ? p.Bestsofar.data() : nullptr, p.Ilemiast),
-                      QStringLiteral("  Length : ") + GeneralNumber(p.Bestlength)};
+                      !p.rowsKept && !p.BestTour.empty()
+                          ? VectorLine(QStringLiteral("  "), p.BestTour)
+                          : VectorLine(QStringLiteral("  "), hasVector ? p.Bestsofar.data() : nullptr, p.Ilemiast),
+                      QStringLiteral("  Length : ") + Q(tessera::LengthText(p.Bestlength))};
     if (optimum > 0.0)
         lines << QStringLiteral("  Gap    : ") + GapText(p.Bestlength, optimum);
     return lines;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "views/ViewOptions.h"
 
@@ -49,6 +50,8 @@ QStringList BestSoFarReport(const std::optional<tessera::GenerationView>& genera
 
 // The prefix, a blank, then every value followed by a blank; "brak wektora" without values.
 QString VectorLine(const QString& prefix, const int16_t* values, int count);
+// The same line for a tour kept in 32 bits (the EAX GA beyond the rows' limit).
+QString VectorLine(const QString& prefix, std::span<const int32_t> values);
 // A double in the general form: up to 15 significant digits, with a decimal point whatever the locale.
 QString GeneralNumber(double value);
 

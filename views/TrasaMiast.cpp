@@ -110,7 +110,7 @@ private:
 
 TTrasaForm::TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent)
     : TRunView(run, slot, parent), options_(options),
-      tour_(size_t(std::max(run.Dane.Ilemiast, 0)), int16_t(1)), lastPen_(Qt::black)
+      tour_(size_t(std::max(run.Dane.Ilemiast, 0)), 1), lastPen_(Qt::black)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tour Window"));
@@ -292,12 +292,16 @@ void TTrasaForm::UpdateTour()
     if (!generation.HasBest())
         return;
     const int32_t n = generation.Ilemiast;
-    const std::span<const int16_t> best = generation.Row(generation.thebest);
-    tour_.assign(best.begin(), best.end());
-    if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
-        tessera::DecodeOrdinal(tour_.data(), n);
-    else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
-        tessera::DecodeRcd(tour_.data(), n);
+    if (generation.rowsKept) {
+        std::vector<int16_t> best(generation.Row(generation.thebest).begin(), generation.Row(generation.thebest).end());
+        if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
+            tessera::DecodeOrdinal(best.data(), n);
+        else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
+            tessera::DecodeRcd(best.data(), n);
+        tour_.assign(best.begin(), best.end());
+    } else {
+        tour_.assign(generation.BestTour.begin(), generation.BestTour.end());
+    }
     const double length = generation.LengthOfBest();
     if (length != shownLength_) {
         shownLength_ = length;
@@ -414,10 +418,10 @@ void TTrasaForm::DrawTour(QPainter& painter)
     if (run_.Miasta.empty() || tour_.empty() || !generation || generation->thebest < 0)
         return;
     // A tour naming a city the table does not hold (a table of another set-up) is not drawn.
-    if (!std::all_of(tour_.begin(), tour_.end(), [this](int16_t city) { return HasCity(city); }))
+    if (!std::all_of(tour_.begin(), tour_.end(), [this](int32_t city) { return HasCity(city); }))
         return;
     painter.setPen(QPen(kTourColour, 1, Qt::SolidLine));
-    auto point = [this](int16_t city) {
+    auto point = [this](int32_t city) {
         const tessera::City& c = run_.Miasta[size_t(city - 1)];
         return CityPoint(c.x, c.y);
     };
@@ -523,21 +527,31 @@ std::vector<int32_t> TTrasaForm::BestTourPath() const
 {
     const std::optional<tessera::GenerationView> generation = tessera::CurrentGeneration(run_);
     const int32_t n = int32_t(run_.Miasta.size());
-    if (!generation || n == 0 || int32_t(generation->Bestsofar.size()) < n || generation->Ilemiast != n)
+    if (!generation || n == 0 || generation->Ilemiast != n)
         return {};
-    std::vector<int16_t> row(generation->Bestsofar.begin(), generation->Bestsofar.begin() + n);
-    if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
-        tessera::DecodeOrdinal(row.data(), n);
-    else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
-        tessera::DecodeRcd(row.data(), n);
+    std::vector<int32_t> path;
+    if (generation->rowsKept) {
+        if (int32_t(generation->Bestsofar.size()) < n)
+            return {};
+        std::vector<int16_t> row(generation->Bestsofar.begin(), generation->Bestsofar.begin() + n);
+        if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
+            tessera::DecodeOrdinal(row.data(), n);
+        else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
+            tessera::DecodeRcd(row.data(), n);
+        path.assign(row.begin(), row.end());
+    } else {
+        path.assign(generation->BestTour.begin(), generation->BestTour.end());
+    }
     // Only a whole tour, every city once, is a tour file.
     std::vector<bool> seen(size_t(n) + 1, false);
-    for (int16_t city : row) {
+    if (int32_t(path.size()) != n)
+        return {};
+    for (int32_t city : path) {
         if (!HasCity(city) || seen[size_t(city)])
             return {};
         seen[size_t(city)] = true;
     }
-    return std::vector<int32_t>(row.begin(), row.end());
+    return path;
 }
 
 bool TTrasaForm::SaveBestTour(QWidget* parent, const QString& path)

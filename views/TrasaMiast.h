@@ -57,7 +57,7 @@ public:
     std::vector<int32_t> BestTourPath() const;
     // The best tour as a TSPLIB tour file; false (with a message) when there is none.
     bool SaveBestTour(QWidget* parent, const QString& path);
-    const std::vector<int16_t>& TourBuffer() const { return tour_; }
+    const std::vector<int32_t>& TourBuffer() const { return tour_; }
     double ShownLength() const { return shownLength_; }
     // Panels 0 to 2, and 3 (the gap in percent) when the run knows its optimum.
     QString PanelText(int panel) const;
@@ -125,7 +125,7 @@ private:
     };
     CityLayerKey cityLayerKey_;
     QImage cityLayer_;
-    std::vector<int16_t> tour_;
+    std::vector<int32_t> tour_;
     double shownLength_ = 0.0;
     QImage picture_;
     // The picture keeps its pen from one paint to the next, so city marks drawn without a tour

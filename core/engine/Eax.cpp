@@ -1,6 +1,7 @@
 #include "engine/Eax.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -18,6 +19,59 @@ using eax::Edge;
 namespace {
 
 constexpr int32_t MergeWidth = 10;
+
+// From this many cities on a first tour starts from a space-filling curve, not a random order.
+// 2-opt from a random order makes some n improving moves, many of them reversals of long
+// stretches of the array: hours for a population at 85,900 cities. The curve's tour is local
+// and about a quarter above the optimum, so the search from it is short. Each tour follows the
+// curve through the cities turned by an angle of its own, so the first population stays diverse.
+constexpr int32_t CurveFirstToursFrom = 20000;
+
+// Position of a point of a 2^16 x 2^16 grid along the Hilbert curve that fills it.
+uint64_t HilbertIndex(uint32_t x, uint32_t y)
+{
+    constexpr uint32_t side = 1u << 16;
+    uint64_t index = 0;
+    for (uint32_t s = side / 2; s > 0; s /= 2) {
+        const uint32_t rx = (x & s) ? 1 : 0;
+        const uint32_t ry = (y & s) ? 1 : 0;
+        index += uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = side - 1 - x;
+                y = side - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return index;
+}
+
+// The cities in the order of the Hilbert curve through them once turned by the angle.
+void CurveOrder(const CityDistances& distances, double angle, std::vector<int32_t>& order)
+{
+    const int32_t n = distances.Count();
+    const double c = std::cos(angle), s = std::sin(angle);
+    std::vector<std::pair<double, double>> turned(static_cast<size_t>(n));
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (int32_t i = 0; i < n; ++i) {
+        const Point p = distances.Position(i);
+        const double x = c * p.x - s * p.y, y = s * p.x + c * p.y;
+        turned[size_t(i)] = {x, y};
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    const double scale = 65535.0 / std::max({maxX - minX, maxY - minY, 1e-300});
+    std::vector<std::pair<uint64_t, int32_t>> keyed(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const auto [x, y] = turned[size_t(i)];
+        keyed[size_t(i)] = {HilbertIndex(uint32_t((x - minX) * scale), uint32_t((y - minY) * scale)), i};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    order.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+        order[size_t(i)] = keyed[size_t(i)].second;
+}
 
 // A tour's key is the sum of its edges' keys (mod 2^64), so it does not depend on where the tour
 // starts or which way it runs, and a child's key follows from A's and the edges it changes.
@@ -162,6 +216,12 @@ void EaxSolver::State::DrawFirstTours(eax::Stream& random)
 {
     const int32_t n = distances.Count();
     tours.assign(size_t(settings.population), {});
+    if (n >= CurveFirstToursFrom) {
+        constexpr double turn = 6.283185307179586;
+        for (eax::Tour& tour : tours)
+            CurveOrder(distances, turn * double(random.Below(1 << 30)) / double(1 << 30), tour.order);
+        return;
+    }
     for (eax::Tour& tour : tours) {
         tour.order.resize(size_t(n));
         std::iota(tour.order.begin(), tour.order.end(), 0);

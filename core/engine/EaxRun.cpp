@@ -98,6 +98,8 @@ void PopulacjaRec::EaxGeneration()
 // A replacement always shortens a tour, so a row whose length is unchanged holds its tour still.
 void PopulacjaRec::TakeEaxPopulation(bool all)
 {
+    if (!keepsRows_)
+        return;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
         if (!all && eax_->Length(i) == Length[size_t(i)])
             continue;
@@ -123,14 +125,26 @@ void PopulacjaRec::EvaluateEax()
     thebest = eax_->BestIndex();
     theworst = worst;
     Meanlength = sum / N;
+    // The solver's lengths are exact: they are shown as they are.
+    shownLength_ = Length;
+    shownMeanLength_ = Meanlength;
     if (Length[size_t(thebest)] < Bestlength) {
         Pokoleniepopr = Pokolenie;
         Bestlength = Length[size_t(thebest)];
-        std::copy_n(Trasy[thebest], Ilemiast, Bestsofar.begin());
+        shownBestLength_ = Bestlength;
+        if (keepsRows_) {
+            std::copy_n(Trasy[thebest], Ilemiast, Bestsofar.begin());
+        } else {
+            const std::span<const int32_t> best = eax_->Tour(thebest);
+            bestTour_.resize(best.size());
+            std::transform(best.begin(), best.end(), bestTour_.begin(), [](int32_t city) { return city + 1; });
+        }
     }
     TakeFitness(false);
-    if (Pokolenie == 0)
+    if (Pokolenie == 0) {
         Startlength = Length[size_t(thebest)];
+        shownStartLength_ = Startlength;
+    }
     Improvement = Startlength != 0.0 ? (Startlength - Length[size_t(thebest)]) / Startlength * 100 : 0.0;
 }
 

@@ -39,9 +39,18 @@ struct GenerationView {
     std::span<const int16_t> Lot;
     // The best tour found so far; empty when it could not be had.
     std::span<const int16_t> Bestsofar;
+    // Whether the run keeps its tours in the 16-bit rows (Row, Bestsofar). The EAX GA beyond
+    // MaxCities cities does not: its best tour so far is BestTour, city numbers 1..Ilemiast in
+    // visiting order, and its best tour of the generation is that one.
+    bool rowsKept = true;
+    std::span<const int32_t> BestTour;
 
-    // Row i of the genes as the run keeps them (a code row in its code), Ilemiast values.
-    std::span<const int16_t> Row(int32_t i) const { return {(*rows_)[i], size_t(Ilemiast)}; }
+    // Row i of the genes as the run keeps them (a code row in its code), Ilemiast values; empty
+    // where the run keeps no rows.
+    std::span<const int16_t> Row(int32_t i) const
+    {
+        return rowsKept ? std::span<const int16_t>((*rows_)[i], size_t(Ilemiast)) : std::span<const int16_t>();
+    }
 
     // Whether the last evaluation named a shortest tour that is a row of this generation.
     bool HasBest() const { return thebest >= 0 && thebest < Ileosobnikow; }

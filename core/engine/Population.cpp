@@ -14,6 +14,7 @@
 #include "engine/ClosestCity.h"
 #include "random/Random.h"
 #include "engine/Ranks.h"
+#include "problem/Format.h"
 
 namespace tessera {
 
@@ -26,7 +27,7 @@ void RowTable::allocate(int32_t rows, int32_t cols)
 }
 
 PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunContext run)
-    : Ileosobnikow(ileosobnikow), Ilemiast(ilemiast), run_(run)
+    : Ileosobnikow(ileosobnikow), Ilemiast(ilemiast), keepsRows_(ilemiast <= MaxCities), run_(run)
 {
     run_.host->PopulationConstructed();
     valid_ = Allocate();
@@ -47,20 +48,22 @@ GenerationView PopulacjaRec::View() const
     view.theworst = theworst;
     view.sumfitness = sumfitness;
     view.Meanfitness = Meanfitness;
-    view.Meanlength = Meanlength;
+    view.Meanlength = shownMeanLength_;
     view.Warfitness = Warfitness;
     view.Diversity = Diversity;
-    view.Bestlength = Bestlength;
-    view.Startlength = Startlength;
+    view.Bestlength = shownBestLength_;
+    view.Startlength = shownStartLength_;
     view.Improvement = Improvement;
     view.Czas = Czas;
-    view.Length = Length;
+    view.Length = shownLength_;
     view.Fitness = Fitness;
     view.Rfitness = Rfitness;
     view.Sumrfitness = Sumrfitness;
     view.Lot = Lot;
     view.Bestsofar = Bestsofar;
     view.rows_ = &Trasy;
+    view.rowsKept = keepsRows_;
+    view.BestTour = bestTour_;
     return view;
 }
 
@@ -69,14 +72,22 @@ bool PopulacjaRec::Allocate()
     UiHost& host = *run_.host;
     const size_t N = size_t(Ileosobnikow);
     const size_t n = size_t(Ilemiast);
-    return AllocateOrReport(host, "Brak pamięci 8647", [&] { Trasy.allocate(Ileosobnikow, Ilemiast); })
-        && AllocateOrReport(host, "Brak pamięci 8647", [&] { Nowetrasy.allocate(Ileosobnikow, Ilemiast); })
-        && AllocateOrReport(host, "Brak pamięci 94t4", [&] { Elita.assign(n, 0); })
-        && AllocateOrReport(host, "Brak pamięci y4t4", [&] { Bestsofar.assign(n, 0); })
+    // Without rows (the EAX GA beyond MaxCities cities) only the per-individual measures are kept.
+    const int32_t genes = keepsRows_ ? Ilemiast : 0;
+    if (!keepsRows_ && run_.Dane.algorithm != Algorithm::Eax) {
+        host.ShowMessage(MessageKind::Error, Format("The classic GA takes at most %d cities; the EAX GA takes up to %d.",
+                                                    MaxCities, MaxEaxCities));
+        return false;
+    }
+    return AllocateOrReport(host, "Brak pamięci 8647", [&] { Trasy.allocate(Ileosobnikow, genes); })
+        && AllocateOrReport(host, "Brak pamięci 8647", [&] { Nowetrasy.allocate(Ileosobnikow, genes); })
+        && AllocateOrReport(host, "Brak pamięci 94t4", [&] { Elita.assign(size_t(genes), 0); })
+        && AllocateOrReport(host, "Brak pamięci y4t4", [&] { Bestsofar.assign(size_t(genes), 0); })
         && AllocateOrReport(host, "Brak pamięci 9454", [&] {
                Length.assign(N, 0.0);
-               rowLength_.assign(N, 0.0f);
-               nextRowLength_.assign(N, 0.0f);
+               shownLength_.assign(N, 0.0);
+               rowLength_.assign(N, 0.0);
+               nextRowLength_.assign(N, 0.0);
                measured_.assign(N, 0);
                nextMeasured_.assign(N, 0);
                toMeasure_.assign(N, 0);

@@ -109,7 +109,7 @@ private:
     RowTable Nowetrasy;
     std::vector<int16_t> Elita;
     double Czas = 0.0;  // days
-    std::vector<double> Length;
+    std::vector<double> Length;  // single precision, as the classic GA's fitness and draws take them
     std::vector<double> Fitness;
     std::vector<double> Rfitness;
     std::vector<double> Sumrfitness;
@@ -129,6 +129,17 @@ private:
     double Bestlength = std::numeric_limits<double>::max();
     double Startlength = 0.0;
     double Improvement = 0.0;
+    // What the readers are shown: the lengths as measured, before the classic GA narrows them to
+    // single precision (above 2^24 a float steps by more than one: usa13509's lengths would all
+    // be multiples of 128), their mean, and the measured length of the best tour so far.
+    std::vector<double> shownLength_;
+    double shownMeanLength_ = 0.0;
+    double shownBestLength_ = std::numeric_limits<double>::max();
+    double shownStartLength_ = 0.0;
+    // Whether the tours are mirrored into the 16-bit rows: always but for the EAX GA beyond
+    // MaxCities cities, which keeps its best tour so far in 32 bits instead (city numbers from 1).
+    bool keepsRows_ = true;
+    std::vector<int32_t> bestTour_;
 
     // Tests read what a run keeps private (its fields, a row measured as the engine measures it,
     // the rows decoded) through this probe, defined beside them.
@@ -175,8 +186,9 @@ private:
     bool valid_ = false;
     // Lengths of the rows as they stand, valid where measured_ is set. Kept only during a
     // driver call, where the engine is the only writer of the rows; anything else measures all.
-    std::vector<float> rowLength_;
-    std::vector<float> nextRowLength_;
+    // Kept as measured; MeasureLengths narrows them for the classic GA's arithmetic.
+    std::vector<double> rowLength_;
+    std::vector<double> nextRowLength_;
     std::vector<uint8_t> measured_;
     std::vector<uint8_t> nextMeasured_;
     // The rows MeasureRows measures in one pass, and their lengths.
@@ -195,7 +207,7 @@ private:
     // of the integer steps. Taken when the measures are forgotten, and read only by MeasureRows.
     std::vector<float> cityXY_;  // x and y of each city side by side
     bool cityFloatsExact_ = false;
-    float eliteLength_ = 0.0f;
+    double eliteLength_ = 0.0;
     bool eliteMeasured_ = false;
     // Distances come from the co-ordinates (same steps as the table) once the table is too big
     // for the caches.

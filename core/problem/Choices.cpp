@@ -276,9 +276,13 @@ DaneProblem CheckDane(DaneRec& dane)
         return {DaneField::Prawkrzyz, "Probability <0..1>"};
     if (ProbabilityOutOfRange(dane.Prawmutacji))
         return {DaneField::Prawmutacji, "Probability <0..1>"};
-    // Individuals and cities are counted in 16-bit values of the genotype rows.
-    if (dane.Ilemiast > MaxCities)
-        return {DaneField::Ilemiast, Format("Cities number <= %d", MaxCities)};
+    // Individuals and cities are counted in 16-bit values of the genotype rows; the EAX GA
+    // keeps its tours in 32-bit arrays.
+    if (dane.algorithm == Algorithm::Eax && dane.Ilemiast > MaxEaxCities)
+        return {DaneField::Ilemiast, Format("Cities number <= %d for the EAX GA", MaxEaxCities)};
+    if (dane.algorithm != Algorithm::Eax && dane.Ilemiast > MaxCities)
+        return {DaneField::Ilemiast, Format("Cities number <= %d for the classic GA; the EAX GA takes up to %d cities",
+                                            MaxCities, MaxEaxCities)};
     if (dane.Ilemiast < 2)
         return {DaneField::Ilemiast, "Cities number > 1"};
     if (dane.Ileosobnikow > MaxIndividuals)

@@ -109,6 +109,9 @@ constexpr int32_t MaxThreads = 256;
 
 // Size limits that the 16-bit genotype rows and counts impose.
 constexpr int32_t MaxCities = 32767;
+// The EAX GA keeps its tours in 32-bit arrays of its own and its memory grows as n times its
+// population: it takes instances far beyond the rows' limit.
+constexpr int32_t MaxEaxCities = 1000000;
 constexpr int32_t MaxIndividuals = 32767;
 // A test series of more trials would take days and its results window memory out of proportion.
 constexpr int32_t MaxTrials = 100000;

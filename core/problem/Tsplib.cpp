@@ -227,8 +227,8 @@ private:
     std::string Dimension(const std::string& value)
     {
         const std::optional<long long> n = WholeNumber(value);
-        if (!n || *n < 2 || *n > MaxCities)
-            return lines_.Error(Format("DIMENSION must be a whole number from 2 to %d, not '%s'", MaxCities, value.c_str()));
+        if (!n || *n < 2 || *n > MaxEaxCities)
+            return lines_.Error(Format("DIMENSION must be a whole number from 2 to %d, not '%s'", MaxEaxCities, value.c_str()));
         if (!instance_.points.empty() && size_t(*n) != instance_.points.size())
             return lines_.Error("DIMENSION given twice");
         dimension_ = int32_t(*n);
@@ -345,8 +345,8 @@ private:
             return lines_.Error("not supported: TYPE " + header.value);
         else if (header.key == "DIMENSION") {
             const std::optional<long long> n = WholeNumber(header.value);
-            if (!n || *n < 2 || *n > MaxCities)
-                return lines_.Error(Format("DIMENSION must be a whole number from 2 to %d, not '%s'", MaxCities, header.value.c_str()));
+            if (!n || *n < 2 || *n > MaxEaxCities)
+                return lines_.Error(Format("DIMENSION must be a whole number from 2 to %d, not '%s'", MaxEaxCities, header.value.c_str()));
             dimension_ = int32_t(*n);
         } else if (header.key == "TOUR_SECTION")
             return Section();
@@ -358,7 +358,7 @@ private:
     {
         if (sectionRead_)
             return lines_.Error("TOUR_SECTION given twice");
-        const int32_t limit = dimension_ > 0 ? dimension_ : MaxCities;
+        const int32_t limit = dimension_ > 0 ? dimension_ : MaxEaxCities;
         std::vector<uint8_t> seen(size_t(limit), 0);
         std::string line;
         while (lines_.Next(line)) {

@@ -38,8 +38,9 @@ struct TsplibRead {
 constexpr double MaxTsplibCoordinate = 5'000'000.0;
 
 // Reads a TSP file (TYPE TSP, NODE_COORD_SECTION, EDGE_WEIGHT_TYPE EUC_2D, CEIL_2D, ATT or
-// GEO, 2 to MaxCities cities). fileName only names the file in messages. A UTF-8 byte-order
-// mark before the first keyword is passed over, here and in tour files.
+// GEO, 2 to MaxEaxCities cities; the classic GA takes up to MaxCities of them). fileName only
+// names the file in messages. A UTF-8 byte-order mark before the first keyword is passed over,
+// here and in tour files.
 TsplibRead<TsplibInstance> ReadTsplibText(const std::string& text, const std::string& fileName);
 TsplibRead<TsplibInstance> ReadTsplibFile(const std::string& path);
 // Reads a tour file (TOUR_SECTION of city numbers ending with -1).

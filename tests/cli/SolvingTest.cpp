@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "TesseraRunFixture.h"
+#include "problem/Metric.h"
+#include "problem/Tsplib.h"
 
 namespace {
 
@@ -96,6 +98,48 @@ TEST_F(TesseraRun, LocalSearchChoicesRunWithEveryRepresentation)
             EXPECT_LT(std::stod(rows[1][3]), 10.0) << representation << " " << init;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Beyond the classic GA's 32,767 cities: the EAX GA reads a 40,000-city instance, runs a few
+// generations and writes its tour, which reads back as a whole tour of the length reported;
+// the classic GA refuses the instance and names its limit and the EAX GA.
+TEST_F(TesseraRun, EaxTakesInstancesBeyondTheClassicLimit)
+{
+    const int cities = 40000;
+    std::string instance = "NAME : big\nTYPE : TSP\nDIMENSION : " + std::to_string(cities)
+                           + "\nEDGE_WEIGHT_TYPE : EUC_2D\nNODE_COORD_SECTION\n";
+    uint64_t state = 12345;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return int(state >> 40) % 1000000;
+    };
+    for (int i = 1; i <= cities; ++i)
+        instance += std::to_string(i) + " " + std::to_string(next()) + " " + std::to_string(next()) + "\n";
+    instance += "EOF\n";
+    {
+        std::ofstream file(Path("big.tsp"));
+        file << instance;
+    }
+
+    const Outcome classic = Run("--file " + Path("big.tsp") + " -N 4 --quiet");
+    EXPECT_NE(classic.status, 0);
+    EXPECT_NE(classic.output.find("32767 for the classic GA; the EAX GA takes up to"), std::string::npos) << classic.output;
+
+    const Outcome run = Run("--file " + Path("big.tsp") + " --algorithm eax -N 4 --children 2 --seed 2 -j 2 "
+                            "--stop generations -g 2 --quiet --csv " + Path("big.csv") + " --tour-out " + Path("big.tour"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const tessera::TsplibRead<tessera::TsplibTour> tour = tessera::ReadTsplibTourFile(Path("big.tour"));
+    ASSERT_TRUE(tour.ok()) << tour.error;
+    ASSERT_EQ(tour.value.cities.size(), size_t(cities));
+    const tessera::TsplibRead<tessera::TsplibInstance> read = tessera::ReadTsplibFile(Path("big.tsp"));
+    ASSERT_TRUE(read.ok()) << read.error;
+    const auto rows = ReadCsv(Path("big.csv"));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1][2], std::to_string(tessera::TsplibTourLength(read.value.metric, read.value.points, tour.value.cities)));
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ struct EngineProbe {
               Mutationcnt(p.Mutationcnt), Crossingcnt(p.Crossingcnt), thebest(p.thebest),
               theworst(p.theworst), Pokolenie(p.Pokolenie), Pokoleniepopr(p.Pokoleniepopr),
               Bestsofar(p.Bestsofar), Bestlength(p.Bestlength), Startlength(p.Startlength),
-              Improvement(p.Improvement)
+              Improvement(p.Improvement), shownLength(p.shownLength_), shownMeanLength(p.shownMeanLength_),
+              shownBestLength(p.shownBestLength_), shownStartLength(p.shownStartLength_)
         {
         }
 
@@ -55,6 +56,11 @@ struct EngineProbe {
         Ref<double> Bestlength;
         Ref<double> Startlength;
         Ref<double> Improvement;
+        // What the readers are shown (the lengths as measured): a view's Length, Meanlength, Bestlength and Startlength.
+        Ref<std::vector<double>> shownLength;
+        Ref<double> shownMeanLength;
+        Ref<double> shownBestLength;
+        Ref<double> shownStartLength;
     };
     using Fields = FieldsOf<PopulacjaRec>;
     using ConstFields = FieldsOf<const PopulacjaRec>;

@@ -49,7 +49,7 @@ protected:
         for (int32_t i = 0; i < 2; ++i)
             std::copy(bestRow.begin(), bestRow.end(), population.Trasy[i]);
         population.thebest = 1;
-        population.Length[1] = bestLength;
+        population.shownLength[1] = bestLength;
         population.Improvement = 12.345;
     }
 
@@ -212,7 +212,7 @@ TEST_F(TourWindowTest, RepaintsAtOnceOnlyWhenTheBestLengthChanges)
     Probe(*run.Populacja).Improvement = 50.0;
     window->UpdateTour();
     EXPECT_EQ(window->FramesPainted(), before + 1);
-    EXPECT_EQ(window->TourBuffer(), (std::vector<int16_t>{2, 1, 3, 4}));
+    EXPECT_EQ(window->TourBuffer(), (std::vector<int32_t>{2, 1, 3, 4}));
     EXPECT_EQ(window->PanelText(1), QStringLiteral("12.35%"));
 }
 
@@ -228,12 +228,12 @@ TEST_F(TourWindowTest, ImprovementsWithinAFrameArePaintedOnceWithTheNewestTour)
     EXPECT_FALSE(window->PaintPending());
 
     for (const double length : {250.0, 200.0, 150.0}) {
-        Probe(*run.Populacja).Length[1] = length;
+        Probe(*run.Populacja).shownLength[1] = length;
         window->UpdateTour();
     }
     // A crossed tour, 1-3-2-4, is the newest: its diagonal through the centre shows it.
     std::copy_n(std::vector<int16_t>{1, 3, 2, 4}.begin(), 4, Probe(*run.Populacja).Trasy[1]);
-    Probe(*run.Populacja).Length[1] = 100.0;
+    Probe(*run.Populacja).shownLength[1] = 100.0;
     window->UpdateTour();
     EXPECT_EQ(window->FramesPainted(), before + 1);
     EXPECT_TRUE(window->PaintPending());
@@ -250,7 +250,7 @@ TEST_F(TourWindowTest, NegativeBestLeavesTheBufferAtOnesAndDrawsNoTour)
     MakePopulation({1, 2, 3, 4}, 10.0);
     Probe(*run.Populacja).thebest = -1;
     window->UpdateTour();
-    EXPECT_EQ(window->TourBuffer(), (std::vector<int16_t>{1, 1, 1, 1}));
+    EXPECT_EQ(window->TourBuffer(), (std::vector<int32_t>{1, 1, 1, 1}));
     const QImage frame = Frame();
     EXPECT_EQ(frame.pixel(window->CityPoint(500, 100)), kWhite);
     EXPECT_EQ(frame.pixel(window->CityPoint(100, 100)), kRed);
@@ -269,7 +269,7 @@ TEST_F(TourWindowTest, CodedToursAreDrawnAsTheirDecodedPaths)
         run.Dane.Kodowanie = tessera::Representation{c.kodowanie};
         MakePopulation(code, 100.0 + c.kodowanie);
         window->UpdateTour();
-        EXPECT_EQ(window->TourBuffer(), path) << "representation " << c.kodowanie;
+        EXPECT_EQ(window->TourBuffer(), std::vector<int32_t>(path.begin(), path.end())) << "representation " << c.kodowanie;
         // The population keeps its code.
         EXPECT_TRUE(std::equal(code.begin(), code.end(), Probe(*run.Populacja).Trasy[1]));
     }
