@@ -228,7 +228,8 @@ void AddExperimentOptions(CLI::App& app, Options& o)
                    "Write a row each time a trial's best tour got shorter (trial, seconds, best length) to this CSV file");
     app.add_option("--config", o.configPath,
                    "Read the run from a parameters file (key = value lines, the keys being these long "
-                   "option names, as the data form saves them); options given here override its lines");
+                   "option names, as the data form saves them); options given here override its lines, and "
+                   "--file or --cities the file's choice of cities");
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
     app.add_option("-j,--jobs", o.jobs,
                    "Threads running trials (or a sweep's runs) side by side; with --algorithm eax, threads crossing "
@@ -243,7 +244,8 @@ void AddSweepOptions(CLI::App& app, Options& o)
     app.add_option("--grid", o.grid,
                    "Sweep: every combination of option values, \"KEY=V1,V2;KEY=V1,...\" with long option "
                    "names, each run --trials times; run r has seed --seed + r - 1; rows go to --csv "
-                   "(shared over the processes when started by mpirun)");
+                   "(shared over the processes when started by mpirun); config=A,B sweeps over parameters files, "
+                   "each run reading its own under the other options given here");
     app.add_flag("--resume", o.resume, "Go on with the sweep whose first rows are in --csv: only the missing runs are made");
 }
 
