@@ -26,6 +26,7 @@
 #include "problem/CityFile.h"
 #include "problem/Format.h"
 #include "problem/InputData.h"
+#include "problem/ParameterFile.h"
 #include "run/RunSetup.h"
 #include "problem/SafeWrite.h"
 #include "problem/Tsplib.h"
@@ -210,7 +211,7 @@ void AddExperimentOptions(CLI::App& app, Options& o)
         ->check(tessera::cli::WholeNumber(0, UINT32_MAX))
         ->default_str("each trial's seed");
     app.add_option("--optimum", o.optimum, "Known optimal length, for the gap in percent (default: NAME.opt.tour next to a .tsp)")
-        ->check(tessera::cli::RealNumber(0.0, 1e15, false, "a length above 0"))
+        ->check(tessera::cli::RealNumber(0.0, tessera::MaxOptimum, false, "a length above 0"))
         ->default_str("none");
     app.add_option("-k,--trials", o.trials, "Number of trials")->check(tessera::cli::WholeNumber(1, tessera::MaxTrials));
     app.add_option("--csv", o.csvPath, "Write one row per trial and the summary statistics to this CSV file");

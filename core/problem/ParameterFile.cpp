@@ -227,8 +227,9 @@ std::vector<ParameterKey> MakeKeys()
                     },
                     [](const std::string& value, DaneRec& d) -> std::string {
                         double number = 0;
-                        if (!ParseNumber(value, number) || !(number > 0.0) || !std::isfinite(number))
-                            return Quoted(value) + " is not a length above 0" + ZeroHint(value);
+                        if (!ParseNumber(value, number) || !(number > 0.0) || !(number <= MaxOptimum))
+                            return Quoted(value) + Format(" is not a length above 0 and up to %g", MaxOptimum) +
+                                   ZeroHint(value);
                         d.bestKnownLength = number;
                         return {};
                     }});

@@ -156,7 +156,8 @@ const Refusal kRefusals[] = {
     {"cities 20\n", "run.tessera, line 1: 'cities 20' is not key = value"},
     {"cities = 20\ncities = 30\n", "run.tessera, line 2: 'cities' is given twice (also on line 1)"},
     {"seed = -1\n", "run.tessera, line 1: seed = '-1' is not a whole number from 0 to 4294967295"},
-    {"optimum = 0\n", "run.tessera, line 1: optimum = '0' is not a length above 0"},
+    {"optimum = 0\n", "run.tessera, line 1: optimum = '0' is not a length above 0 and up to 1e+15"},
+    {"optimum = 2e15\n", "run.tessera, line 1: optimum = '2e15' is not a length above 0 and up to 1e+15"},
     {"trials = 0\n", "run.tessera, line 1: trials = '0' is not a whole number from 1 to 100000"},
     {"file =\n", "run.tessera, line 1: file = a file name is needed"},
     // What a user typed, shown as typed or escaped: never cut off, never a terminal's control.
