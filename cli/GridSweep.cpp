@@ -29,8 +29,10 @@ int Refuse(Peers& peers, const std::string& text)
     else
         std::fprintf(stderr, "process %d: Error: %s\n", peers.Rank(), text.c_str());
     std::fflush(stderr);
-    if (peers.Size() > 1)
+    if (peers.Size() > 1) {
+        RemoveRegisteredFiles();  // the abort ends this process without the locks' destructors
         peers.Abort(2);
+    }
     return 2;
 }
 
@@ -86,12 +88,15 @@ std::string ResolveAll(const Grid& grid, const CombinationResolver& resolve, std
 std::vector<std::string> InputFiles(const std::vector<SweepSetting>& settings)
 {
     std::set<std::string> files;
-    for (const SweepSetting& setting : settings)
+    for (const SweepSetting& setting : settings) {
+        if (!setting.parameterFile.empty())
+            files.insert(setting.parameterFile);
         if (!setting.dane.Plikmiast.empty()) {
             files.insert(setting.dane.Plikmiast);
             if (::access(OptimalTourPath(setting.dane.Plikmiast).c_str(), F_OK) == 0)
                 files.insert(OptimalTourPath(setting.dane.Plikmiast));
         }
+    }
     return {files.begin(), files.end()};
 }
 

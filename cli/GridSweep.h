@@ -26,6 +26,7 @@ struct SweepRequest {
 struct SweepSetting {
     DaneRec dane;
     ExperimentSettings settings;
+    std::string parameterFile;  // its --config, read like its city file
 };
 
 // Tells whether an option name may vary in a grid; returns an error text.

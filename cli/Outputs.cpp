@@ -42,6 +42,19 @@ std::string Identity(const std::string& path)
     return "name " + folder + "/" + NameOf(target);
 }
 
+// The name itself is one the file system takes (not too long, no character it refuses): a file
+// not there yet is made under it and removed at once, so the run does not end in a name refused
+// when its results are put in place.
+std::string UncreatableName(const std::string& target)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? std::string() : Format("cannot be made: %s", std::strerror(errno));
+    ::close(fd);
+    ::unlink(target.c_str());
+    return {};
+}
+
 // A file can be made in the folder the output goes to; tried by making one and removing it.
 std::string Unwritable(const std::string& path)
 {
@@ -49,13 +62,13 @@ std::string Unwritable(const std::string& path)
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         return "not a regular file";
-    std::string probe = FolderOf(target) + ".tessera-XXXXXX";
+    std::string probe = TemporaryPattern(FolderOf(target));
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
         return Format("cannot be written: %s", std::strerror(errno));
     ::close(fd);
     ::unlink(probe.c_str());
-    return {};
+    return UncreatableName(target);
 }
 
 std::string LockPath(const std::string& target)
@@ -125,12 +138,17 @@ std::string OutputLocks::Take(const std::string& path)
             continue;
         }
         const std::string pid = std::to_string(::getpid());
-        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != ssize_t(pid.size())) {
-            const int error = errno;
+        const ssize_t written = ::ftruncate(fd, 0) != 0 ? -1 : ::pwrite(fd, pid.data(), pid.size(), 0);
+        if (written != ssize_t(pid.size())) {
+            // The lock is this process's (locked and still under its name): it goes, not left empty.
+            const int error = written < 0 ? errno : ENOSPC;
+            ::unlink(lockPath.c_str());
             ::close(fd);
             return Format("%s: its lock %s cannot be written: %s", path.c_str(), lockPath.c_str(), std::strerror(error));
         }
         held_.push_back({fd, lockPath, RemoveOnSignal(lockPath)});
+        // Under the lock no run of ours writes there; what a killed one left is taken away.
+        RemoveStaleTemporaries(FolderOf(LinkTarget(path)));
         return {};
     }
     return Format("%s: its lock %s keeps changing hands", path.c_str(), lockPath.c_str());

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "problem/Format.h"
+#include "problem/SafeWrite.h"
 
 namespace tessera::cli {
 namespace {
@@ -129,6 +130,7 @@ private:
 {
     std::fprintf(stderr, "Error: process %d could not start a thread to make its runs\n", peers.Rank());
     std::fflush(stderr);
+    RemoveRegisteredFiles();
     peers.Abort(1);
     std::_Exit(1);  // not reached
 }
@@ -235,6 +237,8 @@ private:
     {
         std::fprintf(stderr, "Error: %s\n", text.c_str());
         std::fflush(stderr);
+        // Ended at once, without destructors: the lock and any temporary file go first.
+        RemoveRegisteredFiles();
         peers_.Abort(1);
         std::_Exit(1);  // not reached
     }

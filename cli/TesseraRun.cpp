@@ -18,6 +18,7 @@
 #include "OptionChecks.h"
 #include "Outputs.h"
 #include "ParameterArguments.h"
+#include "Grid.h"
 #include "GridSweep.h"
 #include "Peers.h"
 #include "random/Random.h"
@@ -25,6 +26,7 @@
 #include "problem/CityFile.h"
 #include "problem/Format.h"
 #include "problem/InputData.h"
+#include "problem/ParameterFile.h"
 #include "run/RunSetup.h"
 #include "problem/SafeWrite.h"
 #include "problem/Tsplib.h"
@@ -209,7 +211,7 @@ void AddExperimentOptions(CLI::App& app, Options& o)
         ->check(tessera::cli::WholeNumber(0, UINT32_MAX))
         ->default_str("each trial's seed");
     app.add_option("--optimum", o.optimum, "Known optimal length, for the gap in percent (default: NAME.opt.tour next to a .tsp)")
-        ->check(tessera::cli::RealNumber(0.0, 1e15, false, "a length above 0"))
+        ->check(tessera::cli::RealNumber(0.0, tessera::MaxOptimum, false, "a length above 0"))
         ->default_str("none");
     app.add_option("-k,--trials", o.trials, "Number of trials")->check(tessera::cli::WholeNumber(1, tessera::MaxTrials));
     app.add_option("--csv", o.csvPath, "Write one row per trial and the summary statistics to this CSV file");
@@ -227,7 +229,8 @@ void AddExperimentOptions(CLI::App& app, Options& o)
                    "Write a row each time a trial's best tour got shorter (trial, seconds, best length) to this CSV file");
     app.add_option("--config", o.configPath,
                    "Read the run from a parameters file (key = value lines, the keys being these long "
-                   "option names, as the data form saves them); options given here override its lines");
+                   "option names, as the data form saves them); options given here override its lines, and "
+                   "--file or --cities the file's choice of cities");
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
     app.add_option("-j,--jobs", o.jobs,
                    "Threads running trials (or a sweep's runs) side by side; with --algorithm eax, threads crossing "
@@ -242,7 +245,8 @@ void AddSweepOptions(CLI::App& app, Options& o)
     app.add_option("--grid", o.grid,
                    "Sweep: every combination of option values, \"KEY=V1,V2;KEY=V1,...\" with long option "
                    "names, each run --trials times; run r has seed --seed + r - 1; rows go to --csv "
-                   "(shared over the processes when started by mpirun)");
+                   "(shared over the processes when started by mpirun); config=A,B sweeps over parameters files, "
+                   "each run reading its own under the other options given here");
     app.add_flag("--resume", o.resume, "Go on with the sweep whose first rows are in --csv: only the missing runs are made");
 }
 
@@ -497,6 +501,60 @@ std::string CheckGridKey(const CLI::App& app, const std::string& key)
     return {};
 }
 
+// The keys of a grid as written, for telling a parameters file which keys it may not set; a
+// grid that does not read is refused later, by the sweep.
+std::set<std::string> GridKeys(const std::string& text)
+{
+    tessera::cli::Grid grid;
+    std::set<std::string> keys;
+    if (tessera::cli::ParseGrid(text, grid).empty())
+        for (const tessera::cli::GridAxis& axis : grid.axes)
+            keys.insert(axis.key);
+    return keys;
+}
+
+std::string VariedByTheGrid(const std::set<std::string>& gridKeys, const std::string& key)
+{
+    return gridKeys.count(key) != 0 ? key + " is varied by --grid too; take the line out of the file or " + key +
+                                          " out of the grid"
+                                    : std::string();
+}
+
+// The settings of --config FILE join the command line after its own options, for the options
+// it does not give; a file the command line cannot be told apart from is left to the parse. A
+// key the grid varies may not be set by the file as well. `swept` is set when the file is one
+// --grid sweeps over: the trials and the seeds are then the whole sweep's.
+std::string AddParameterFile(std::vector<std::string>& arguments, bool swept)
+{
+    std::string path;
+    if (std::string error = tessera::cli::ConfigPath(arguments, path); !error.empty() || path.empty())
+        return error;
+    CLI::App probe;
+    Options given;
+    AddAllOptions(probe, given);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    try {
+        probe.parse(int(pointers.size()), pointers.data());
+    } catch (const CLI::ParseError&) {
+        return {};  // the parse proper reports it
+    }
+    std::set<std::string> gridKeys = GridKeys(given.grid);
+    tessera::cli::CommandLineKeys keys;
+    keys.given = [&probe](const std::string& key) {
+        const CLI::Option* option = probe.get_option_no_throw("--" + key);
+        return option == nullptr ? -1 : int(option->count());
+    };
+    keys.refused = [&gridKeys, swept](const std::string& key) {
+        if (swept && (key == "trials" || key == "seed"))
+            return key + " is set once for the whole sweep (--" + key + " on the command line); a file that --grid "
+                         "sweeps over cannot set it";
+        return VariedByTheGrid(gridKeys, key);
+    };
+    return tessera::cli::AppendParameterSettings(path, keys, arguments);
+}
+
 // The command line with a combination's options after it, read as one run of its own.
 std::string ResolveCombination(int argc, char** argv, const std::vector<std::string>& extra,
                                tessera::cli::SweepSetting& setting)
@@ -504,9 +562,17 @@ std::string ResolveCombination(int argc, char** argv, const std::vector<std::str
     CLI::App app;
     Options o;
     AddAllOptions(app, o);
-    std::vector<const char*> arguments(argv, argv + argc);
-    for (const std::string& argument : extra)
-        arguments.push_back(argument.c_str());
+    std::vector<std::string> words(argv, argv + argc);
+    words.insert(words.end(), extra.begin(), extra.end());
+    // A grid over parameters files: each combination reads its own, under the command line.
+    const bool sweepsFiles = std::any_of(extra.begin(), extra.end(),
+                                         [](const std::string& argument) { return argument.rfind("--config=", 0) == 0; });
+    if (sweepsFiles)
+        if (const std::string error = AddParameterFile(words, true); !error.empty())
+            return error;
+    std::vector<const char*> arguments;
+    for (const std::string& word : words)
+        arguments.push_back(word.c_str());
     try {
         app.parse(int(arguments.size()), arguments.data());
     } catch (const CLI::ParseError& e) {
@@ -516,6 +582,7 @@ std::string ResolveCombination(int argc, char** argv, const std::vector<std::str
         return error;
     setting.dane = o.dane;
     setting.settings = Settings(o);
+    setting.parameterFile = o.configPath;
     return {};
 }
 
@@ -570,10 +637,14 @@ std::vector<tessera::cli::OutputFile> OutputFiles(const Options& o)
             {"--convergence", o.convergencePath}};
 }
 
-// The files a run reads: its city file or instance, and the optimal tour beside an instance.
-std::vector<std::string> InputFiles(const DaneRec& d)
+// The files a run reads: its parameters file, its city file or instance, and the optimal tour
+// beside an instance.
+std::vector<std::string> InputFiles(const Options& o)
 {
+    const DaneRec& d = o.dane;
     std::vector<std::string> inputs;
+    if (!o.configPath.empty())
+        inputs.push_back(o.configPath);
     if (!d.Plikmiast.empty()) {
         inputs.push_back(d.Plikmiast);
         if (::access(tessera::OptimalTourPath(d.Plikmiast).c_str(), F_OK) == 0)
@@ -587,7 +658,7 @@ std::vector<std::string> InputFiles(const DaneRec& d)
 std::string TakeOutputs(const Options& o, tessera::cli::OutputLocks& locks)
 {
     const std::vector<tessera::cli::OutputFile> outputs = OutputFiles(o);
-    if (std::string error = tessera::cli::CheckOutputs(outputs, InputFiles(o.dane)); !error.empty())
+    if (std::string error = tessera::cli::CheckOutputs(outputs, InputFiles(o)); !error.empty())
         return error;
     for (const tessera::cli::OutputFile& output : outputs)
         if (!output.path.empty())
@@ -622,36 +693,12 @@ int Experiment(const Options& options)
     return WriteOutputs(options, settings, result) ? 0 : 1;
 }
 
-// The settings of --config FILE join the command line after its own options, for the options
-// it does not give; a file the command line cannot be told apart from is left to the parse.
-std::string AddParameterFile(std::vector<std::string>& arguments)
-{
-    const std::string path = tessera::cli::ConfigPath(arguments);
-    if (path.empty())
-        return {};
-    CLI::App probe;
-    Options given;
-    AddAllOptions(probe, given);
-    std::vector<const char*> pointers;
-    for (const std::string& argument : arguments)
-        pointers.push_back(argument.c_str());
-    try {
-        probe.parse(int(pointers.size()), pointers.data());
-    } catch (const CLI::ParseError&) {
-        return {};  // the parse proper reports it
-    }
-    return tessera::cli::AppendParameterSettings(path, [&probe](const std::string& key) {
-        const CLI::Option* option = probe.get_option_no_throw("--" + key);
-        return option == nullptr ? -1 : int(option->count());
-    }, arguments);
-}
-
 }  // namespace
 
 int main(int commandArgc, char** commandArgv)
 {
     std::vector<std::string> arguments(commandArgv, commandArgv + commandArgc);
-    if (const std::string error = AddParameterFile(arguments); !error.empty()) {
+    if (const std::string error = AddParameterFile(arguments, false); !error.empty()) {
         std::fprintf(stderr, "Error: %s\n", error.c_str());
         return 2;
     }

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -138,6 +140,13 @@ std::optional<QSize> AskPictureSize(QWidget* parent, QSize suggested)
     height->setObjectName(QStringLiteral("pictureHeight"));
     form->addRow(QStringLiteral("Width:"), width);
     form->addRow(QStringLiteral("Height:"), height);
+    auto* limit = new QLabel(QStringLiteral("From 16 to %1 pixels a side: a larger picture would keep the window "
+                                            "waiting too long while it is drawn.")
+                                 .arg(MaximumPictureSide),
+                             &dialog);
+    limit->setObjectName(QStringLiteral("pictureLimit"));
+    limit->setWordWrap(true);
+    form->addRow(limit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -153,7 +162,10 @@ bool SavePicture(QWidget* parent, const QString& path, PictureType type, QSize s
     const std::optional<QSize> size = AskPictureSize(parent, suggested);
     if (!size)
         return false;
+    // The window is busy for the seconds a large picture takes: the pointer says so.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const QByteArray bytes = PictureBytes(type, *size, draw, title);
+    QGuiApplication::restoreOverrideCursor();
     if (bytes.isEmpty()) {
         // SaveBytes names the file in its message; an empty picture is never written.
         SaveImage(parent, path, QImage(), "PNG");

@@ -31,8 +31,10 @@ QByteArray PictureBytes(PictureType type, QSize size, const PictureDrawing& draw
 std::optional<QSize> AskPictureSize(QWidget* parent, QSize suggested);
 // Tests answer the question instead of a person; an empty function restores the dialog.
 void SetPictureSizeAnswer(std::function<std::optional<QSize>(QSize suggested)> answer);
-// The largest side a picture may have, in pixels.
-constexpr int MaximumPictureSide = 20000;
+// The largest side a picture may have, in pixels: a 5000 x 5000 PNG of a chart or a tour of
+// 2,000 cities is drawn and encoded in 2 to 5 s on a busy two-core machine, and the window
+// waits for it (bench/PictureBench.cpp); 20000 took some 80 s and 1.6 GB.
+constexpr int MaximumPictureSide = 5000;
 
 // Asks the size, draws and writes the file; false when cancelled or not written.
 bool SavePicture(QWidget* parent, const QString& path, PictureType type, QSize suggested, const PictureDrawing& draw,

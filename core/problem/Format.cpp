@@ -59,4 +59,44 @@ std::string LengthText(double length)
     return text;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence starting at `at`, or 0 when the bytes there are none.
+size_t Utf8Length(const std::string& text, size_t at)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (size_t next = 1; next < length; ++next)
+        if ((static_cast<unsigned char>(text[at + next]) >> 6) != 0x2)
+            return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string Printable(const std::string& text, size_t limit)
+{
+    std::string shown;
+    for (size_t at = 0; at < text.size();) {
+        if (at >= limit)
+            return shown + "...";
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        const size_t length = Utf8Length(text, at);
+        if (byte == '\t')
+            shown += "\\t";
+        else if (byte == '\r')
+            shown += "\\r";
+        else if (byte == 0)
+            shown += "\\0";
+        else if (length == 0 || byte < 0x20 || byte == 0x7F)
+            shown += Format("\\x%02x", byte);
+        else
+            shown.append(text, at, length);
+        at += length == 0 ? 1 : length;
+    }
+    return shown;
+}
+
 }  // namespace tessera

@@ -10,4 +10,9 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // with all its digits, any other to two decimals without trailing zeros ("7045.24", "18.5").
 std::string LengthText(double length);
 
+// A text from a file as a message can show it: control bytes, NUL among them, and bytes that
+// are no UTF-8 as escapes (\t, \0, \x1b...), cut after `limit` bytes with "..." so a binary
+// file gives one short line.
+std::string Printable(const std::string& text, size_t limit = 80);
+
 }  // namespace tessera

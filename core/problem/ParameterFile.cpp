@@ -1,5 +1,6 @@
 #include "problem/ParameterFile.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +14,8 @@
 namespace tessera {
 namespace {
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// Values and lines come from a file that may be anything: shown escaped and cut short.
+std::string Quoted(const std::string& text) { return "'" + Printable(text) + "'"; }
 
 std::string NumberText(double value)
 {
@@ -22,14 +24,25 @@ std::string NumberText(double value)
     return error == std::errc() ? std::string(buffer, end) : Format("%.17g", value);
 }
 
+// A number written with a leading zero (060) is refused, as tessera-run's options refuse it:
+// it may have been meant as octal.
+bool LeadingZero(const std::string& text)
+{
+    const size_t first = text.starts_with('-') ? 1 : 0;
+    return text.size() > first + 1 && text[first] == '0' && std::isdigit(static_cast<unsigned char>(text[first + 1]));
+}
+
 // The whole text must be the number, whatever the locale.
 template <typename Number>
 bool ParseNumber(const std::string& text, Number& value)
 {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc() && stop == end;
+    return !text.empty() && error == std::errc() && stop == end && !LeadingZero(text);
 }
+
+// What a refused number is told besides the range it must be in.
+std::string ZeroHint(const std::string& text) { return LeadingZero(text) ? " (write it without leading zeros)" : ""; }
 
 // Rows of the kinds the table is made of; each takes the field it stands for.
 ParameterKey Whole(const char* name, int32_t DaneRec::*field, int64_t low, int64_t high)
@@ -38,7 +51,8 @@ ParameterKey Whole(const char* name, int32_t DaneRec::*field, int64_t low, int64
             [field, low, high](const std::string& value, DaneRec& d) -> std::string {
                 int64_t number = 0;
                 if (!ParseNumber(value, number) || number < low || number > high)
-                    return Quoted(value) + Format(" is not a whole number from %lld to %lld", (long long)low, (long long)high);
+                    return Quoted(value) + Format(" is not a whole number from %lld to %lld", (long long)low, (long long)high) +
+                           ZeroHint(value);
                 d.*field = int32_t(number);
                 return {};
             }};
@@ -50,7 +64,7 @@ ParameterKey Real(const char* name, double DaneRec::*field, double low, double h
             [field, low, high, why](const std::string& value, DaneRec& d) -> std::string {
                 double number = 0;
                 if (!ParseNumber(value, number) || !(number >= low && number <= high))
-                    return Quoted(value) + why;
+                    return Quoted(value) + why + ZeroHint(value);
                 d.*field = number;
                 return {};
             }};
@@ -200,7 +214,7 @@ std::vector<ParameterKey> MakeKeys()
                     [](const std::string& value, DaneRec& d) -> std::string {
                         uint32_t number = 0;
                         if (!ParseNumber(value, number))
-                            return Quoted(value) + " is not a whole number from 0 to 4294967295";
+                            return Quoted(value) + " is not a whole number from 0 to 4294967295" + ZeroHint(value);
                         d.fixedSeed = true;
                         d.seed = number;
                         return {};
@@ -213,8 +227,9 @@ std::vector<ParameterKey> MakeKeys()
                     },
                     [](const std::string& value, DaneRec& d) -> std::string {
                         double number = 0;
-                        if (!ParseNumber(value, number) || !(number > 0.0) || !std::isfinite(number))
-                            return Quoted(value) + " is not a length above 0";
+                        if (!ParseNumber(value, number) || !(number > 0.0) || !(number <= MaxOptimum))
+                            return Quoted(value) + Format(" is not a length above 0 and up to %g", MaxOptimum) +
+                                   ZeroHint(value);
                         d.bestKnownLength = number;
                         return {};
                     }});
@@ -274,7 +289,8 @@ ParameterRead ReadParameterText(const std::string& text, const std::string& name
         return read;
     };
     std::map<std::string, size_t> seen;
-    size_t start = 0;
+    // Some editors begin a UTF-8 file with a byte-order mark; it is no part of the first key.
+    size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     for (int line = 1; start <= text.size(); ++line) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)

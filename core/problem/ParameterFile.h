@@ -8,6 +8,9 @@
 
 namespace tessera {
 
+// The largest known optimal length a parameters file or tessera-run's --optimum takes.
+constexpr double MaxOptimum = 1e15;
+
 // A parameters file: plain text, one "key = value" a line, "#" starting a comment line, blank
 // lines skipped. The keys are tessera-run's long option names, so the file reads as the
 // command line of the run it describes: what the data form saves, `tessera-run --config`

@@ -1,12 +1,15 @@
 #include "problem/SafeWrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -50,7 +53,62 @@ void RemoveAndRaise(int signal)
     ::raise(signal);
 }
 
+constexpr std::string_view TemporaryPrefix = ".tessera-";
+
+// This machine's name as the temporary files carry it: letters, digits, dots and dashes, at
+// most 64 of them.
+std::string HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "host";
+    std::string host(name);
+    host.resize(std::min<size_t>(host.size(), 64));
+    for (char& c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+            c = '_';
+    return host;
+}
+
+// The process that made a temporary file of this machine, or 0 when the name is no such file.
+pid_t TemporaryOwner(const std::string& name, const std::string& host)
+{
+    const std::string start = std::string(TemporaryPrefix) + host + "-";
+    // The start, the process number, a dash and mkstemp's six characters.
+    if (name.rfind(start, 0) != 0 || name.size() < start.size() + 8 || name[name.size() - 7] != '-')
+        return 0;
+    const std::string number = name.substr(start.size(), name.size() - 7 - start.size());
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    for (size_t at = name.size() - 6; at < name.size(); ++at)
+        if (!std::isalnum(static_cast<unsigned char>(name[at])))
+            return 0;
+    return pid_t(std::stol(number));
+}
+
 }  // namespace
+
+std::string TemporaryPattern(const std::string& folder)
+{
+    return folder + std::string(TemporaryPrefix) + HostName() + "-" + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+int RemoveStaleTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    const std::string host = HostName();
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = TemporaryOwner(entry->d_name, host);
+        // No such process: the one that made the file ended without removing it (SIGKILL).
+        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH && ::unlink((folder + entry->d_name).c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 std::string LinkTarget(const std::string& path)
 {
@@ -168,7 +226,7 @@ std::string SafeFileWriter::Open()
     if (exists && !S_ISREG(existing.st_mode))
         return error_ = path_ + ": not a regular file";
     mode_ = exists ? (existing.st_mode & 07777) : NewFileMode();
-    std::string name = FolderOf(target_) + ".tessera-XXXXXX";
+    std::string name = TemporaryPattern(FolderOf(target_));
     fd_ = ::mkstemp(name.data());
     if (fd_ < 0)
         return Fail(errno);

@@ -23,8 +23,8 @@ std::string LinkTarget(const std::string& path);
 // pieces go to the temporary file as they come, and Commit puts it in place. A writer dropped
 // before Commit removes its temporary file and leaves the target as it was. Every call returns
 // an empty text on success, else "PATH: reason"; after a failure the writer only refuses.
-// The temporary file has a short name of its own (".tessera-" and six characters), so any
-// name the folder takes can be written.
+// The temporary file has a short name of its own (see TemporaryPattern), so any name the
+// folder takes can be written.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(std::string path) : path_(std::move(path)) {}
@@ -50,6 +50,15 @@ private:
     unsigned mode_ = 0;  // of the file in place when done
     std::string error_;
 };
+
+// The name pattern (for mkstemp) of this program's temporary files in a folder ("" or ending in
+// "/"): ".tessera-HOST-PID-XXXXXX", so a file left by a process that was killed outright can be
+// told from one still being written.
+std::string TemporaryPattern(const std::string& folder);
+// Removes the temporary files of that pattern in the folder whose process, on this machine, has
+// ended; files of other machines, of running processes and of any other name stay. Returns how
+// many it removed.
+int RemoveStaleTemporaries(const std::string& folder);
 
 // Files that must not outlive the program if a signal ends it: temporary files and locks.
 // Registered names are removed by the handler that RemoveFilesOnSignals installs. Returns a

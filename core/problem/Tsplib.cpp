@@ -278,7 +278,7 @@ private:
             return lines_.Error("expected: city number, x, y");
         const std::optional<long long> number = WholeNumber(words[0]);
         if (!number || *number < 1 || *number > dimension_)
-            return lines_.Error(Format("city number '%s' is not from 1 to %d", words[0].c_str(), dimension_));
+            return lines_.Error(Format("city number '%s' is not from 1 to %d", Printable(words[0]).c_str(), dimension_));
         if (seen[size_t(*number - 1)])
             return lines_.Error(Format("city %lld given twice", *number));
         const std::optional<double> x = RealNumber(words[1]);
@@ -366,8 +366,10 @@ private:
                 const std::optional<long long> city = WholeNumber(word);
                 if (city && *city == -1)
                     return Ended();
+                if (word == "EOF")
+                    return lines_.Error("TOUR_SECTION reaches EOF without its -1: the city numbers must end with -1");
                 if (!city || *city < 1 || *city > limit)
-                    return lines_.Error(Format("city number '%s' is not from 1 to %d", word.c_str(), limit));
+                    return lines_.Error(Format("city number '%s' is not from 1 to %d", Printable(word).c_str(), limit));
                 if (seen[size_t(*city - 1)])
                     return lines_.Error(Format("city %lld visited twice", *city));
                 seen[size_t(*city - 1)] = 1;

@@ -121,6 +121,8 @@ TEST_F(ParametersTest, AFileWithAnUnknownKeyOrABadValueIsRefusedNamingTheLine)
     const std::pair<QByteArray, QString> cases[] = {
         {"cities = 20\n\nrepresenation = path\n", "line 3: unknown key 'represenation'"},
         {"# x\nmutation-prob = 1.5\n", "line 2: mutation-prob = '1.5' is not a probability: give a number from 0 to 1"},
+        // The byte-order mark is passed over (line 1 reads), the NUL shown rather than ending the text.
+        {QByteArray("\xEF\xBB\xBF" "cities = 20\nseed\0 = 1\n", 25), "line 2: unknown key 'seed\\0'"},
     };
     for (const auto& [text, error] : cases) {
         dialogs.messages.clear();

@@ -81,21 +81,55 @@ TEST_F(ConfigFile, EveryKeyTheDataFormWritesIsAnOptionOfTesseraRun)
     }
 }
 
+// What the command line gives wins over the file, its choice of cities too; a byte-order mark
+// before the first key is passed over.
+TEST_F(ConfigFile, TheCommandLineWinsAndAByteOrderMarkIsPassedOver)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string arguments;
+        std::string cities;
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" "cities = 40\n", "", "40"},
+        {"--file over the file's cities", "cities = 20\n", "-f " + Sample("ulysses16.tsp"), "16"},
+        {"--cities over the file's file", "file = " + Sample("ulysses16.tsp") + "\n", "--cities 25", "25"},
+        {"--city-seed over the file's file", "file = " + Sample("ulysses16.tsp") + "\ncities = 30\n", "--city-seed 4", "30"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = Write("run.tessera", c.text);
+        const Outcome run = Run("--config " + file + " " + c.arguments + " --stop generations -g 3 -q");
+        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.output;
+        EXPECT_EQ(Figure(run.output, "cities"), c.cities) << c.name;
+    }
+}
+
 TEST_F(ConfigFile, AFileWithAnUnknownKeyOrABadValueIsRefusedNamingTheLine)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"cities = 20\n# fine\nmutaton = classic\n", "run.tessera, line 3: unknown key 'mutaton'"},
         {"cities = 20\ncrossover-prob = 2\n", "run.tessera, line 2: crossover-prob = '2' is not a probability"},
+        // Refused by the file's reader, with its line, rather than by the option it becomes.
+        {"cities = 060\n", "run.tessera, line 1: cities = '060' is not a whole number from 2 to 32767 (write it without leading zeros)"},
+        // The whole line, its NUL and control bytes shown escaped.
+        {std::string("cities = 20\nseed\0 = 1\x1b[31m\n", 27), "run.tessera, line 2: unknown key 'seed\\0'"},
+        {std::string("\x7f" "ELF\x02\x01\0\x1b[2J = 1\n", 16), "run.tessera, line 1: unknown key '\\x7fELF\\x02\\x01\\0\\x1b[2J'"},
     };
     for (const auto& [text, message] : cases) {
         const std::string file = Write("run.tessera", text);
         const Outcome run = Run("--config " + file);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no control byte reaches the terminal";
     }
     const Outcome missing = Run("--config " + Path("none.tessera"));
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.output.find("none.tessera"), std::string::npos) << missing.output;
+    // An empty name does not take the next option for its value.
+    const Outcome empty = Run("--config= --no-elitism -n 10 -g 2 --stop generations");
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.output.find("--config needs the name of a parameters file; '--config=' gives none"), std::string::npos)
+        << empty.output;
 }
 
 }  // namespace

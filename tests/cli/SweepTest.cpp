@@ -69,8 +69,33 @@ TEST_F(Sweep, ARunOfTheGridIsTheTrialRunOnItsOwn)
     EXPECT_EQ(grid[11][8], one[1][5]);  // generation of the best
 }
 
+// Each combination reads its own parameters file; the command line's options still apply and
+// win over the file's, and the row is the run of that file on its own.
+TEST_F(Sweep, AGridOverParameterFilesRunsEachFile)
+{
+    std::ofstream(Path("a.tessera")) << "cities = 30\nstop = generations\ngenerations = 5\ncrossover = pmx\n";
+    std::ofstream(Path("b.tessera")) << "file = " << Sample("ulysses16.tsp") << "\nstop = generations\ngenerations = 50\n";
+    ASSERT_EQ(Run("--grid \"config=" + Path("a.tessera") + "," + Path("b.tessera") + "\" -g 9 -N 8 --seed 3 --csv " +
+                  Path("grid.csv")).status, 0);
+    const auto grid = ReadCsv(Path("grid.csv"));
+    ASSERT_EQ(grid.size(), 3u);
+    for (int run = 1; run <= 2; ++run) {
+        const std::string file = Path(run == 1 ? "a.tessera" : "b.tessera");
+        EXPECT_EQ(grid[size_t(run)][1], file);
+        const std::string one = Path("one.csv");
+        ASSERT_EQ(Run("--config " + file + " -g 9 -N 8 --seed " + std::to_string(2 + run) + " --csv " + one).status, 0);
+        const auto alone = ReadCsv(one);
+        EXPECT_EQ(grid[size_t(run)][4], alone[1][2]) << file << ": best length";
+        EXPECT_EQ(grid[size_t(run)][6], "9") << file << ": generations, from the command line";
+    }
+    EXPECT_NE(grid[1][4], grid[2][4]) << "30 random cities and ulysses16 are not one run";
+}
+
 TEST_F(Sweep, BadGridsAreRefusedBeforeAnyRun)
 {
+    std::ofstream(Path("pmx.tessera")) << "cities = 20\ncrossover = pmx\n";
+    std::ofstream(Path("trials.tessera")) << "cities = 20\n\ntrials = 4\n";
+    std::ofstream(Path("typo.tessera")) << "cities = 20\nmutaton = classic\n";
     const std::string rest = " --stop generations -g 5 --csv " + Path("never.csv");
     const struct {
         std::string arguments;
@@ -93,6 +118,13 @@ TEST_F(Sweep, BadGridsAreRefusedBeforeAnyRun)
         {"--grid \"" + Axes(9) + "\"", "more than 1000000 combinations"},
         // The file gives the cities: a count beside it would label rows with what did not apply.
         {"--grid \"file=" + Sample("ulysses16.tsp") + ";cities=10,20\"", "--cities sets the number of random cities"},
+        // Parameters files, given once or swept: the file and its line are named.
+        {"--config " + Path("pmx.tessera") + " --grid \"crossover=ox,cx\"",
+         Path("pmx.tessera") + ", line 2: crossover is varied by --grid too"},
+        {"--grid \"config=" + Path("pmx.tessera") + ";crossover=ox,cx\"", Path("pmx.tessera") + ", line 2: crossover is varied by --grid too"},
+        {"--grid \"config=" + Path("trials.tessera") + "\"", Path("trials.tessera") + ", line 3: trials is set once for the whole sweep"},
+        {"--grid \"config=" + Path("pmx.tessera") + "," + Path("typo.tessera") + "\"", Path("typo.tessera") + ", line 2: unknown key 'mutaton'"},
+        {"--config " + Path("pmx.tessera") + " --grid \"config=" + Path("typo.tessera") + "\"", "--config is given both in the grid and on its own"},
     };
     for (const auto& c : cases) {
         const Outcome run = Run(c.arguments + rest);
@@ -101,6 +133,9 @@ TEST_F(Sweep, BadGridsAreRefusedBeforeAnyRun)
         EXPECT_FALSE(std::filesystem::exists(Path("never.csv"))) << c.arguments;
     }
     EXPECT_NE(Run("--grid \"crossover=ox,pmx\"").output.find("--grid writes its rows to --csv FILE"), std::string::npos);
+    const Outcome overwrite = Run("--grid \"config=" + Path("pmx.tessera") + "\" --csv " + Path("pmx.tessera"));
+    EXPECT_NE(overwrite.output.find("--csv " + Path("pmx.tessera") + " is the input file"), std::string::npos) << overwrite.output;
+    EXPECT_EQ(ReadText(Path("pmx.tessera")), "cities = 20\ncrossover = pmx\n");
     EXPECT_NE(Run("--resume --csv " + Path("never.csv")).output.find("--resume goes on with a sweep"), std::string::npos);
 }
 

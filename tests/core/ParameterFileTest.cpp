@@ -9,6 +9,7 @@
 namespace {
 
 using tessera::DaneRec;
+using namespace std::string_literals;
 
 // Records that differ from the defaults in every way the file can say.
 std::vector<DaneRec> VariedRecords()
@@ -128,8 +129,8 @@ TEST(ParameterFile, ARelativeFileNameIsTakenFromTheParametersFilesFolder)
 }
 
 struct Refusal {
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error;
 };
 
 class ParameterFileRefusal : public ::testing::TestWithParam<Refusal> {};
@@ -155,12 +156,28 @@ const Refusal kRefusals[] = {
     {"cities 20\n", "run.tessera, line 1: 'cities 20' is not key = value"},
     {"cities = 20\ncities = 30\n", "run.tessera, line 2: 'cities' is given twice (also on line 1)"},
     {"seed = -1\n", "run.tessera, line 1: seed = '-1' is not a whole number from 0 to 4294967295"},
-    {"optimum = 0\n", "run.tessera, line 1: optimum = '0' is not a length above 0"},
+    {"optimum = 0\n", "run.tessera, line 1: optimum = '0' is not a length above 0 and up to 1e+15"},
+    {"optimum = 2e15\n", "run.tessera, line 1: optimum = '2e15' is not a length above 0 and up to 1e+15"},
     {"trials = 0\n", "run.tessera, line 1: trials = '0' is not a whole number from 1 to 100000"},
     {"file =\n", "run.tessera, line 1: file = a file name is needed"},
+    // What a user typed, shown as typed or escaped: never cut off, never a terminal's control.
+    {"cities = 060\n", "run.tessera, line 1: cities = '060' is not a whole number from 2 to 32767 (write it without leading zeros)"},
+    {"seed = 007\n", "run.tessera, line 1: seed = '007' is not a whole number from 0 to 4294967295 (write it without leading zeros)"},
+    {"cities = 20\ncit\0ies = 3\n"s, "run.tessera, line 2: unknown key 'cit\\0ies'"},
+    {"\x7f" "ELF\x02\x01\x01\0\0\x1b[2J\xff\xfe\n"s, "run.tessera, line 1: '\\x7fELF\\x02\\x01\\x01\\0\\0\\x1b[2J\\xff\\xfe' is not key = value"},
+    {"x" + std::string(200, 'y') + "\n", "run.tessera, line 1: 'x" + std::string(79, 'y') + "...' is not key = value"},
+    {"\xEF\xBB\xBF" "cities = 20\ncities = 30\n", "run.tessera, line 2: 'cities' is given twice (also on line 1)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, ParameterFileRefusal, ::testing::ValuesIn(kRefusals));
+
+// Some editors begin a UTF-8 file with a byte-order mark; the windows save none but read it.
+TEST(ParameterFile, AByteOrderMarkIsPassedOver)
+{
+    const tessera::ParameterRead read = tessera::ReadParameterText("\xEF\xBB\xBF" "cities = 20\n", "run.tessera", "");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.dane.Ilemiast, 20);
+}
 
 TEST(ParameterFile, AFileThatCannotBeReadSaysSo)
 {

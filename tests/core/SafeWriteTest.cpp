@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "ScopedFolder.h"
 #include "problem/SafeWrite.h"
@@ -122,6 +124,43 @@ TEST_F(SafeWrite, ASignalRemovesTheTemporaryFiles)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended by the signal it got";
         EXPECT_EQ(Entries(), 0u) << "signal " << signal;
     }
+}
+
+// A program killed outright (SIGKILL) leaves its temporary file; the next start takes away
+// those whose process has ended, and nothing else.
+TEST_F(SafeWrite, TemporaryFilesOfEndedProcessesAreTakenAwayAndNoOthers)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeFileWriter writer((folder / "trace.csv").string());
+        if (!writer.Open().empty() || !writer.Append("half").empty())
+            ::_exit(3);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(Entries(), 1u) << "the killed writer's temporary file";
+    const std::string folderName = folder.string() + "/";
+    SafeFileWriter running((folder / "other.csv").string());
+    ASSERT_EQ(running.Open(), "");
+    const std::string pattern = TemporaryPattern(folderName);
+    // ".tessera-HOST", the start of this machine's temporary files.
+    const std::string ours = pattern.substr(folderName.size(), pattern.rfind('-', pattern.size() - 8) - folderName.size());
+    const std::vector<std::string> kept = {
+        ".tessera-abc123",                                       // no process number: not known to be stale
+        ".tessera-other.host-" + std::to_string(child) + "-abcdef",  // another machine's
+        ours.substr(1) + "-" + std::to_string(child) + "-abcdef",  // not ours by its start
+        ours + "-" + std::to_string(child) + "-abcdef.csv",        // nor by its end
+        "trace.csv.lock",
+    };
+    for (const std::string& name : kept)
+        std::ofstream(folder / name) << "x";
+    EXPECT_EQ(RemoveStaleTemporaries(folderName), 1);
+    EXPECT_EQ(Entries(), kept.size() + 1) << "the running writer's file and the others stay";
+    EXPECT_EQ(running.Append("row\n"), "");
+    EXPECT_EQ(running.Commit(), "");
+    EXPECT_EQ(Content((folder / "other.csv").string()), "row\n");
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QMdiArea>
@@ -97,6 +102,27 @@ TEST_P(PictureBytesTest, RefusesSizesItCannotMake)
 
 INSTANTIATE_TEST_SUITE_P(Types, PictureBytesTest, ::testing::ValuesIn(Types),
                          [](const auto& info) { return std::string(info.param.extension); });
+
+// The size box goes no further than the largest side a picture may have, and says so.
+TEST(SavePicture, TheSizeBoxOffersNoMoreThanTheLargestSideAndSaysWhy)
+{
+    SetPictureSizeAnswer({});
+    QString limitText;
+    int widthMaximum = 0, heightValue = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        widthMaximum = dialog->findChild<QSpinBox*>(QStringLiteral("pictureWidth"))->maximum();
+        heightValue = dialog->findChild<QSpinBox*>(QStringLiteral("pictureHeight"))->value();
+        limitText = dialog->findChild<QLabel*>(QStringLiteral("pictureLimit"))->text();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(AskPictureSize(nullptr, QSize(800, 20000)), std::nullopt);
+    SetPictureSizeAnswer([](QSize offered) { return std::optional<QSize>(offered); });
+    EXPECT_EQ(widthMaximum, MaximumPictureSide);
+    EXPECT_EQ(heightValue, MaximumPictureSide) << "a larger size offered is brought down to it";
+    EXPECT_TRUE(limitText.contains(QStringLiteral("%1 pixels").arg(MaximumPictureSide))) << limitText.toStdString();
+}
 
 TEST(SavePicture, CancelledSizeWritesNothingAndAFailureNamesTheFile)
 {
