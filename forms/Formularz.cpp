@@ -133,6 +133,12 @@ void SetText(QLineEdit* edit, const QString& text)
     edit->setCursorPosition(int(text.size()));
 }
 
+// A list's entry by its index, or its first entry where the list has no such index.
+void SelectOrFirst(QComboBox* list, int index)
+{
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : 0);
+}
+
 }  // namespace
 
 TFormularzForm::TFormularzForm(FormContext context, QWidget* parent)
@@ -536,10 +542,10 @@ void TFormularzForm::ShowOperatorsPage(const tessera::DaneRec& dane)
     OptimizationCombo->setCurrentIndex(tessera::Index(dane.Typoptymal));
     CrossCheck->setChecked(dane.czykrzyz);
     CrossProbEdit->setText(RealText(dane.Prawkrzyz));
-    CrossTypeCombo->setCurrentIndex(tessera::Index(dane.Typkrzyz));
+    SelectOrFirst(CrossTypeCombo, tessera::Index(dane.Typkrzyz));
     MutCheck->setChecked(dane.czymutacja);
     MutProbEdit->setText(RealText(dane.Prawmutacji));
-    MutTypeCombo->setCurrentIndex(tessera::Index(dane.Typmutacji));
+    SelectOrFirst(MutTypeCombo, tessera::Index(dane.Typmutacji));
     VariableCheck->setChecked(dane.czyzmiennamutacja);
     for (const tessera::OperatorName& op : tessera::Operators())
         if (op.kind == tessera::OperatorKind::Selection)
@@ -598,10 +604,13 @@ void TFormularzForm::ShowStop(tessera::StopCondition stop)
     }
 }
 
-// The operator resets are written into Dane at once, so they stay even when the form is cancelled.
+// The lists offer the operators of the representation. Only OK writes the record: a choice the new
+// representation does not offer falls back to the list's first entry here, and Cancel leaves the
+// run already set up with its own operators.
 void TFormularzForm::RepresentationChanged(int index)
 {
-    tessera::DaneRec& dane = context_.dane;
+    const int crossover = CrossTypeCombo->count() > 0 ? CrossTypeCombo->currentIndex() : tessera::Index(context_.dane.Typkrzyz);
+    const int mutation = MutTypeCombo->count() > 0 ? MutTypeCombo->currentIndex() : tessera::Index(context_.dane.Typmutacji);
     CrossTypeCombo->clear();
     MutTypeCombo->clear();
     // Every representation but the path offers the classic operators.
@@ -613,12 +622,8 @@ void TFormularzForm::RepresentationChanged(int index)
         QComboBox* list = op.kind == tessera::OperatorKind::Crossover ? CrossTypeCombo : MutTypeCombo;
         list->addItem(QString::fromLatin1(op.formName));
     }
-    if (tessera::Index(dane.Typkrzyz) >= CrossTypeCombo->count())
-        dane.Typkrzyz = tessera::CrossoverType::OX;
-    if (tessera::Index(dane.Typmutacji) >= MutTypeCombo->count())
-        dane.Typmutacji = tessera::MutationType::Inversion;
-    CrossTypeCombo->setCurrentIndex(tessera::Index(dane.Typkrzyz));
-    MutTypeCombo->setCurrentIndex(tessera::Index(dane.Typmutacji));
+    SelectOrFirst(CrossTypeCombo, crossover);
+    SelectOrFirst(MutTypeCombo, mutation);
 }
 
 void TFormularzForm::AlgorithmChanged(int index)

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "forms/RadioGroup.h"
 #include "services/Dialogs.h"
 #include "services/ProgramFolders.h"
+#include "views/Log.h"
 #include "views/TrasaMiast.h"
 
 namespace {
@@ -318,27 +320,33 @@ TEST_F(DataFormTest, OpenFileRefusesWhatIsNotAPlainFileInWords)
     }
 }
 
-TEST_F(DataFormTest, RepresentationResetsTheOperatorTypesInDaneAtOnce)
+// The lists follow the representation on the form, and only OK writes the record: a Cancel
+// leaves the run already set up crossing and mutating as before, and its log saying so.
+TEST_F(DataFormTest, RepresentationChangesTheListsAndCancelKeepsTheRunsOperators)
 {
     tessera::DaneRec& dane = main.Controller().Run().Dane;
+    dane.Kodowanie = tessera::Representation::Path;
     dane.Typkrzyz = tessera::CrossoverType::Heuristic;
     dane.Typmutacji = tessera::MutationType::Transposition;
+    main.Controller().Reload();
+    const QString log = main.Controller().LogWindow()->RichEdit->toPlainText();
     auto form = ShowForm();
-    EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("heuristic(Grefenstette)"));
+    EXPECT_EQ(form->CrossTypeCombo->currentIndex(), 3);
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Transposition"));
 
     form->RepresentationGroup->setItemIndex(1);
-    EXPECT_EQ(tessera::Index(dane.Typkrzyz), 0);
-    EXPECT_EQ(tessera::Index(dane.Typmutacji), 0);
     EXPECT_EQ(Items(form->CrossTypeCombo), QStringList({"Classic"}));
     EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Classic"}));
-    EXPECT_EQ(tessera::Index(form->Copy().Typkrzyz), 3);  // the copy is untouched until OK
+    EXPECT_EQ(form->CrossTypeCombo->currentIndex(), 0);
+    form->RepresentationGroup->setItemIndex(0);
+    EXPECT_EQ(form->CrossTypeCombo->currentIndex(), 0);  // back on the path: the first entry, OX
 
     form->CancelBtn->click();
     EXPECT_EQ(form->result(), QDialog::Rejected);
-    EXPECT_EQ(tessera::Index(dane.Typkrzyz), 0);
-    EXPECT_EQ(tessera::Index(dane.Typmutacji), 0);
-    EXPECT_EQ(tessera::Index(dane.Kodowanie), 0);
+    EXPECT_EQ(dane.Typkrzyz, tessera::CrossoverType::Heuristic);
+    EXPECT_EQ(dane.Typmutacji, tessera::MutationType::Transposition);
+    EXPECT_EQ(dane.Kodowanie, tessera::Representation::Path);
+    EXPECT_EQ(main.Controller().LogWindow()->RichEdit->toPlainText(), log);
 }
 
 TEST_F(DataFormTest, TestsSwitchClearsAndRestoresTheWindowChoices)
