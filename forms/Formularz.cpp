@@ -751,6 +751,13 @@ void TFormularzForm::OpenFileClick()
     }
     SetText(FileNameEdit, path);
     CitiesEdit->setText(IntegerText(file.count));
+    // The classic GA's rows hold at most MaxCities cities; a larger instance is the EAX GA's.
+    if (file.count > tessera::MaxCities && AlgorithmGroup->itemIndex() != tessera::Index(tessera::Algorithm::Eax)) {
+        AlgorithmGroup->setItemIndex(tessera::Index(tessera::Algorithm::Eax));
+        HintLabel->setText(QStringLiteral("%1 cities: the classic GA takes at most %2, so the EAX GA is chosen.")
+                               .arg(file.count)
+                               .arg(tessera::MaxCities));
+    }
     ShowOptimalLength(path);
     NoteRecentFile(RecentKind::Cities, path);
 }
@@ -804,6 +811,13 @@ bool TFormularzForm::UseCityFile(const QString& path)
     SourceGroup->setItemIndex(tessera::Index(tessera::DataSource::File));
     SetText(FileNameEdit, path);
     CitiesEdit->setText(IntegerText(file.count));
+    // The classic GA's rows hold at most MaxCities cities; a larger instance is the EAX GA's.
+    if (file.count > tessera::MaxCities && AlgorithmGroup->itemIndex() != tessera::Index(tessera::Algorithm::Eax)) {
+        AlgorithmGroup->setItemIndex(tessera::Index(tessera::Algorithm::Eax));
+        HintLabel->setText(QStringLiteral("%1 cities: the classic GA takes at most %2, so the EAX GA is chosen.")
+                               .arg(file.count)
+                               .arg(tessera::MaxCities));
+    }
     ShowOptimalLength(path);
     return true;
 }

@@ -276,6 +276,25 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     EXPECT_EQ(main.Controller().Run().Miasta.size(), 25u);
 }
 
+// An instance beyond the classic GA's 32,767 cities is the EAX GA's: the form chooses it and
+// says why; with the classic GA chosen again, OK names the limit and the EAX GA.
+TEST_F(DataFormTest, AnInstanceBeyondTheClassicLimitChoosesTheEaxGa)
+{
+    dialogs.openAnswer = QStringLiteral(TESSERA_TSPLIB_DIR "/pla33810.tsp");
+    auto form = ShowForm();
+    form->SourceGroup->setItemIndex(1);
+    form->OpenFileBtn->click();
+    EXPECT_EQ(form->CitiesEdit->text(), QStringLiteral("33810"));
+    EXPECT_EQ(form->AlgorithmGroup->itemIndex(), tessera::Index(tessera::Algorithm::Eax));
+    EXPECT_EQ(form->HintLabel->text(), QStringLiteral("33810 cities: the classic GA takes at most 32767, so the EAX GA is chosen."));
+
+    form->AlgorithmGroup->setItemIndex(tessera::Index(tessera::Algorithm::Classic));
+    EXPECT_FALSE(form->ValidateForm());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("Form Error : Cities number <= 32767 for the classic GA; the EAX GA takes up to 1000000 cities"));
+}
+
 TEST_F(DataFormTest, OpenFileRejectsBadFilesAndLeavesTheFormAsItWas)
 {
     struct Case {
