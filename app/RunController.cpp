@@ -218,7 +218,7 @@ void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
     if (populacja.Converged())
         frame_.SetStatusText(0, QStringLiteral("Finished: the population converged at generation ") + at);
     else if (dane.Warwstrzymania == tessera::StopCondition::Generations)
-        frame_.SetStatusText(0, QStringLiteral("Finished: %1 generations done").arg(Grouped(dane.Ilepokolen)));
+        frame_.SetStatusText(0, QStringLiteral("Finished: %1 generations done").arg(at));
     else
         frame_.SetStatusText(0, QStringLiteral("Finished: no improvement for %1 generations at generation %2")
                                     .arg(Grouped(dane.Ilepokolenbezpopr), at));

@@ -328,10 +328,18 @@ TEST_F(RunCommandsTest, PauseFreesTheCommandsAtOnceAndStopsAfterTheGeneration)
     EXPECT_EQ(Populacja()->czystop, 1);
     EXPECT_EQ(Populacja()->czydziala, 0);
 
-    // The next Start goes on with the same population.
+    // The next Start goes on with the same population, up to the run's 50th generation, and
+    // says how many generations the run has done.
     main->ToolButton4->trigger();
     EXPECT_EQ(Populacja(), populacja);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 50);
+    EXPECT_EQ(main->StatusText(0), "Finished: 50 generations done");
+    // A Step past the limit makes its generation, and the message follows the count.
+    main->ToolButton1->trigger();
     EXPECT_EQ(Populacja()->View().Pokolenie, 51);
+    main->ToolButton4->trigger();
+    EXPECT_EQ(Populacja()->View().Pokolenie, 51);
+    EXPECT_EQ(main->StatusText(0), "Finished: 51 generations done");
 }
 
 TEST_F(RunCommandsTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
