@@ -205,13 +205,13 @@ void RunController::StartRun()
     Enter(CommandEvent::RunEnded);
 }
 
-// Panel 0 tells why the run stopped: a pause, which the next Start continues from, or the stop
-// condition.
+// Panel 0 tells why the run stopped: a pause, which the next Start continues from, a Stop, or
+// the stop condition.
 void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
 {
     const QString at = Grouped(populacja.View().Pokolenie);
     if (populacja.czystop) {
-        frame_.SetStatusText(0, QStringLiteral("  Paused at generation ") + at);
+        frame_.SetStatusText(0, (runStopped_ ? QStringLiteral("  Stopped at generation ") : QStringLiteral("  Paused at generation ")) + at);
         return;
     }
     const tessera::DaneRec& dane = run_->Dane;
@@ -237,6 +237,30 @@ void RunController::DriveRun(tessera::PopulacjaRec& populacja, uint8_t step)
                           QStringLiteral("Not enough memory to go on with this run."), QMessageBox::Ok);
     }
     host_->ShowPendingStatus();
+}
+
+void RunController::StopRun()
+{
+    if (state_ == CommandState::Running) {
+        runStopped_ = true;
+        Pause();
+    } else if (state_ == CommandState::TestSeries) {
+        RequestStop();
+    }
+}
+
+void RunController::StopForExit()
+{
+    exitRequested_ = true;
+    if (state_ == CommandState::Running)
+        Pause();
+    else
+        RequestStop();
+}
+
+bool RunController::RunGoing() const
+{
+    return state_ == CommandState::Running || state_ == CommandState::Stepping || state_ == CommandState::TestSeries;
 }
 
 void RunController::Pause()
@@ -344,6 +368,7 @@ void RunController::SetUpFailed()
 void RunController::SetUpSucceeded()
 {
     runLost_ = false;
+    runStopped_ = false;
     frame_.CommandStateChanged();
 }
 
@@ -380,18 +405,15 @@ void RunController::RunTestSeries()
     host_->BeginSeries();
     const bool completed = RunTrials(*results);
     host_->EndSeries();
+    bool show = false;
     if (completed) {
-        SetApplicationTitle(QStringLiteral("Te"));
         frame_.SetStatusText(0, QStringLiteral("Finished: %1 trials done").arg(Grouped(run_->Dane.Ileprob)));
-        results->exec();
-    } else if (!host_->Ending()) {
+        show = !exitRequested_;
+    } else if (!host_->Ending() && !exitRequested_) {
         frame_.SetStatusText(0, QStringLiteral("  Tests stopped"));
         // Trials with nowhere to be stored cannot be offered.
         const int finished = std::min(TrialIndex, int(results->TrialResults.size()));
-        if (OfferFinishedTrials(finished) && results->KeepFirstTrials(finished)) {
-            SetApplicationTitle(QStringLiteral("Te"));
-            results->exec();
-        }
+        show = OfferFinishedTrials(finished) && results->KeepFirstTrials(finished);
     }
     LastResults = std::move(results);
     frame_.SetStatusText(1, QStringLiteral("0"));
@@ -399,6 +421,13 @@ void RunController::RunTestSeries()
     ShowLineGraphSeriesWhenOffline();
     SetApplicationTitle(QStringLiteral("Te"));
     Enter(CommandEvent::SeriesEnded);
+    // The results window leaves the program free: the menus, a new form or the next series
+    // work while it is open (the next series replaces it).
+    if (show) {
+        LastResults->show();
+        LastResults->raise();
+        LastResults->activateWindow();
+    }
 }
 
 // A stopped series shows no results of its own accord, but the trials that ran to their end

@@ -101,8 +101,9 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
         {main->WindowArrangeItem, "&Arrange All", "Arrange All", "Arrange All"},
         {main->HelpTEHelpItem, "TE Help", "Show help files (F1)", "Show help files"},
         {main->HelpAboutItem, "&About...", "About", "Displays program information"},
-        {main->ToolButton9, nullptr, "Show Form", "Show Form"},
+        {main->ToolButton9, nullptr, "Show Form (Ctrl+N)", "Show Form"},
         {main->ToolButton4, "Start", "Start (F5)", "Start evolution"},
+        {main->RunStopItem, "Stop", "Stop (Shift+F5)", "Stop the run"},
         {main->ToolButton1, nullptr, "Step (F10)", "One generation"},
         {main->ToolButton2, nullptr, "Reload (Ctrl+R)", "Start with base population"},
         {main->ToolButton8, nullptr, "Help (F1)", "Show help files"},
@@ -205,30 +206,68 @@ TEST_F(MainWindowTest, LongHintGoesToPanelZeroOnlyAndTheRunStatusComesBackAfterI
 
 // ---- Shut-down --------------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, ExitIsRefusedWhileARunGoesAndAllowedAfterIt)
+// Exit while a run goes asks whether to stop it: No lets the run go on to its end and keeps
+// the program; Yes stops the run after its generation and then closes the program.
+TEST_F(MainWindowTest, ExitWhileARunGoesOffersToStopItAndExitsWhenItHasStopped)
 {
-    Dane().Ilepokolen = 20;
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+        dialogs.messages.clear();
+        dialogs.answer = answer;
+        Dane().Ilepokolen = 20;
+        ReadyWithRun();
+        bool asked = false;
+        EveryPass exit([&] {
+            if (main->Controller().State() == State::Running && !asked) {
+                asked = true;
+                main->FileExitItem->trigger();
+            }
+        });
+        main->ToolButton4->trigger();
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Question);
+        EXPECT_EQ(dialogs.messages[0].text, "A run is going. Stop the run and exit?");
+        EXPECT_EQ(dialogs.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_EQ(Populacja()->View().Pokolenie, 20);  // the run went on
+            continue;
+        }
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_EQ(Populacja(), nullptr);
+        EXPECT_TRUE(main->Controller().Run().Miasta.empty());
+    }
+}
+
+// Stop ends a single run after its generation: Start and Step stay off until Reload sets up
+// the next run. Stop is on only while a run goes.
+TEST_F(MainWindowTest, StopEndsASingleRunAndIsOnOnlyWhileOneGoes)
+{
+    Dane().Ilepokolen = 50;
     ReadyWithRun();
-    bool asked = false;
-    EveryPass exit([&] {
-        if (main->Controller().State() == State::Running && !asked) {
-            asked = true;
-            main->FileExitItem->trigger();
+    EXPECT_FALSE(main->RunStopItem->isEnabled());
+    EXPECT_TRUE(main->RunMenu->actions().contains(main->RunStopItem));
+    EXPECT_TRUE(main->ToolBar->actions().contains(main->RunStopItem));
+    bool stopOn = false;
+    EveryPass stop([&] {
+        if (main->Controller().State() == State::Running && !stopOn) {
+            stopOn = main->RunStopItem->isEnabled();
+            main->RunStopItem->trigger();
         }
     });
     main->ToolButton4->trigger();
-
-    EXPECT_EQ(dialogs.beeps, 1);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(dialogs.messages[0].text, "Stop algorithm first");
-    EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(Populacja()->View().Pokolenie, 20);  // the run went on
-
-    main->FileExitItem->trigger();
-    EXPECT_FALSE(main->isVisible());
-    EXPECT_EQ(Populacja(), nullptr);
-    EXPECT_TRUE(main->Controller().Run().Miasta.empty());
+    EXPECT_TRUE(stopOn);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 1);
+    EXPECT_EQ(main->StatusText(0), "  Stopped at generation 1");
+    EXPECT_FALSE(main->RunStopItem->isEnabled());
+    EXPECT_FALSE(main->ToolButton4->isEnabled());
+    EXPECT_FALSE(main->ToolButton1->isEnabled());
+    EXPECT_TRUE(main->ToolButton2->isEnabled());
+    main->ToolButton2->trigger();  // Reload
+    EXPECT_TRUE(main->ToolButton4->isEnabled());
+    EXPECT_TRUE(main->ToolButton1->isEnabled());
 }
 
 // Exit with a city editor holding unsaved cities asks first; Cancel keeps the program open.

@@ -405,25 +405,18 @@ TEST_F(ParametersTest, SeriesResultsListEachTrialAsTesseraRunDoes)
     Dane().Warwstrzymania = tessera::StopCondition::Generations;
     Dane().Ilepokolen = 6;
     main->Controller().FormClosed();
-    std::vector<TrialDetails> details;
-    double optimum = 0.0;
-    QByteArray csv;
-    int tableRows = 0;
-    QStringList headers;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
-            details = results->TrialExtras;
-            optimum = results->Optimum;
-            csv = results->ResultsCsv();
-            tableRows = results->TrialTable->rowCount();
-            for (int c = 0; c < results->TrialTable->columnCount(); ++c)
-                headers << results->TrialTable->horizontalHeaderItem(c)->text();
-            results->close();
-        }
-    });
-    closer.start(0);
     main->Controller().StartClick();
+    TFormTest* results = main->Controller().LastResults.get();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(results->isVisible());
+    const std::vector<TrialDetails> details = results->TrialExtras;
+    const double optimum = results->Optimum;
+    const QByteArray csv = results->ResultsCsv();
+    const int tableRows = results->TrialTable->rowCount();
+    QStringList headers;
+    for (int c = 0; c < results->TrialTable->columnCount(); ++c)
+        headers << results->TrialTable->horizontalHeaderItem(c)->text();
+    results->close();
 
     ASSERT_EQ(details.size(), 3u);
     EXPECT_EQ(details[0].seed, 70u);

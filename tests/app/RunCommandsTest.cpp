@@ -489,22 +489,19 @@ TEST_F(RunCommandsTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     CancelDataForm();
     std::vector<Controls> during;
     std::vector<QString> trials;
-    std::vector<int64_t> costs;
-    bool resultsShown = false;
     EveryPass watch([&] {
-        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
-            costs = results->TrialCosts;
-            resultsShown = true;
-            results->close();
-            return;
-        }
-        // A pass may still come while the closed results window's loop ends: the trials are over.
-        if (resultsShown)
+        if (main->Controller().State() != State::TestSeries)
             return;
         during.push_back(Look());
         trials.push_back(main->StatusText(2));
     });
     main->ToolButton4->trigger();
+    // The results window shows with the series over: Stop is gone and the commands are free.
+    TFormTest* kept = main->Controller().LastResults.get();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const std::vector<int64_t> costs = kept->TrialCosts;
 
     ASSERT_FALSE(during.empty());
     EXPECT_EQ(during.front().state, State::TestSeries);
@@ -531,9 +528,7 @@ TEST_F(RunCommandsTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_TRUE(dialogs.messages.empty());
 
     // The results stay in the Window menu until the next series.
-    TFormTest* kept = main->Controller().LastResults.get();
-    ASSERT_NE(kept, nullptr);
-    EXPECT_FALSE(kept->isVisible());
+    kept->close();
     emit main->WindowMenu->aboutToShow();
     ASSERT_TRUE(main->WindowMenu->actions().contains(main->WindowResultsItem));
     ASSERT_TRUE(main->WindowResultsItem->isEnabled());
@@ -581,21 +576,8 @@ TEST_F(RunCommandsTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
         Dane().Warwstrzymania = tessera::StopCondition::Generations;
         Dane().Ilepokolen = 50;
         CancelDataForm();
-        int trialsShown = -1;
-        std::vector<int64_t> costsShown;
-        QString trialsLabel, averageCost;
-        QString titleWhileShown;
         std::vector<int64_t> recordedWhenStopped;
         EveryPass stop([&] {
-            if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
-                trialsShown = int(results->TrialResults.size());
-                costsShown = results->TrialCosts;
-                trialsLabel = results->Label2->text();
-                averageCost = results->Label6->text();
-                titleWhileShown = TMainForm::ApplicationTitle();
-                results->close();
-                return;
-            }
             if (main->Controller().State() == State::TestSeries && main->Controller().TrialIndex == c.stopInTrial &&
                 recordedWhenStopped.empty()) {
                 recordedWhenStopped = main->findChild<TFormTest*>()->TrialCosts;
@@ -603,6 +585,13 @@ TEST_F(RunCommandsTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
             }
         });
         main->ToolButton4->trigger();
+        const TFormTest* results = main->Controller().LastResults.get();
+        ASSERT_NE(results, nullptr);
+        const int trialsShown = results->isVisible() ? int(results->TrialResults.size()) : -1;
+        const std::vector<int64_t> costsShown = results->TrialCosts;
+        const QString trialsLabel = results->Label2->text();
+        const QString averageCost = results->Label6->text();
+        const QString titleWhileShown = TMainForm::ApplicationTitle();
 
         EXPECT_EQ(main->Controller().TrialIndex, c.stopInTrial);
         EXPECT_EQ(Populacja()->View().Pokolenie, 1);  // stopped after the generation under way
@@ -655,19 +644,14 @@ TEST_F(RunCommandsTest, CancelledTrialSetUpStopsTheSeries)
     Dane().Ileprob = 3;
     CancelDataForm();
     main->Controller().Host().SetUpProgressDelay = 0;
-    bool resultsShown = false;
     EveryPass cancel([&] {
-        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
-            resultsShown = true;
-            results->close();
-        } else if (auto* progress = main->findChild<QProgressDialog*>();
-                   progress != nullptr && main->Controller().TrialIndex == 1) {
+        if (auto* progress = main->findChild<QProgressDialog*>(); progress != nullptr && main->Controller().TrialIndex == 1)
             progress->cancel();
-        }
     });
     main->ToolButton4->trigger();
 
-    EXPECT_FALSE(resultsShown);
+    ASSERT_NE(main->Controller().LastResults, nullptr);
+    EXPECT_FALSE(main->Controller().LastResults->isVisible());
     EXPECT_EQ(main->Controller().TrialIndex, 1);
     EXPECT_EQ(Populacja(), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
