@@ -28,10 +28,11 @@ namespace {
 const QString WorkingText = QStringLiteral("  Working...");
 const QString TrialZeroText = QStringLiteral("Trial : 0");
 
-void AppendWorkingToTitle()
-{
-    SetApplicationTitle(ApplicationTitle() + QStringLiteral(" working..."));
-}
+// The run's state in words, after the main window's caption.
+const QString NoRunTitle = QStringLiteral("no run");
+const QString ReadyTitle = QStringLiteral("ready");
+const QString RunningTitle = QStringLiteral("running");
+const QString SeriesRunningTitle = QStringLiteral("test series running");
 
 // A big problem takes a while to set up: the pointer says so until the set-up is over.
 struct BusyCursor {
@@ -192,7 +193,7 @@ void RunController::StartClick()
 void RunController::StartRun()
 {
     Enter(CommandEvent::RunBegun);
-    AppendWorkingToTitle();
+    SetApplicationTitle(RunningTitle);
     frame_.SetStatusText(0, WorkingText);
     HideLineGraphSeriesWhenOffline();
     frame_.FrameWidget()->repaint();
@@ -201,7 +202,6 @@ void RunController::StartRun()
         ShowRunEnd(*populacja);
     }
     ShowLineGraphSeriesWhenOffline();
-    SetApplicationTitle(QStringLiteral("Te"));
     Enter(CommandEvent::RunEnded);
 }
 
@@ -211,9 +211,11 @@ void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
 {
     const QString at = Grouped(populacja.View().Pokolenie);
     if (populacja.czystop) {
+        SetApplicationTitle(runStopped_ ? QStringLiteral("stopped") : QStringLiteral("paused"));
         frame_.SetStatusText(0, (runStopped_ ? QStringLiteral("  Stopped at generation ") : QStringLiteral("  Paused at generation ")) + at);
         return;
     }
+    SetApplicationTitle(QStringLiteral("finished"));
     const tessera::DaneRec& dane = run_->Dane;
     if (populacja.Converged())
         frame_.SetStatusText(0, QStringLiteral("Finished: the population converged at generation ") + at);
@@ -354,6 +356,8 @@ void RunController::SetUpFailed()
 {
     CloseViews();
     runLost_ = true;
+    if (state_ != CommandState::TestSeries)
+        SetApplicationTitle(NoRunTitle);
     frame_.CommandStateChanged();
     // A series reports its own end; after a fatal error the program only waits to close.
     if (host_->SetUpCancelled() && state_ != CommandState::TestSeries)
@@ -369,6 +373,8 @@ void RunController::SetUpSucceeded()
 {
     runLost_ = false;
     runStopped_ = false;
+    if (state_ != CommandState::TestSeries)
+        SetApplicationTitle(ReadyTitle);
     frame_.CommandStateChanged();
 }
 
@@ -396,7 +402,7 @@ void RunController::ShowLineGraphSeriesWhenOffline()
 void RunController::RunTestSeries()
 {
     Enter(CommandEvent::SeriesBegun);
-    AppendWorkingToTitle();
+    SetApplicationTitle(SeriesRunningTitle);
     frame_.SetStatusText(0, WorkingText);
     HideLineGraphSeriesWhenOffline();
     LastResults.reset();
@@ -419,7 +425,7 @@ void RunController::RunTestSeries()
     frame_.SetStatusText(1, QStringLiteral("0"));
     frame_.SetStatusText(2, TrialZeroText);
     ShowLineGraphSeriesWhenOffline();
-    SetApplicationTitle(QStringLiteral("Te"));
+    SetApplicationTitle(completed ? QStringLiteral("test series finished") : QStringLiteral("test series stopped"));
     Enter(CommandEvent::SeriesEnded);
     // The results window leaves the program free: the menus, a new form or the next series
     // work while it is open (the next series replaces it).

@@ -288,9 +288,6 @@ QWidget* TFormularzForm::CreateOperatorsPage()
                             QStringLiteral("Chance that a tour is mutated, 0 to 1 (default 0.1)"));
     MutTypeCombo = Described(FixedList(mutation), QStringLiteral("Mutation type"),
                              OperatorTip(tessera::OperatorKind::Mutation));
-    QFont small = MutTypeCombo->font();
-    small.setPixelSize(7);
-    MutTypeCombo->setFont(small);
     VariableCheck = Described(new QCheckBox(QStringLiteral("Variable"), mutation), QStringLiteral("Variable mutation"),
                               QStringLiteral("Mutation probability follows the population's diversity (default off)"));
     MutCheck = Described(new QCheckBox(QStringLiteral("ON"), mutation), QStringLiteral("Mutation ON"),

@@ -54,9 +54,9 @@ TEST_F(MainWindowTest, TheNextStartRestoresTheSizeAndPlaceLeft)
 TEST_F(MainWindowTest, OnlyTheMainWindowShowsTheApplicationTitle)
 {
     ASSERT_NE(main->windowHandle(), nullptr);
-    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 TE"));
-    TMainForm::SetApplicationTitle(QStringLiteral("Te working..."));
-    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 Te working..."));
+    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 no run yet"));
+    TMainForm::SetApplicationTitle(QStringLiteral("running"));
+    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 running"));
     EXPECT_EQ(main->windowTitle(), "Tessera - TSP");
     EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
                 QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());

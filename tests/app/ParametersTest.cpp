@@ -107,6 +107,40 @@ TEST_F(ParametersTest, OpenedParametersShowInTheDataFormAndItsOkSetsThemUp)
     EXPECT_EQ(main->Controller().Run().seed, 12u);
 }
 
+// A file's stop after a number of generations comes back on the form when the EAX GA, chosen on
+// the form or named by the file, gives way to the classic GA.
+TEST_F(ParametersTest, ClassicGaAfterTheEaxGaGivesTheFilesStopBack)
+{
+    const struct {
+        const char* name;
+        const char* algorithm;  // the file's algorithm
+        std::vector<int> choices;  // the algorithms chosen on the form, in order
+    } cases[] = {
+        {"classic file, EAX GA chosen and given up", "classic", {1, 0}},
+        {"EAX file, classic GA chosen", "eax", {0}},
+        {"EAX file, classic, EAX and classic again", "eax", {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.openAnswer = Write("stop.tessera", QStringLiteral("algorithm = %1\nstop = generations\ngenerations = 20000\n")
+                                                       .arg(QLatin1String(c.algorithm))
+                                                       .toUtf8());
+        bool generationsChosen = false;
+        QString generations;
+        OnNextForm(
+            [&](TFormularzForm& form) {
+                for (const int algorithm : c.choices)
+                    form.AlgorithmGroup->setItemIndex(algorithm);
+                generationsChosen = form.StopRadio1->isChecked();
+                generations = form.StopEdit1->text();
+            },
+            false);
+        main->FileOpenParamsItem->trigger();
+        EXPECT_TRUE(generationsChosen);
+        EXPECT_EQ(generations, "20000");
+    }
+}
+
 TEST_F(ParametersTest, CancelledFormLeavesTheRunParametersAsTheyWere)
 {
     dialogs.openAnswer = Write("run.tessera", "cities = 33\nrepresentation = ordinal\n");

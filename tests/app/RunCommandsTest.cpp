@@ -91,7 +91,7 @@ TEST_F(RunCommandsTest, CancelledFirstFormLeavesStartStepAndReloadOffUntilARunEx
     const Controls look = Look();
     EXPECT_EQ(look.state, State::ReadySingle);
     EXPECT_FALSE(look.startOn || look.stepOn || look.reloadOn);
-    EXPECT_EQ(look.title, "TE");
+    EXPECT_EQ(look.title, "no run yet");
     EXPECT_EQ(look.panel0, "");
 
     QTimer::singleShot(0, [] {
@@ -292,7 +292,7 @@ TEST_F(RunCommandsTest, StartRunsToTheStopConditionShowingTheRunState)
     EXPECT_EQ(running.startImage, 4);
     EXPECT_FALSE(running.stepOn);
     EXPECT_FALSE(running.reloadOn);
-    EXPECT_EQ(running.title, "TE working...");
+    EXPECT_EQ(running.title, "running");
     EXPECT_EQ(running.panel0, "  Working...");
 
     EXPECT_EQ(Populacja()->View().Pokolenie, 5);
@@ -303,7 +303,7 @@ TEST_F(RunCommandsTest, StartRunsToTheStopConditionShowingTheRunState)
     EXPECT_TRUE(after.newOn && after.startOn && after.stepOn && after.reloadOn);
     EXPECT_EQ(after.startImage, 1);
     EXPECT_EQ(main->ToolButton4->toolTip(), "Start (F5)");
-    EXPECT_EQ(after.title, "Te");
+    EXPECT_EQ(after.title, "finished");
 }
 
 TEST_F(RunCommandsTest, PauseFreesTheCommandsAtOnceAndStopsAfterTheGeneration)
@@ -359,7 +359,6 @@ TEST_F(RunCommandsTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMainForm::SetApplicationTitle(QStringLiteral("TE"));
         Dane().Warwstrzymania = c.condition;
         Dane().Ilepokolen = Dane().Ilepokolenbezpopr = c.generations;
         Dane().Ilemiast = 5;
@@ -375,10 +374,10 @@ TEST_F(RunCommandsTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
         main->ToolButton4->trigger();
 
         ASSERT_EQ(during.size(), 1u);
-        EXPECT_EQ(during[0].title, "TE working...");
+        EXPECT_EQ(during[0].title, "running");
         EXPECT_EQ(during[0].panel0, "  Working...");
         const Controls after = Look();
-        EXPECT_EQ(after.title, "Te");
+        EXPECT_EQ(after.title, c.pause ? "paused" : "finished");
         const QString at = ChartValueText(double(Populacja()->View().Pokolenie), 0);
         EXPECT_EQ(after.panel0, c.ending.contains(QStringLiteral("%1")) ? c.ending.arg(at) : c.ending);
         EXPECT_GT(Populacja()->View().Pokolenie, c.pause ? 0 : 999);
@@ -508,7 +507,7 @@ TEST_F(RunCommandsTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_EQ(during.front().startImage, 6);
     EXPECT_FALSE(during.front().newOn || during.front().stepOn || during.front().reloadOn);
     for (const Controls& look : during) {
-        EXPECT_EQ(look.title, "TE working...");
+        EXPECT_EQ(look.title, "test series running");
         EXPECT_EQ(look.panel0, "  Working...");
     }
     EXPECT_EQ(trials.front(), "Trial 1 of 3");
@@ -521,7 +520,7 @@ TEST_F(RunCommandsTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_TRUE(after.newOn && after.startOn);
     EXPECT_FALSE(after.stepOn || after.reloadOn);
     EXPECT_EQ(after.startImage, 1);
-    EXPECT_EQ(after.title, "Te");
+    EXPECT_EQ(after.title, "test series finished");
     EXPECT_EQ(after.panel0, "Finished: 3 trials done");
     EXPECT_EQ(main->StatusText(1), "0");
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
@@ -604,13 +603,13 @@ TEST_F(RunCommandsTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
             EXPECT_EQ(costsShown, std::vector<int64_t>(size_t(c.trialsShown), 50));
             EXPECT_EQ(trialsLabel, QString::number(c.trialsShown));
             EXPECT_EQ(averageCost, "50.00");
-            EXPECT_EQ(titleWhileShown, "Te");
+            EXPECT_EQ(titleWhileShown, "test series stopped");
         }
         EXPECT_EQ(main->StatusText(1), "0");
         EXPECT_EQ(main->StatusText(2), "Trial : 0");
         EXPECT_EQ(main->StatusText(0), "  Tests stopped");
         EXPECT_EQ(main->Controller().State(), State::ReadyTest);
-        EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
+        EXPECT_EQ(TMainForm::ApplicationTitle(), "test series stopped");
         // Results shown are kept for the Window menu; results never shown are not offered.
         emit main->WindowMenu->aboutToShow();
         EXPECT_EQ(main->WindowResultsItem->isEnabled(), c.trialsShown > 0);

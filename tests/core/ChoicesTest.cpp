@@ -105,7 +105,7 @@ TEST(OperatorTable, EachRepresentationOffersItsOperatorsInListOrder)
                 list += std::to_string(op.value) + op.formName + ";";
         return list;
     };
-    EXPECT_EQ(names(OperatorKind::Crossover, Representation::Path), "0OX;1CX;2PMX;3heuristic(Grefenstette);4ERX (edge recombination);");
+    EXPECT_EQ(names(OperatorKind::Crossover, Representation::Path), "0OX;1CX;2PMX;3heuristic (Grefenstette);4ERX (edge recombination);");
     EXPECT_EQ(names(OperatorKind::Mutation, Representation::Path), "0Inversion;1Transposition;2Insertion;");
     for (const Representation r : {Representation::Ordinal, Representation::Rcd}) {
         EXPECT_EQ(names(OperatorKind::Crossover, r), "0Classic;");

@@ -83,12 +83,13 @@ TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
     EXPECT_EQ(form->ProblemGroup->itemText(form->ProblemGroup->itemIndex()), QStringLiteral("Traveling Salesman (TSP)"));
     EXPECT_EQ(form->RepresentationGroup->itemText(form->RepresentationGroup->itemIndex()), QStringLiteral("Path"));
     EXPECT_EQ(Items(form->CrossTypeCombo),
-              QStringList({"OX", "CX", "PMX", "heuristic(Grefenstette)", "ERX (edge recombination)"}));
+              QStringList({"OX", "CX", "PMX", "heuristic (Grefenstette)", "ERX (edge recombination)"}));
     EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("OX"));
     EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Inversion", "Transposition", "Insertion"}));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Inversion"));
+    EXPECT_EQ(form->MutTypeCombo->font(), form->CrossTypeCombo->font());  // one size for every list
     EXPECT_EQ(form->CrossTypeCombo->toolTip(),
-              QStringLiteral("OX (default), CX, PMX, heuristic(Grefenstette) or ERX (edge recombination); Classic for the codes"));
+              QStringLiteral("OX (default), CX, PMX, heuristic (Grefenstette) or ERX (edge recombination); Classic for the codes"));
     EXPECT_EQ(form->MutTypeCombo->toolTip(), QStringLiteral("Inversion (default), Transposition or Insertion; Classic for the codes"));
     EXPECT_EQ(Items(form->FitnessCombo), QStringList({"1/length", "maxlength - length"}));
     EXPECT_EQ(Items(form->OptimizationCombo), QStringList({"None", "Local", "2-opt + Or-opt"}));
@@ -359,7 +360,7 @@ TEST_F(DataFormTest, RepresentationResetsTheOperatorTypesInDaneAtOnce)
     dane.Typkrzyz = tessera::CrossoverType::Heuristic;
     dane.Typmutacji = tessera::MutationType::Transposition;
     auto form = ShowForm();
-    EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("heuristic(Grefenstette)"));
+    EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("heuristic (Grefenstette)"));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Transposition"));
 
     form->RepresentationGroup->setItemIndex(1);
