@@ -210,9 +210,10 @@ QWidget* TFormularzForm::CreateTaskPage()
                            QStringLiteral("Runs in a test series, 1 and up (default 10)"));
     TestsCheck = Described(new QCheckBox(QStringLiteral("ON"), tests), QStringLiteral("Tests ON"),
                            QStringLiteral("Start repeats the whole run Trials number times and shows the results (default off)"));
-    auto* testsLayout = new QVBoxLayout(tests);
-    testsLayout->addWidget(LabelledRow(QStringLiteral("Trials number"), TrialsEdit, tests));
+    // One row, so the box is no taller than the Problem box beside it.
+    auto* testsLayout = new QHBoxLayout(tests);
     testsLayout->addWidget(TestsCheck);
+    testsLayout->addWidget(LabelledRow(QStringLiteral("Trials number"), TrialsEdit, tests), 1);
 
     AlgorithmGroup = Described(new RadioGroup(QStringLiteral("Algorithm"), page), QStringLiteral("Algorithm"),
                                QStringLiteral("Classic GA (default): selection, crossover and mutation; EAX GA: the edge "
@@ -228,12 +229,14 @@ QWidget* TFormularzForm::CreateTaskPage()
     eaxLayout->addWidget(LabelledRow(QStringLiteral("Children per pair"), EaxChildrenEdit, eax));
     eaxLayout->addWidget(LabelledRow(QStringLiteral("Selection"), EaxSelectionCombo, eax));
 
+    // The EAX GA's box stands beside both the representation and the algorithm, so its two
+    // rows get their full height.
     auto* layout = new QGridLayout(page);
-    layout->addWidget(ProblemGroup, 0, 0);
+    layout->addWidget(ProblemGroup, 0, 0, Qt::AlignTop);
     layout->addWidget(RepresentationGroup, 1, 0);
-    layout->addWidget(tests, 0, 1, 2, 1, Qt::AlignTop);
+    layout->addWidget(tests, 0, 1, Qt::AlignTop);
     layout->addWidget(AlgorithmGroup, 2, 0);
-    layout->addWidget(eax, 2, 1);
+    layout->addWidget(eax, 1, 1, 2, 1);
     return page;
 }
 
@@ -482,6 +485,8 @@ void TFormularzForm::showEvent(QShowEvent* event)
     if (!shown_) {
         shown_ = true;
         FormShow();
+        // The lists and radio groups are filled only now: the form grows to hold them unsquashed.
+        setFixedSize(size().expandedTo(sizeHint()));
     }
     QDialog::showEvent(event);
 }

@@ -128,7 +128,8 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[0]->statusTip(), "File related commands");
     EXPECT_EQ(menus[1]->text(), "&Run");
-    EXPECT_EQ(main->RunMenu->actions(), (QList<QAction*>{main->ToolButton4, main->ToolButton1, main->ToolButton2}));
+    EXPECT_EQ(main->RunMenu->actions(),
+              (QList<QAction*>{main->ToolButton4, main->RunStopItem, main->ToolButton1, main->ToolButton2}));
     EXPECT_EQ(menus[2]->text(), "&Window");
     EXPECT_EQ(menus[2]->statusTip(), "Window related commands");
     EXPECT_EQ(menus[3]->text(), "&Help");
@@ -143,10 +144,10 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     EXPECT_EQ(file[5], main->FileSaveAsItem);
     EXPECT_TRUE(file[6]->isSeparator());
 
-    // New, a separator, Start, Step, Reload, three separators, Help; every button has a picture.
+    // New, a separator, Start, Stop, Step, Reload, three separators, Help; every button has a picture.
     const QList<QAction*> buttons = main->ToolBar->actions();
-    ASSERT_EQ(buttons.size(), 9);
-    const QList<QAction*> expected = {main->ToolButton9, nullptr, main->ToolButton4, main->ToolButton1,
+    ASSERT_EQ(buttons.size(), 10);
+    const QList<QAction*> expected = {main->ToolButton9, nullptr, main->ToolButton4, main->RunStopItem, main->ToolButton1,
                                       main->ToolButton2, nullptr, nullptr, nullptr, main->ToolButton8};
     for (int i = 0; i < 9; ++i) {
         if (expected[i] == nullptr) {
@@ -248,8 +249,6 @@ TEST_F(MainWindowTest, StopEndsASingleRunAndIsOnOnlyWhileOneGoes)
     Dane().Ilepokolen = 50;
     ReadyWithRun();
     EXPECT_FALSE(main->RunStopItem->isEnabled());
-    EXPECT_TRUE(main->RunMenu->actions().contains(main->RunStopItem));
-    EXPECT_TRUE(main->ToolBar->actions().contains(main->RunStopItem));
     bool stopOn = false;
     EveryPass stop([&] {
         if (main->Controller().State() == State::Running && !stopOn) {

@@ -440,6 +440,7 @@ TEST_F(ParametersTest, SeriesResultsListEachTrialAsTesseraRunDoes)
     Dane().Ilepokolen = 6;
     main->Controller().FormClosed();
     main->Controller().StartClick();
+    QCoreApplication::processEvents();  // the table is filled once the window shows
     TFormTest* results = main->Controller().LastResults.get();
     ASSERT_NE(results, nullptr);
     ASSERT_TRUE(results->isVisible());

@@ -279,6 +279,25 @@ TEST_F(DataFormTest, OpenedCityFileIsCountedShownAndSetUp)
     EXPECT_EQ(main.Controller().Run().Miasta.size(), 25u);
 }
 
+// Every edit and list of the pages gets the height its text needs (the EAX GA's fields on the
+// Task page were squashed and cut).
+TEST_F(DataFormTest, EveryFieldGetsTheHeightItsTextNeeds)
+{
+    auto form = ShowForm();
+    for (int page = 0; page < form->PageControl->count(); ++page) {
+        form->PageControl->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QWidget* field : form->PageControl->currentWidget()->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field))
+                continue;
+            if (!field->isVisible())
+                continue;
+            EXPECT_GE(field->height(), field->minimumSizeHint().height())
+                << page << " " << field->accessibleName().toStdString();
+        }
+    }
+}
+
 // The words beside the file buttons' icons answer a click as the icons do, and choosing the
 // source moves nothing on the page.
 TEST_F(DataFormTest, FileButtonsAnswerOnTheirWordsAndTheSourceMovesNothing)
