@@ -117,8 +117,8 @@ TAboutBox::TAboutBox(const QString& versionText, QWidget* parent)
     ProductName->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0);"));
     ProductName->adjustSize();
     Version = AddLabel(panel1, QStringLiteral("Version ") + versionText, 88, 40);
-    AddLabel(panel1, QStringLiteral("Date         20.11.2001"), 89, 55);
-    BuildText = AddLabel(panel1, BuildLine(), 89, 76);
+    // No date: a fixed one would be wrong for every build, and the build line names the version.
+    BuildText = AddLabel(panel1, BuildLine(), 89, 60);
     BuildText->setObjectName(QStringLiteral("BuildText"));
     AddBevel(panel1, QRect(8, 112, 225, 2), QFrame::HLine, QFrame::Sunken);
     QLabel* label1 = AddLabel(panel1, QStringLiteral("Physical memory available :"), 12, 120);

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/About.h"
@@ -165,8 +166,14 @@ void TMainForm::CreateActions()
 
     ToolButton9 = make(QStringLiteral("New"), QStringLiteral("Show Form|Show Form"), &TMainForm::NewForm);
     ToolButton9->setIcon(QIcon(IconPath(0)));
+    // New Form's key opens the form from the tool bar too; only the menu item holds it (two
+    // actions on one key would take it from each other), so the button's hint just names it.
+    ToolButton9->setToolTip(QStringLiteral("Show Form (%1)").arg(FileFormItem->shortcut().toString(QKeySequence::NativeText)));
     ToolButton4 = make(QStringLiteral("Start"), StartHint(1), [this] { controller_->StartClick(); });
     ToolButton4->setShortcut(QKeySequence(Qt::Key_F5));  // its hint follows its image
+    RunStopItem = make(QStringLiteral("Stop"), QStringLiteral("Stop|Stop the run"), [this] { controller_->StopRun(); });
+    SetKey(RunStopItem, QKeySequence(Qt::SHIFT | Qt::Key_F5), QStringLiteral("Stop|Stop the run"));
+    RunStopItem->setIcon(QIcon(IconPath(6)));
     ToolButton1 = make(QStringLiteral("Step"), QStringLiteral("Step|One generation"), [this] { controller_->Step(); });
     SetKey(ToolButton1, QKeySequence(Qt::Key_F10), QStringLiteral("Step|One generation"));
     ToolButton1->setIcon(QIcon(IconPath(2)));
@@ -204,6 +211,7 @@ void TMainForm::CreateMenus()
     RunMenu = menuBar()->addMenu(QStringLiteral("&Run"));
     RunMenu->menuAction()->setStatusTip(QStringLiteral("Run related commands"));
     RunMenu->addAction(ToolButton4);
+    RunMenu->addAction(RunStopItem);
     RunMenu->addAction(ToolButton1);
     RunMenu->addAction(ToolButton2);
 
@@ -255,6 +263,7 @@ void TMainForm::CreateToolBar()
     ToolBar->addAction(ToolButton9);
     ToolBar->addSeparator();  // ToolButton3
     ToolBar->addAction(ToolButton4);
+    ToolBar->addAction(RunStopItem);
     ToolBar->addAction(ToolButton1);
     ToolBar->addAction(ToolButton2);
     ToolBar->addSeparator();  // ToolButton5
@@ -371,6 +380,10 @@ void TMainForm::SetApplicationTitle(const QString& title)
 void TMainForm::CommandStateChanged()
 {
     ApplyCommandState();
+    // The run asked to stop for Exit has stopped: the exit goes on from the event loop, once the
+    // command that drove the run has returned.
+    if (exitAfterRun_ && !controller_->RunGoing() && !controller_->DriverBusy())
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TMainForm::ApplyCommandState()
@@ -396,9 +409,11 @@ void TMainForm::ApplyCommandState()
     FileFormItem->setEnabled(look.newOn);
     FileOpenParamsItem->setEnabled(look.newOn);
     UpdateRecentMenu();
-    const bool noRun = controller_->RunLost() || controller_->NoRunYet();
+    const bool noRun = controller_->RunLost() || controller_->NoRunYet() || controller_->RunStopped();
     ToolButton1->setEnabled(look.stepOn && !noRun);
     ToolButton2->setEnabled(look.reloadOn && !controller_->NoRunYet());
+    RunStopItem->setEnabled(controller_->State() == RunController::CommandState::Running ||
+                            controller_->State() == RunController::CommandState::TestSeries);
     if (look.startImage != 0) {
         ToolButton4->setEnabled(look.startOn && !noRun);
         SetStartImage(look.startImage);
@@ -619,11 +634,20 @@ void TMainForm::ShowAbout()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (controller_->DriverBusy()) {
-        Dialogs().beep();
-        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"), QStringLiteral("Stop algorithm first"),
-                          QMessageBox::Ok);
+    // A run going is stopped first, when the user agrees; the window closes once it has stopped
+    // (CommandStateChanged). A driver finishing its generation after a Pause, or a set-up, is
+    // waited for without a question.
+    if (controller_->RunGoing() || controller_->DriverBusy()) {
         event->ignore();
+        if (exitAfterRun_)
+            return;
+        if (controller_->RunGoing() &&
+            Dialogs().message(this, QMessageBox::Question, QStringLiteral("Confirm"),
+                              QStringLiteral("A run is going. Stop the run and exit?"),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        exitAfterRun_ = true;
+        controller_->StopForExit();
         return;
     }
     // A city editor still open with cities not saved asks first; Cancel keeps the program.

@@ -65,6 +65,7 @@ public:
     QToolBar* ToolBar = nullptr;
     QAction* ToolButton9 = nullptr;  // New
     QAction* ToolButton4 = nullptr;  // Start, Pause or Stop
+    QAction* RunStopItem = nullptr;  // Stop: ends a single run (or a test series)
     QAction* ToolButton1 = nullptr;  // Step
     QAction* ToolButton2 = nullptr;  // Reload
     QAction* ToolButton8 = nullptr;  // Help
@@ -119,5 +120,7 @@ private:
     QLabel* panels_[3] = {};
     QString runStatus_;  // panel 0's own text, shown again when a hint ends
     int startImage_ = 1;
+    // Exit was asked for while a run went: the window closes as soon as the run has stopped.
+    bool exitAfterRun_ = false;
     std::unique_ptr<SaveNamePrompt> savePrompt_;  // keeps the file type chosen last time
 };

@@ -28,10 +28,11 @@ namespace {
 const QString WorkingText = QStringLiteral("  Working...");
 const QString TrialZeroText = QStringLiteral("Trial : 0");
 
-void AppendWorkingToTitle()
-{
-    SetApplicationTitle(ApplicationTitle() + QStringLiteral(" working..."));
-}
+// The run's state in words, after the main window's caption.
+const QString NoRunTitle = QStringLiteral("no run");
+const QString ReadyTitle = QStringLiteral("ready");
+const QString RunningTitle = QStringLiteral("running");
+const QString SeriesRunningTitle = QStringLiteral("test series running");
 
 // A big problem takes a while to set up: the pointer says so until the set-up is over.
 struct BusyCursor {
@@ -192,7 +193,7 @@ void RunController::StartClick()
 void RunController::StartRun()
 {
     Enter(CommandEvent::RunBegun);
-    AppendWorkingToTitle();
+    SetApplicationTitle(RunningTitle);
     frame_.SetStatusText(0, WorkingText);
     HideLineGraphSeriesWhenOffline();
     frame_.FrameWidget()->repaint();
@@ -201,24 +202,25 @@ void RunController::StartRun()
         ShowRunEnd(*populacja);
     }
     ShowLineGraphSeriesWhenOffline();
-    SetApplicationTitle(QStringLiteral("Te"));
     Enter(CommandEvent::RunEnded);
 }
 
-// Panel 0 tells why the run stopped: a pause, which the next Start continues from, or the stop
-// condition.
+// Panel 0 tells why the run stopped: a pause, which the next Start continues from, a Stop, or
+// the stop condition.
 void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
 {
     const QString at = Grouped(populacja.View().Pokolenie);
     if (populacja.czystop) {
-        frame_.SetStatusText(0, QStringLiteral("  Paused at generation ") + at);
+        SetApplicationTitle(runStopped_ ? QStringLiteral("stopped") : QStringLiteral("paused"));
+        frame_.SetStatusText(0, (runStopped_ ? QStringLiteral("  Stopped at generation ") : QStringLiteral("  Paused at generation ")) + at);
         return;
     }
+    SetApplicationTitle(QStringLiteral("finished"));
     const tessera::DaneRec& dane = run_->Dane;
     if (populacja.Converged())
         frame_.SetStatusText(0, QStringLiteral("Finished: the population converged at generation ") + at);
     else if (dane.Warwstrzymania == tessera::StopCondition::Generations)
-        frame_.SetStatusText(0, QStringLiteral("Finished: %1 generations done").arg(Grouped(dane.Ilepokolen)));
+        frame_.SetStatusText(0, QStringLiteral("Finished: %1 generations done").arg(at));
     else
         frame_.SetStatusText(0, QStringLiteral("Finished: no improvement for %1 generations at generation %2")
                                     .arg(Grouped(dane.Ilepokolenbezpopr), at));
@@ -237,6 +239,30 @@ void RunController::DriveRun(tessera::PopulacjaRec& populacja, uint8_t step)
                           QStringLiteral("Not enough memory to go on with this run."), QMessageBox::Ok);
     }
     host_->ShowPendingStatus();
+}
+
+void RunController::StopRun()
+{
+    if (state_ == CommandState::Running) {
+        runStopped_ = true;
+        Pause();
+    } else if (state_ == CommandState::TestSeries) {
+        RequestStop();
+    }
+}
+
+void RunController::StopForExit()
+{
+    exitRequested_ = true;
+    if (state_ == CommandState::Running)
+        Pause();
+    else
+        RequestStop();
+}
+
+bool RunController::RunGoing() const
+{
+    return state_ == CommandState::Running || state_ == CommandState::Stepping || state_ == CommandState::TestSeries;
 }
 
 void RunController::Pause()
@@ -330,6 +356,8 @@ void RunController::SetUpFailed()
 {
     CloseViews();
     runLost_ = true;
+    if (state_ != CommandState::TestSeries)
+        SetApplicationTitle(NoRunTitle);
     frame_.CommandStateChanged();
     // A series reports its own end; after a fatal error the program only waits to close.
     if (host_->SetUpCancelled() && state_ != CommandState::TestSeries)
@@ -344,6 +372,9 @@ void RunController::SetUpFailed()
 void RunController::SetUpSucceeded()
 {
     runLost_ = false;
+    runStopped_ = false;
+    if (state_ != CommandState::TestSeries)
+        SetApplicationTitle(ReadyTitle);
     frame_.CommandStateChanged();
 }
 
@@ -371,7 +402,7 @@ void RunController::ShowLineGraphSeriesWhenOffline()
 void RunController::RunTestSeries()
 {
     Enter(CommandEvent::SeriesBegun);
-    AppendWorkingToTitle();
+    SetApplicationTitle(SeriesRunningTitle);
     frame_.SetStatusText(0, WorkingText);
     HideLineGraphSeriesWhenOffline();
     LastResults.reset();
@@ -380,25 +411,29 @@ void RunController::RunTestSeries()
     host_->BeginSeries();
     const bool completed = RunTrials(*results);
     host_->EndSeries();
+    bool show = false;
     if (completed) {
-        SetApplicationTitle(QStringLiteral("Te"));
         frame_.SetStatusText(0, QStringLiteral("Finished: %1 trials done").arg(Grouped(run_->Dane.Ileprob)));
-        results->exec();
-    } else if (!host_->Ending()) {
+        show = !exitRequested_;
+    } else if (!host_->Ending() && !exitRequested_) {
         frame_.SetStatusText(0, QStringLiteral("  Tests stopped"));
         // Trials with nowhere to be stored cannot be offered.
         const int finished = std::min(TrialIndex, int(results->TrialResults.size()));
-        if (OfferFinishedTrials(finished) && results->KeepFirstTrials(finished)) {
-            SetApplicationTitle(QStringLiteral("Te"));
-            results->exec();
-        }
+        show = OfferFinishedTrials(finished) && results->KeepFirstTrials(finished);
     }
     LastResults = std::move(results);
     frame_.SetStatusText(1, QStringLiteral("0"));
     frame_.SetStatusText(2, TrialZeroText);
     ShowLineGraphSeriesWhenOffline();
-    SetApplicationTitle(QStringLiteral("Te"));
+    SetApplicationTitle(completed ? QStringLiteral("test series finished") : QStringLiteral("test series stopped"));
     Enter(CommandEvent::SeriesEnded);
+    // The results window leaves the program free: the menus, a new form or the next series
+    // work while it is open (the next series replaces it).
+    if (show) {
+        LastResults->show();
+        LastResults->raise();
+        LastResults->activateWindow();
+    }
 }
 
 // A stopped series shows no results of its own accord, but the trials that ran to their end

@@ -72,6 +72,11 @@ public:
 
     // Commands.
     void StartClick();
+    // Ends the run going: a single run stops after its generation and cannot be started again
+    // (Reload or a new form sets up the next), a test series stops as its Stop does.
+    void StopRun();
+    // Stops what goes because the program is to close: a stopped series offers no results.
+    void StopForExit();
     void Step();
     void Reload();
     void RunTestSeries();
@@ -97,6 +102,10 @@ public:
     // The state machine of the commands: the state an event leads to from a state. FormClosed
     // picks the mode the record asks for; every other event moves one state and leaves the rest.
     static CommandState NextState(CommandState from, CommandEvent event, bool czytesty);
+    // A single run, a step or a test series is going (the driver may be between generations).
+    bool RunGoing() const;
+    // Start and Step are off: the single run was stopped with Stop.
+    bool RunStopped() const { return runStopped_; }
     // Start and Step are off: the last set-up failed and left no run.
     bool RunLost() const;
     // Start, Step and Reload are off: no single run has been set up yet (the first data form
@@ -152,4 +161,6 @@ private:
     std::vector<QPointer<TRunView>> views_;  // as opened: log, line graph, bar graph, tour window
     CommandState state_ = CommandState::AfterStartUp;
     bool runLost_ = false;  // the last set-up failed and left no run
+    bool runStopped_ = false;  // the single run was ended with Stop
+    bool exitRequested_ = false;  // the program closes as soon as the run has stopped
 };

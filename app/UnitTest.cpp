@@ -385,7 +385,7 @@ void TFormTest::FormShow()
     StdDevCost = costs.stdDev;
     ShowFigures();
     FillCharts();
-    // The show event comes before the window is modal; the table is laid out once it is.
+    // The show event comes before the window is on the screen; the table is laid out once it is.
     QMetaObject::invokeMethod(this, &TFormTest::FillTrialTable, Qt::QueuedConnection);
 }
 

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(icon);
     if (action == CommandLineAction::CheckHelp)
         return CheckHelp();
-    TMainForm::SetApplicationTitle(QStringLiteral("TE"));
+    TMainForm::SetApplicationTitle(QStringLiteral("no run yet"));
     TMainForm mainForm;
     mainForm.RestorePlace();
     mainForm.show();

@@ -38,13 +38,20 @@ struct BenchRun {
         tessera::BuildRun(run);
     }
     PopulacjaRec& population() { return *run.Populacja; }
+    // One driver call of GenerationsPerCall generations: the limit counts the run's generations
+    // from its set-up, so each call moves it on.
+    void Call()
+    {
+        run.Dane.Ilepokolen = int32_t(population().View().Pokolenie) + GenerationsPerCall;
+        population().Run(0);
+    }
 };
 
 void BM_Generation(benchmark::State& state)
 {
     BenchRun bench(int(state.range(0)), int(state.range(1)));
     for (auto _ : state)
-        bench.population().Run(0);
+        bench.Call();
     CountGenerations(state);
 }
 BENCHMARK(BM_Generation)
@@ -64,7 +71,7 @@ void BM_GenerationSelection(benchmark::State& state)
     BenchRun bench(100, 100);
     bench.run.Dane.selection = tessera::SelectionScheme{int32_t(state.range(0))};
     for (auto _ : state)
-        bench.population().Run(0);
+        bench.Call();
     CountGenerations(state);
 }
 BENCHMARK(BM_GenerationSelection)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
@@ -73,7 +80,7 @@ void BM_GenerationOrdinal(benchmark::State& state)
 {
     BenchRun bench(int(state.range(0)), 100, 1);
     for (auto _ : state)
-        bench.population().Run(0);
+        bench.Call();
     CountGenerations(state);
 }
 BENCHMARK(BM_GenerationOrdinal)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <new>
 
 #include "services/Dialogs.h"
@@ -215,9 +216,10 @@ QWidget* TFormularzForm::CreateTaskPage()
                            QStringLiteral("Runs in a test series, 1 and up (default 10)"));
     TestsCheck = Described(new QCheckBox(QStringLiteral("ON"), tests), QStringLiteral("Tests ON"),
                            QStringLiteral("Start repeats the whole run Trials number times and shows the results (default off)"));
-    auto* testsLayout = new QVBoxLayout(tests);
-    testsLayout->addWidget(LabelledRow(QStringLiteral("Trials number"), TrialsEdit, tests));
+    // One row, so the box is no taller than the Problem box beside it.
+    auto* testsLayout = new QHBoxLayout(tests);
     testsLayout->addWidget(TestsCheck);
+    testsLayout->addWidget(LabelledRow(QStringLiteral("Trials number"), TrialsEdit, tests), 1);
 
     AlgorithmGroup = Described(new RadioGroup(QStringLiteral("Algorithm"), page), QStringLiteral("Algorithm"),
                                QStringLiteral("Classic GA (default): selection, crossover and mutation; EAX GA: the edge "
@@ -233,12 +235,14 @@ QWidget* TFormularzForm::CreateTaskPage()
     eaxLayout->addWidget(LabelledRow(QStringLiteral("Children per pair"), EaxChildrenEdit, eax));
     eaxLayout->addWidget(LabelledRow(QStringLiteral("Selection"), EaxSelectionCombo, eax));
 
+    // The EAX GA's box stands beside both the representation and the algorithm, so its two
+    // rows get their full height.
     auto* layout = new QGridLayout(page);
-    layout->addWidget(ProblemGroup, 0, 0);
+    layout->addWidget(ProblemGroup, 0, 0, Qt::AlignTop);
     layout->addWidget(RepresentationGroup, 1, 0);
-    layout->addWidget(tests, 0, 1, 2, 1, Qt::AlignTop);
+    layout->addWidget(tests, 0, 1, Qt::AlignTop);
     layout->addWidget(AlgorithmGroup, 2, 0);
-    layout->addWidget(eax, 2, 1);
+    layout->addWidget(eax, 1, 1, 2, 1);
     return page;
 }
 
@@ -293,9 +297,6 @@ QWidget* TFormularzForm::CreateOperatorsPage()
                             QStringLiteral("Chance that a tour is mutated, 0 to 1 (default 0.1)"));
     MutTypeCombo = Described(FixedList(mutation), QStringLiteral("Mutation type"),
                              OperatorTip(tessera::OperatorKind::Mutation));
-    QFont small = MutTypeCombo->font();
-    small.setPixelSize(7);
-    MutTypeCombo->setFont(small);
     VariableCheck = Described(new QCheckBox(QStringLiteral("Variable"), mutation), QStringLiteral("Variable mutation"),
                               QStringLiteral("Mutation probability follows the population's diversity (default off)"));
     MutCheck = Described(new QCheckBox(QStringLiteral("ON"), mutation), QStringLiteral("Mutation ON"),
@@ -328,28 +329,35 @@ QWidget* TFormularzForm::CreateDataPage()
                             QStringLiteral("Where the cities come from: Random (default) or From file (.mst or TSPLIB .tsp)"));
 
     auto* filePanel = new QWidget(page);
-    OpenFileBtn = Described(new QToolButton(filePanel), QStringLiteral("Open File"),
-                            QStringLiteral("Choose a city file (.mst) or TSPLIB instance (.tsp) and count its cities"));
-    OpenFileBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    OpenFileLabel = new QLabel(QStringLiteral("Open File"), filePanel);
+    // Each button carries its words beside its icon, so a click on the words opens too.
+    const auto fileButton = [&](const QString& text, QStyle::StandardPixmap icon, const QString& hint) {
+        auto* button = Described(new QToolButton(filePanel), text, hint);
+        button->setText(text);
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setEnabled(false);
+        return button;
+    };
+    OpenFileBtn = fileButton(QStringLiteral("Open File"), QStyle::SP_DialogOpenButton,
+                             QStringLiteral("Choose a city file (.mst) or TSPLIB instance (.tsp) and count its cities"));
+    CreateFileBtn = fileButton(QStringLiteral("Create File"), QStyle::SP_FileDialogNewFolder,
+                               QStringLiteral("Open the city editor to place cities by hand and save them"));
     FileNameEdit = Described(new QLineEdit(filePanel), QStringLiteral("City file name"),
                              QStringLiteral("The city file chosen with Open File"));
     FileNameEdit->setReadOnly(true);
     SetBackground(FileNameEdit, kMenuColour);
+    // Hidden with Random, it keeps its place, so the page does not move when the source changes.
+    QSizePolicy keepPlace = FileNameEdit->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    FileNameEdit->setSizePolicy(keepPlace);
     FileNameEdit->setVisible(false);
-    CreateFileBtn = Described(new QToolButton(filePanel), QStringLiteral("Create File"),
-                              QStringLiteral("Open the city editor to place cities by hand and save them"));
-    CreateFileBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    CreateFileLabel = new QLabel(QStringLiteral("Create File"), filePanel);
-    for (QWidget* w : std::initializer_list<QWidget*>{OpenFileBtn, OpenFileLabel, CreateFileBtn, CreateFileLabel})
-        w->setEnabled(false);
     auto* fileLayout = new QGridLayout(filePanel);
     fileLayout->setContentsMargins(0, 0, 0, 0);
     fileLayout->addWidget(OpenFileBtn, 0, 0);
-    fileLayout->addWidget(OpenFileLabel, 0, 1);
-    fileLayout->addWidget(CreateFileBtn, 0, 2);
-    fileLayout->addWidget(CreateFileLabel, 0, 3);
-    fileLayout->addWidget(FileNameEdit, 1, 0, 1, 4);
+    fileLayout->addWidget(CreateFileBtn, 0, 1);
+    fileLayout->setColumnStretch(2, 1);
+    fileLayout->addWidget(FileNameEdit, 1, 0, 1, 3);
 
     CitiesEdit = Described(new QLineEdit(page), QStringLiteral("Cities number"),
                            QStringLiteral("Random cities to draw, 2 to 32767 (default 10); from a file, its count"));
@@ -403,9 +411,9 @@ QWidget* TFormularzForm::CreateStopPage()
     auto* page = new QWidget;
     auto* group = new QGroupBox(QStringLiteral("Stop conditions"), page);
     StopRadio1 = Described(new QRadioButton(group), QStringLiteral("Stop after a number of generations"),
-                           QStringLiteral("Stop when Start has made the number of generations given"));
+                           QStringLiteral("Stop when the run has made the number of generations given, counted from its set-up"));
     StopEdit1 = Described(new QLineEdit(group), QStringLiteral("Number of generations"),
-                          QStringLiteral("Generations made by one Start, 1 and up (default 100)"));
+                          QStringLiteral("Generations the run makes, Pauses and Steps included, 1 and up (default 100)"));
     StopRadio2 = Described(new QRadioButton(group), QStringLiteral("Stop after generations without improvement"),
                            QStringLiteral("Stop when the best length has not improved for so many generations (default)"));
     StopEdit2 = Described(new QLineEdit(group), QStringLiteral("Generations without improvement"),
@@ -483,6 +491,8 @@ void TFormularzForm::showEvent(QShowEvent* event)
     if (!shown_) {
         shown_ = true;
         FormShow();
+        // The lists and radio groups are filled only now: the form grows to hold them unsquashed.
+        setFixedSize(size().expandedTo(sizeHint()));
     }
     QDialog::showEvent(event);
 }
@@ -662,8 +672,8 @@ void TFormularzForm::ApplyAlgorithm(tessera::Algorithm algorithm)
 void TFormularzForm::DataSourceChanged(int index)
 {
     const bool fromFile = index == tessera::Index(tessera::DataSource::File);
-    for (QWidget* w : std::initializer_list<QWidget*>{OpenFileBtn, OpenFileLabel, CreateFileBtn, CreateFileLabel})
-        w->setEnabled(fromFile);
+    OpenFileBtn->setEnabled(fromFile);
+    CreateFileBtn->setEnabled(fromFile);
     FileNameEdit->setVisible(fromFile);
     SetEditable(CitiesEdit, !fromFile);
     if (fromFile) {
@@ -678,12 +688,27 @@ void TFormularzForm::TestsChanged(bool checked)
 {
     const tessera::DaneRec& dane = context_.dane;
     SetEditable(TrialsEdit, checked);
-    if (checked)
+    QCheckBox* const boxes[] = {LogCheck, TourCheck, LineCheck, BarCheck};
+    if (checked) {
         TrialsEdit->setText(IntegerText(dane.Ileprob));
-    LogCheck->setChecked(!checked && dane.czylog);
-    TourCheck->setChecked(!checked && dane.czytrasa);
-    LineCheck->setChecked(!checked && dane.czywykline);
-    BarCheck->setChecked(!checked && dane.czywykbar);
+        for (size_t k = 0; k < std::size(boxes); ++k) {
+            windowsBeforeTests_[k] = boxes[k]->isChecked();
+            boxes[k]->setChecked(false);
+        }
+        return;
+    }
+    // The boxes come back as they were before Tests ON was checked. A record set up for a test
+    // series has them all off (and so has a form opened on one): then the record's windows, or
+    // the default windows where it names none, so the next run opens windows again.
+    const auto anyOn = [](const WindowChoice& choice) { return std::ranges::find(choice, true) != choice.end(); };
+    const tessera::DaneRec defaults;
+    WindowChoice back = windowsBeforeTests_;
+    if (!anyOn(back))
+        back = {dane.czylog, dane.czytrasa, dane.czywykline, dane.czywykbar};
+    if (!anyOn(back))
+        back = {defaults.czylog, defaults.czytrasa, defaults.czywykline, defaults.czywykbar};
+    for (size_t k = 0; k < std::size(boxes); ++k)
+        boxes[k]->setChecked(back[k]);
 }
 
 void TFormularzForm::WindowChoiceChanged()

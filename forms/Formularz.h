@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QList>
+#include <array>
 #include <functional>
 
 #include "forms/FormEntries.h"
@@ -73,11 +74,9 @@ public:
     QCheckBox* MutCheck = nullptr;
     // "Data"
     RadioGroup* SourceGroup = nullptr;
-    QToolButton* OpenFileBtn = nullptr;
-    QLabel* OpenFileLabel = nullptr;
+    QToolButton* OpenFileBtn = nullptr;    // "Open File", its words beside its icon
     QLineEdit* FileNameEdit = nullptr;
     QToolButton* CreateFileBtn = nullptr;
-    QLabel* CreateFileLabel = nullptr;
     QLineEdit* CitiesEdit = nullptr;
     QLineEdit* IndividualsEdit = nullptr;
     RadioGroup* InitGroup = nullptr;
@@ -170,6 +169,9 @@ private:
     FormContext context_;
     tessera::DaneRec copy_;
     bool shown_ = false;
+    // The window boxes (log, tour, line graph, bar graph) as they were when Tests ON was checked.
+    using WindowChoice = std::array<bool, 4>;
+    WindowChoice windowsBeforeTests_{};
     // The classic GA's stop while the EAX GA shows its own, given back when the classic GA is chosen again.
     tessera::StopCondition classicStop_ = tessera::DefaultStop(tessera::Algorithm::Classic);
 };

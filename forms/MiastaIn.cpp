@@ -295,6 +295,8 @@ void TFormMiastaIn::resizeEvent(QResizeEvent* event)
 // Everything that shows the cities follows a change at once.
 void TFormMiastaIn::CitiesChanged()
 {
+    // Every change of the selection comes here too: "delete city" is on only with a city to delete.
+    PopItemDelete->setEnabled(selected_ >= 0 && size_t(selected_) < cities_.size());
     FillTable();
     FormResize();
     panels_[0]->setText(QStringLiteral("Cities: %1").arg(cities_.size()));

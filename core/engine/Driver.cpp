@@ -71,19 +71,24 @@ void PopulacjaRec::Run(uint8_t step)
         else
             ClassicGeneration(classic);
     };
-    int64_t callCount = 0;
+    // The generation limit counts the run's generations from its set-up, so a run paused and
+    // started again ends where one left alone would.
+    const auto limitReached = [&] {
+        return dane.Warwstrzymania == StopCondition::Generations && Pokolenie >= dane.Ilepokolen;
+    };
     czystop = 0;
     czydziala = 1;
     // Rows may have been changed from outside since the last call: measure them all once.
     ForgetMeasures();
-    // A converged EAX run has nothing left to do: another Start ends at once.
-    while (!(eax && Converged())) {
+    // A converged EAX run, or one that has done its generations, has nothing left to do: another
+    // Start ends at once (a Step still makes its one generation).
+    const bool finished = step != 1 && limitReached();
+    while (!finished && !(eax && Converged())) {
         ++Pokolenie;
-        ++callCount;
         generation();
         host.GenerationDone(Pokolenie);
         host.ProcessPendingEvents();
-        if (dane.Warwstrzymania == StopCondition::Generations && dane.Ilepokolen <= callCount)
+        if (limitReached())
             break;
         if (dane.Warwstrzymania == StopCondition::NoImprovement && Pokolenie - Pokoleniepopr >= dane.Ilepokolenbezpopr)
             break;

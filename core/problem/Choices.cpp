@@ -273,9 +273,9 @@ DaneProblem CheckDane(DaneRec& dane)
     if (dane.Ilepokolen <= 0)
         return {DaneField::Ilepokolen, "Generation's number>0"};
     if (ProbabilityOutOfRange(dane.Prawkrzyz))
-        return {DaneField::Prawkrzyz, "Probability <0..1>"};
+        return {DaneField::Prawkrzyz, "Crossover probability <0..1>"};
     if (ProbabilityOutOfRange(dane.Prawmutacji))
-        return {DaneField::Prawmutacji, "Probability <0..1>"};
+        return {DaneField::Prawmutacji, "Mutation probability <0..1>"};
     // Individuals and cities are counted in 16-bit values of the genotype rows; the EAX GA
     // keeps its tours in 32-bit arrays.
     if (dane.algorithm == Algorithm::Eax && dane.Ilemiast > MaxEaxCities)

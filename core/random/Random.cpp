@@ -1,7 +1,7 @@
 #include "random/Random.h"
 
 #include <chrono>
-#include <ctime>
+#include <random>
 #include <stdexcept>
 
 namespace tessera {
@@ -55,14 +55,15 @@ uint32_t RandomSource::ClockSeedNow() const
 {
     if (fixedClockSeed_)
         return *fixedClockSeed_;
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
-    const int hundredths =
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10) % 100;
-    return ClockSeed(hundredths, local.tm_sec % 60, local.tm_min);
+    uint64_t deviceBits = 0;
+    try {
+        std::random_device device;
+        deviceBits = (uint64_t(device()) << 32) | device();
+    } catch (const std::exception&) {
+        // No random device here: the clock's nanoseconds alone still differ between set-ups.
+    }
+    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    return ClockSeed(uint64_t(ticks), deviceBits);
 }
 
 void RandomSource::SetScript(std::vector<uint32_t> values)
@@ -98,9 +99,15 @@ double Random01() { return ProgramRandom().Unit(); }
 void SeedFromClock() { ProgramRandom().SeedFromClock(); }
 void SeedRandom(uint32_t seed) { ProgramRandom().Seed(seed); }
 
-uint32_t ClockSeed(int hundredths, int seconds, int minutes)
+uint32_t ClockSeed(uint64_t clockTicks, uint64_t deviceBits)
 {
-    return uint32_t(hundredths) * uint32_t(seconds) * uint32_t(minutes);
+    // The finaliser of splitmix64 spreads every bit of both inputs over the result, so clock
+    // readings a nanosecond apart give unrelated seeds.
+    uint64_t z = clockTicks ^ (deviceBits * 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return uint32_t(z % MaxClockSeed) + 1u;
 }
 
 FixedSeed::FixedSeed(uint32_t seed, RandomSource& source) : source_(source)

@@ -50,10 +50,11 @@ public:
     }
     // Int(10000001) * 1e-7: a value in [0, 1], both ends possible.
     double Unit() { return Int(10000001) * 1e-7; }
-    // Seeds the generator from the local time of day: hundredths * seconds * minutes, or with
-    // the fixed clock seed when one is set.
+    // Seeds the generator with a fresh ClockSeed (the clock's nanoseconds mixed with the
+    // system's random device), or with the fixed clock seed when one is set.
     void SeedFromClock();
-    // The seed SeedFromClock would use now (nothing is drawn or seeded).
+    // A seed SeedFromClock could use now (nothing is drawn or seeded): the fixed clock seed, or
+    // a fresh one that differs from call to call.
     uint32_t ClockSeedNow() const;
     // Seeding leaves a script alone.
     void Seed(uint32_t seed);
@@ -92,7 +93,12 @@ double Random01();
 void SeedFromClock();
 // The golden runs and the literal engine's differential test seed the program's source here.
 void SeedRandom(uint32_t seed);
-uint32_t ClockSeed(int hundredths, int seconds, int minutes);
+// The largest seed ClockSeed gives. Clock seeds lie in 1 .. 2^31 - 1: never 0, and the seeds
+// of a test series' trials (first + k) stay below 2^32, where the form's fixed-seed box and
+// tessera-run --seed take them back.
+inline constexpr uint32_t MaxClockSeed = 0x7fffffffu;
+// The seed made from a clock reading and bits of the random device.
+uint32_t ClockSeed(uint64_t clockTicks, uint64_t deviceBits);
 
 // While alive, SeedFromClock of the source seeds with the given value instead of the clock, so
 // a whole run (cities, tours, every draw) can be repeated.

@@ -242,9 +242,8 @@ void FindOptimum(RunState& run)
 SetUpSeed::SetUpSeed(RunState& run, int32_t trial) : source_(*run.random), before_(source_.FixedClockSeed())
 {
     const DaneRec& dane = run.Dane;
-    // Trials of a series follow on from the first one's seed, read from the clock too: the clock
-    // changes only every hundredth of a second, and trials that read it within one would repeat
-    // each other and count twice in the series' figures.
+    // Trials of a series follow on from the first one's seed, as tessera-run's do, so the first
+    // seed alone repeats the whole series.
     const uint32_t first = dane.fixedSeed ? dane.seed : trial > 0 ? run.firstTrialSeed : source_.ClockSeedNow();
     const uint32_t seed = first + uint32_t(trial);
     run.firstTrialSeed = first;

@@ -88,6 +88,9 @@ TEST(AboutBoxTest, BuildLineSitsBelowTheTextsWithTheProjectVersion)
     EXPECT_GT(line.top(), box.Version->geometry().bottom());
     EXPECT_LT(line.bottom(), 112);  // the divider above the memory figures
     EXPECT_LE(line.right(), box.BuildText->parentWidget()->width());
+    // No date that is not the build's own.
+    for (const QLabel* label : box.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("Date"))) << label->text().toStdString();
     box.close();
 }
 

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(FullDiskTest, SaveAsOfEveryViewKeepsTheOldFileAndNamesIt)
 {
-    TMainForm::SetApplicationTitle(QStringLiteral("TE"));
+    TMainForm::SetApplicationTitle(QStringLiteral("no run yet"));
     auto main = std::make_unique<TMainForm>();
     main->show();
     QTimer::singleShot(0, [] {

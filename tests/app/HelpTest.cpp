@@ -236,8 +236,8 @@ struct FieldCase {
 };
 
 const FieldCase kFieldCases[] = {
-    {"mutation probability", &TFormularzForm::MutProbEdit, "1.5", "Form Error : Probability <0..1>", 1},
-    {"crossover probability", &TFormularzForm::CrossProbEdit, "-0.2", "Form Error : Probability <0..1>", 1},
+    {"mutation probability", &TFormularzForm::MutProbEdit, "1.5", "Form Error : Mutation probability <0..1>", 1},
+    {"crossover probability", &TFormularzForm::CrossProbEdit, "-0.2", "Form Error : Crossover probability <0..1>", 1},
     {"individuals", &TFormularzForm::IndividualsEdit, "1", "Form Error : Amount of individual > 1", 2},
     {"cities", &TFormularzForm::CitiesEdit, "1", "Form Error : Cities number > 1", 2},
     {"generations", &TFormularzForm::StopEdit1, "0", "Form Error : Generation's number>0", 4},

@@ -63,7 +63,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TMainForm::SetApplicationTitle(QStringLiteral("TE"));
+        TMainForm::SetApplicationTitle(QStringLiteral("no run yet"));
         ForgetSaveFolders();  // each test starts as the program does
         main = std::make_unique<TMainForm>();
         main->show();

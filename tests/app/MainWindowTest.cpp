@@ -54,9 +54,9 @@ TEST_F(MainWindowTest, TheNextStartRestoresTheSizeAndPlaceLeft)
 TEST_F(MainWindowTest, OnlyTheMainWindowShowsTheApplicationTitle)
 {
     ASSERT_NE(main->windowHandle(), nullptr);
-    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 TE"));
-    TMainForm::SetApplicationTitle(QStringLiteral("Te working..."));
-    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 Te working..."));
+    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 no run yet"));
+    TMainForm::SetApplicationTitle(QStringLiteral("running"));
+    EXPECT_EQ(main->windowHandle()->title(), QStringLiteral("Tessera - TSP \u2014 running"));
     EXPECT_EQ(main->windowTitle(), "Tessera - TSP");
     EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
                 QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
@@ -101,8 +101,9 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
         {main->WindowArrangeItem, "&Arrange All", "Arrange All", "Arrange All"},
         {main->HelpTEHelpItem, "TE Help", "Show help files (F1)", "Show help files"},
         {main->HelpAboutItem, "&About...", "About", "Displays program information"},
-        {main->ToolButton9, nullptr, "Show Form", "Show Form"},
+        {main->ToolButton9, nullptr, "Show Form (Ctrl+N)", "Show Form"},
         {main->ToolButton4, "Start", "Start (F5)", "Start evolution"},
+        {main->RunStopItem, "Stop", "Stop (Shift+F5)", "Stop the run"},
         {main->ToolButton1, nullptr, "Step (F10)", "One generation"},
         {main->ToolButton2, nullptr, "Reload (Ctrl+R)", "Start with base population"},
         {main->ToolButton8, nullptr, "Help (F1)", "Show help files"},
@@ -127,7 +128,8 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[0]->statusTip(), "File related commands");
     EXPECT_EQ(menus[1]->text(), "&Run");
-    EXPECT_EQ(main->RunMenu->actions(), (QList<QAction*>{main->ToolButton4, main->ToolButton1, main->ToolButton2}));
+    EXPECT_EQ(main->RunMenu->actions(),
+              (QList<QAction*>{main->ToolButton4, main->RunStopItem, main->ToolButton1, main->ToolButton2}));
     EXPECT_EQ(menus[2]->text(), "&Window");
     EXPECT_EQ(menus[2]->statusTip(), "Window related commands");
     EXPECT_EQ(menus[3]->text(), "&Help");
@@ -142,10 +144,10 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     EXPECT_EQ(file[5], main->FileSaveAsItem);
     EXPECT_TRUE(file[6]->isSeparator());
 
-    // New, a separator, Start, Step, Reload, three separators, Help; every button has a picture.
+    // New, a separator, Start, Stop, Step, Reload, three separators, Help; every button has a picture.
     const QList<QAction*> buttons = main->ToolBar->actions();
-    ASSERT_EQ(buttons.size(), 9);
-    const QList<QAction*> expected = {main->ToolButton9, nullptr, main->ToolButton4, main->ToolButton1,
+    ASSERT_EQ(buttons.size(), 10);
+    const QList<QAction*> expected = {main->ToolButton9, nullptr, main->ToolButton4, main->RunStopItem, main->ToolButton1,
                                       main->ToolButton2, nullptr, nullptr, nullptr, main->ToolButton8};
     for (int i = 0; i < 9; ++i) {
         if (expected[i] == nullptr) {
@@ -205,30 +207,66 @@ TEST_F(MainWindowTest, LongHintGoesToPanelZeroOnlyAndTheRunStatusComesBackAfterI
 
 // ---- Shut-down --------------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, ExitIsRefusedWhileARunGoesAndAllowedAfterIt)
+// Exit while a run goes asks whether to stop it: No lets the run go on to its end and keeps
+// the program; Yes stops the run after its generation and then closes the program.
+TEST_F(MainWindowTest, ExitWhileARunGoesOffersToStopItAndExitsWhenItHasStopped)
 {
-    Dane().Ilepokolen = 20;
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+        dialogs.messages.clear();
+        dialogs.answer = answer;
+        Dane().Ilepokolen = 20;
+        ReadyWithRun();
+        bool asked = false;
+        EveryPass exit([&] {
+            if (main->Controller().State() == State::Running && !asked) {
+                asked = true;
+                main->FileExitItem->trigger();
+            }
+        });
+        main->ToolButton4->trigger();
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Question);
+        EXPECT_EQ(dialogs.messages[0].text, "A run is going. Stop the run and exit?");
+        EXPECT_EQ(dialogs.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_EQ(Populacja()->View().Pokolenie, 20);  // the run went on
+            continue;
+        }
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_EQ(Populacja(), nullptr);
+        EXPECT_TRUE(main->Controller().Run().Miasta.empty());
+    }
+}
+
+// Stop ends a single run after its generation: Start and Step stay off until Reload sets up
+// the next run. Stop is on only while a run goes.
+TEST_F(MainWindowTest, StopEndsASingleRunAndIsOnOnlyWhileOneGoes)
+{
+    Dane().Ilepokolen = 50;
     ReadyWithRun();
-    bool asked = false;
-    EveryPass exit([&] {
-        if (main->Controller().State() == State::Running && !asked) {
-            asked = true;
-            main->FileExitItem->trigger();
+    EXPECT_FALSE(main->RunStopItem->isEnabled());
+    bool stopOn = false;
+    EveryPass stop([&] {
+        if (main->Controller().State() == State::Running && !stopOn) {
+            stopOn = main->RunStopItem->isEnabled();
+            main->RunStopItem->trigger();
         }
     });
     main->ToolButton4->trigger();
-
-    EXPECT_EQ(dialogs.beeps, 1);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(dialogs.messages[0].text, "Stop algorithm first");
-    EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(Populacja()->View().Pokolenie, 20);  // the run went on
-
-    main->FileExitItem->trigger();
-    EXPECT_FALSE(main->isVisible());
-    EXPECT_EQ(Populacja(), nullptr);
-    EXPECT_TRUE(main->Controller().Run().Miasta.empty());
+    EXPECT_TRUE(stopOn);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 1);
+    EXPECT_EQ(main->StatusText(0), "  Stopped at generation 1");
+    EXPECT_FALSE(main->RunStopItem->isEnabled());
+    EXPECT_FALSE(main->ToolButton4->isEnabled());
+    EXPECT_FALSE(main->ToolButton1->isEnabled());
+    EXPECT_TRUE(main->ToolButton2->isEnabled());
+    main->ToolButton2->trigger();  // Reload
+    EXPECT_TRUE(main->ToolButton4->isEnabled());
+    EXPECT_TRUE(main->ToolButton1->isEnabled());
 }
 
 // Exit with a city editor holding unsaved cities asks first; Cancel keeps the program open.

@@ -107,6 +107,40 @@ TEST_F(ParametersTest, OpenedParametersShowInTheDataFormAndItsOkSetsThemUp)
     EXPECT_EQ(main->Controller().Run().seed, 12u);
 }
 
+// A file's stop after a number of generations comes back on the form when the EAX GA, chosen on
+// the form or named by the file, gives way to the classic GA.
+TEST_F(ParametersTest, ClassicGaAfterTheEaxGaGivesTheFilesStopBack)
+{
+    const struct {
+        const char* name;
+        const char* algorithm;  // the file's algorithm
+        std::vector<int> choices;  // the algorithms chosen on the form, in order
+    } cases[] = {
+        {"classic file, EAX GA chosen and given up", "classic", {1, 0}},
+        {"EAX file, classic GA chosen", "eax", {0}},
+        {"EAX file, classic, EAX and classic again", "eax", {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.openAnswer = Write("stop.tessera", QStringLiteral("algorithm = %1\nstop = generations\ngenerations = 20000\n")
+                                                       .arg(QLatin1String(c.algorithm))
+                                                       .toUtf8());
+        bool generationsChosen = false;
+        QString generations;
+        OnNextForm(
+            [&](TFormularzForm& form) {
+                for (const int algorithm : c.choices)
+                    form.AlgorithmGroup->setItemIndex(algorithm);
+                generationsChosen = form.StopRadio1->isChecked();
+                generations = form.StopEdit1->text();
+            },
+            false);
+        main->FileOpenParamsItem->trigger();
+        EXPECT_TRUE(generationsChosen);
+        EXPECT_EQ(generations, "20000");
+    }
+}
+
 TEST_F(ParametersTest, CancelledFormLeavesTheRunParametersAsTheyWere)
 {
     dialogs.openAnswer = Write("run.tessera", "cities = 33\nrepresentation = ordinal\n");
@@ -407,25 +441,19 @@ TEST_F(ParametersTest, SeriesResultsListEachTrialAsTesseraRunDoes)
     Dane().Warwstrzymania = tessera::StopCondition::Generations;
     Dane().Ilepokolen = 6;
     main->Controller().FormClosed();
-    std::vector<TrialDetails> details;
-    double optimum = 0.0;
-    QByteArray csv;
-    int tableRows = 0;
-    QStringList headers;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
-            details = results->TrialExtras;
-            optimum = results->Optimum;
-            csv = results->ResultsCsv();
-            tableRows = results->TrialTable->rowCount();
-            for (int c = 0; c < results->TrialTable->columnCount(); ++c)
-                headers << results->TrialTable->horizontalHeaderItem(c)->text();
-            results->close();
-        }
-    });
-    closer.start(0);
     main->Controller().StartClick();
+    QCoreApplication::processEvents();  // the table is filled once the window shows
+    TFormTest* results = main->Controller().LastResults.get();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(results->isVisible());
+    const std::vector<TrialDetails> details = results->TrialExtras;
+    const double optimum = results->Optimum;
+    const QByteArray csv = results->ResultsCsv();
+    const int tableRows = results->TrialTable->rowCount();
+    QStringList headers;
+    for (int c = 0; c < results->TrialTable->columnCount(); ++c)
+        headers << results->TrialTable->horizontalHeaderItem(c)->text();
+    results->close();
 
     ASSERT_EQ(details.size(), 3u);
     EXPECT_EQ(details[0].seed, 70u);

@@ -54,10 +54,6 @@ TEST_F(QtHostTest, DuplicateCitiesAreWarnedOnceASeries)
     Dane().Plikmiast = path.toStdString();
     Dane().Ilemiast = 3;
     CancelDataForm();
-    EveryPass closeResults([] {
-        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget()))
-            results->close();
-    });
     auto warnings = [&] {
         return std::count_if(dialogs.messages.begin(), dialogs.messages.end(), [](const AnsweringDialogs::Message& m) {
             return m.text == "Cities co-ordinates are doubled!";

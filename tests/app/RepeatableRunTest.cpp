@@ -130,18 +130,11 @@ TEST_F(RepeatableRunTest, SeriesTrialsRunWithConsecutiveSeeds)
         dane.Ileprob = 3;
         ConfirmForm(c.fixed, QStringLiteral("90"));
         EXPECT_EQ(main.Controller().Run().seed, c.first);
-        // The results window is modal: it is closed as soon as it shows, its trials' seeds read.
-        std::vector<uint32_t> seeds;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
-                for (const TrialDetails& trial : results->TrialExtras)
-                    seeds.push_back(trial.seed);
-                results->close();
-            }
-        });
-        closer.start(0);
         main.Controller().StartClick();
+        std::vector<uint32_t> seeds;
+        ASSERT_NE(main.Controller().LastResults, nullptr);
+        for (const TrialDetails& trial : main.Controller().LastResults->TrialExtras)
+            seeds.push_back(trial.seed);
         EXPECT_EQ(seeds, (std::vector<uint32_t>{c.first, c.first + 1, c.first + 2}));
         EXPECT_EQ(main.Controller().Run().seed, c.first + 2);
         EXPECT_EQ(main.Controller().Run().seedFixed, c.fixed);

@@ -91,7 +91,7 @@ TEST_F(RunCommandsTest, CancelledFirstFormLeavesStartStepAndReloadOffUntilARunEx
     const Controls look = Look();
     EXPECT_EQ(look.state, State::ReadySingle);
     EXPECT_FALSE(look.startOn || look.stepOn || look.reloadOn);
-    EXPECT_EQ(look.title, "TE");
+    EXPECT_EQ(look.title, "no run yet");
     EXPECT_EQ(look.panel0, "");
 
     QTimer::singleShot(0, [] {
@@ -292,7 +292,7 @@ TEST_F(RunCommandsTest, StartRunsToTheStopConditionShowingTheRunState)
     EXPECT_EQ(running.startImage, 4);
     EXPECT_FALSE(running.stepOn);
     EXPECT_FALSE(running.reloadOn);
-    EXPECT_EQ(running.title, "TE working...");
+    EXPECT_EQ(running.title, "running");
     EXPECT_EQ(running.panel0, "  Working...");
 
     EXPECT_EQ(Populacja()->View().Pokolenie, 5);
@@ -303,7 +303,7 @@ TEST_F(RunCommandsTest, StartRunsToTheStopConditionShowingTheRunState)
     EXPECT_TRUE(after.newOn && after.startOn && after.stepOn && after.reloadOn);
     EXPECT_EQ(after.startImage, 1);
     EXPECT_EQ(main->ToolButton4->toolTip(), "Start (F5)");
-    EXPECT_EQ(after.title, "Te");
+    EXPECT_EQ(after.title, "finished");
 }
 
 TEST_F(RunCommandsTest, PauseFreesTheCommandsAtOnceAndStopsAfterTheGeneration)
@@ -328,10 +328,18 @@ TEST_F(RunCommandsTest, PauseFreesTheCommandsAtOnceAndStopsAfterTheGeneration)
     EXPECT_EQ(Populacja()->czystop, 1);
     EXPECT_EQ(Populacja()->czydziala, 0);
 
-    // The next Start goes on with the same population.
+    // The next Start goes on with the same population, up to the run's 50th generation, and
+    // says how many generations the run has done.
     main->ToolButton4->trigger();
     EXPECT_EQ(Populacja(), populacja);
+    EXPECT_EQ(Populacja()->View().Pokolenie, 50);
+    EXPECT_EQ(main->StatusText(0), "Finished: 50 generations done");
+    // A Step past the limit makes its generation, and the message follows the count.
+    main->ToolButton1->trigger();
     EXPECT_EQ(Populacja()->View().Pokolenie, 51);
+    main->ToolButton4->trigger();
+    EXPECT_EQ(Populacja()->View().Pokolenie, 51);
+    EXPECT_EQ(main->StatusText(0), "Finished: 51 generations done");
 }
 
 TEST_F(RunCommandsTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
@@ -351,7 +359,6 @@ TEST_F(RunCommandsTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMainForm::SetApplicationTitle(QStringLiteral("TE"));
         Dane().Warwstrzymania = c.condition;
         Dane().Ilepokolen = Dane().Ilepokolenbezpopr = c.generations;
         Dane().Ilemiast = 5;
@@ -367,10 +374,10 @@ TEST_F(RunCommandsTest, PanelZeroAndTitleSayRunningThenWhyTheRunStopped)
         main->ToolButton4->trigger();
 
         ASSERT_EQ(during.size(), 1u);
-        EXPECT_EQ(during[0].title, "TE working...");
+        EXPECT_EQ(during[0].title, "running");
         EXPECT_EQ(during[0].panel0, "  Working...");
         const Controls after = Look();
-        EXPECT_EQ(after.title, "Te");
+        EXPECT_EQ(after.title, c.pause ? "paused" : "finished");
         const QString at = ChartValueText(double(Populacja()->View().Pokolenie), 0);
         EXPECT_EQ(after.panel0, c.ending.contains(QStringLiteral("%1")) ? c.ending.arg(at) : c.ending);
         EXPECT_GT(Populacja()->View().Pokolenie, c.pause ? 0 : 999);
@@ -481,29 +488,26 @@ TEST_F(RunCommandsTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     CancelDataForm();
     std::vector<Controls> during;
     std::vector<QString> trials;
-    std::vector<int64_t> costs;
-    bool resultsShown = false;
     EveryPass watch([&] {
-        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
-            costs = results->TrialCosts;
-            resultsShown = true;
-            results->close();
-            return;
-        }
-        // A pass may still come while the closed results window's loop ends: the trials are over.
-        if (resultsShown)
+        if (main->Controller().State() != State::TestSeries)
             return;
         during.push_back(Look());
         trials.push_back(main->StatusText(2));
     });
     main->ToolButton4->trigger();
+    // The results window shows with the series over: Stop is gone and the commands are free.
+    TFormTest* kept = main->Controller().LastResults.get();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const std::vector<int64_t> costs = kept->TrialCosts;
 
     ASSERT_FALSE(during.empty());
     EXPECT_EQ(during.front().state, State::TestSeries);
     EXPECT_EQ(during.front().startImage, 6);
     EXPECT_FALSE(during.front().newOn || during.front().stepOn || during.front().reloadOn);
     for (const Controls& look : during) {
-        EXPECT_EQ(look.title, "TE working...");
+        EXPECT_EQ(look.title, "test series running");
         EXPECT_EQ(look.panel0, "  Working...");
     }
     EXPECT_EQ(trials.front(), "Trial 1 of 3");
@@ -516,16 +520,14 @@ TEST_F(RunCommandsTest, CompletedSeriesShowsTheResultsAndReturnsToTestMode)
     EXPECT_TRUE(after.newOn && after.startOn);
     EXPECT_FALSE(after.stepOn || after.reloadOn);
     EXPECT_EQ(after.startImage, 1);
-    EXPECT_EQ(after.title, "Te");
+    EXPECT_EQ(after.title, "test series finished");
     EXPECT_EQ(after.panel0, "Finished: 3 trials done");
     EXPECT_EQ(main->StatusText(1), "0");
     EXPECT_EQ(main->StatusText(2), "Trial : 0");
     EXPECT_TRUE(dialogs.messages.empty());
 
     // The results stay in the Window menu until the next series.
-    TFormTest* kept = main->Controller().LastResults.get();
-    ASSERT_NE(kept, nullptr);
-    EXPECT_FALSE(kept->isVisible());
+    kept->close();
     emit main->WindowMenu->aboutToShow();
     ASSERT_TRUE(main->WindowMenu->actions().contains(main->WindowResultsItem));
     ASSERT_TRUE(main->WindowResultsItem->isEnabled());
@@ -573,21 +575,8 @@ TEST_F(RunCommandsTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
         Dane().Warwstrzymania = tessera::StopCondition::Generations;
         Dane().Ilepokolen = 50;
         CancelDataForm();
-        int trialsShown = -1;
-        std::vector<int64_t> costsShown;
-        QString trialsLabel, averageCost;
-        QString titleWhileShown;
         std::vector<int64_t> recordedWhenStopped;
         EveryPass stop([&] {
-            if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
-                trialsShown = int(results->TrialResults.size());
-                costsShown = results->TrialCosts;
-                trialsLabel = results->Label2->text();
-                averageCost = results->Label6->text();
-                titleWhileShown = TMainForm::ApplicationTitle();
-                results->close();
-                return;
-            }
             if (main->Controller().State() == State::TestSeries && main->Controller().TrialIndex == c.stopInTrial &&
                 recordedWhenStopped.empty()) {
                 recordedWhenStopped = main->findChild<TFormTest*>()->TrialCosts;
@@ -595,6 +584,13 @@ TEST_F(RunCommandsTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
             }
         });
         main->ToolButton4->trigger();
+        const TFormTest* results = main->Controller().LastResults.get();
+        ASSERT_NE(results, nullptr);
+        const int trialsShown = results->isVisible() ? int(results->TrialResults.size()) : -1;
+        const std::vector<int64_t> costsShown = results->TrialCosts;
+        const QString trialsLabel = results->Label2->text();
+        const QString averageCost = results->Label6->text();
+        const QString titleWhileShown = TMainForm::ApplicationTitle();
 
         EXPECT_EQ(main->Controller().TrialIndex, c.stopInTrial);
         EXPECT_EQ(Populacja()->View().Pokolenie, 1);  // stopped after the generation under way
@@ -607,13 +603,13 @@ TEST_F(RunCommandsTest, StoppedSeriesOffersTheTrialsFinishedBeforeTheStop)
             EXPECT_EQ(costsShown, std::vector<int64_t>(size_t(c.trialsShown), 50));
             EXPECT_EQ(trialsLabel, QString::number(c.trialsShown));
             EXPECT_EQ(averageCost, "50.00");
-            EXPECT_EQ(titleWhileShown, "Te");
+            EXPECT_EQ(titleWhileShown, "test series stopped");
         }
         EXPECT_EQ(main->StatusText(1), "0");
         EXPECT_EQ(main->StatusText(2), "Trial : 0");
         EXPECT_EQ(main->StatusText(0), "  Tests stopped");
         EXPECT_EQ(main->Controller().State(), State::ReadyTest);
-        EXPECT_EQ(TMainForm::ApplicationTitle(), "Te");
+        EXPECT_EQ(TMainForm::ApplicationTitle(), "test series stopped");
         // Results shown are kept for the Window menu; results never shown are not offered.
         emit main->WindowMenu->aboutToShow();
         EXPECT_EQ(main->WindowResultsItem->isEnabled(), c.trialsShown > 0);
@@ -647,19 +643,14 @@ TEST_F(RunCommandsTest, CancelledTrialSetUpStopsTheSeries)
     Dane().Ileprob = 3;
     CancelDataForm();
     main->Controller().Host().SetUpProgressDelay = 0;
-    bool resultsShown = false;
     EveryPass cancel([&] {
-        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget())) {
-            resultsShown = true;
-            results->close();
-        } else if (auto* progress = main->findChild<QProgressDialog*>();
-                   progress != nullptr && main->Controller().TrialIndex == 1) {
+        if (auto* progress = main->findChild<QProgressDialog*>(); progress != nullptr && main->Controller().TrialIndex == 1)
             progress->cancel();
-        }
     });
     main->ToolButton4->trigger();
 
-    EXPECT_FALSE(resultsShown);
+    ASSERT_NE(main->Controller().LastResults, nullptr);
+    EXPECT_FALSE(main->Controller().LastResults->isVisible());
     EXPECT_EQ(main->Controller().TrialIndex, 1);
     EXPECT_EQ(Populacja(), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);

@@ -228,29 +228,22 @@ TEST_F(RunControllerTest, ReloadSetsTheRunUpAgainFromGenerationZero)
     EXPECT_EQ(controller.State(), State::ReadySingle);
 }
 
-// The results window closes itself once shown, so a series that ends shows it and goes on.
-void CloseResultsWhenShown()
-{
-    OnFirstPass([] {
-        if (auto* results = qobject_cast<TFormTest*>(QApplication::activeModalWidget()))
-            results->reject();
-        else
-            CloseResultsWhenShown();
-    });
-}
-
 TEST_F(RunControllerTest, StartInTestModeRunsEveryTrialAndIsReadyAgain)
 {
     ConfirmForm(true);
     State during = State::AfterStartUp;
     OnFirstPass([&] { during = controller.State(); });
-    CloseResultsWhenShown();
     controller.StartClick();
     EXPECT_EQ(during, State::TestSeries);
     EXPECT_EQ(controller.State(), State::ReadyTest);
     EXPECT_EQ(controller.TrialIndex, 2);
     EXPECT_EQ(frame.StatusText(0), "Finished: 2 trials done");
     EXPECT_EQ(frame.StatusText(2), "Trial : 0");
+    // The results window shows without holding the program: the series has ended under it.
+    ASSERT_NE(controller.LastResults, nullptr);
+    EXPECT_TRUE(controller.LastResults->isVisible());
+    EXPECT_FALSE(controller.LastResults->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(RunControllerTest, StartDuringASeriesStopsIt)

@@ -38,9 +38,9 @@ const RuleCase kRules[] = {
      "Cities number <= 32767 for the classic GA; the EAX GA takes up to 1000000 cities"},
     {"TooManyCitiesForEax", [](DaneRec& d) { d.algorithm = Algorithm::Eax; d.Warwstrzymania = StopCondition::Converged; d.Ilemiast = 1000001; },
      DaneField::Ilemiast, "Cities number <= 1000000 for the EAX GA"},
-    {"MutationAboveOne", [](DaneRec& d) { d.Prawmutacji = 1.5; }, DaneField::Prawmutacji, "Probability <0..1>"},
+    {"MutationAboveOne", [](DaneRec& d) { d.Prawmutacji = 1.5; }, DaneField::Prawmutacji, "Mutation probability <0..1>"},
     {"CrossoverNotANumber", [](DaneRec& d) { d.Prawkrzyz = std::nan(""); }, DaneField::Prawkrzyz,
-     "Probability <0..1>"},
+     "Crossover probability <0..1>"},
     {"NoGenerations", [](DaneRec& d) { d.Ilepokolen = 0; }, DaneField::Ilepokolen, "Generation's number>0"},
     {"NoGenerationsWithoutImprovement", [](DaneRec& d) { d.Ilepokolenbezpopr = 0; },
      DaneField::Ilepokolenbezpopr, "Generation's number >0"},
@@ -108,7 +108,7 @@ TEST(OperatorTable, EachRepresentationOffersItsOperatorsInListOrder)
                 list += std::to_string(op.value) + op.formName + ";";
         return list;
     };
-    EXPECT_EQ(names(OperatorKind::Crossover, Representation::Path), "0OX;1CX;2PMX;3heuristic(Grefenstette);4ERX (edge recombination);");
+    EXPECT_EQ(names(OperatorKind::Crossover, Representation::Path), "0OX;1CX;2PMX;3heuristic (Grefenstette);4ERX (edge recombination);");
     EXPECT_EQ(names(OperatorKind::Mutation, Representation::Path), "0Inversion;1Transposition;2Insertion;");
     for (const Representation r : {Representation::Ordinal, Representation::Rcd}) {
         EXPECT_EQ(names(OperatorKind::Crossover, r), "0Classic;");

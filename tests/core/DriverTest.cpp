@@ -92,17 +92,25 @@ TEST(Run, WithoutOperatorsAGenerationResamplesAndRestoresTheElite)
     EXPECT_EQ(script.Remaining(), 0u);
 }
 
-TEST(Run, GenerationCountStopCountsTheGenerationsOfEachCall)
+// The generation limit counts from the set-up: a run paused (after steps, or by Pause) and
+// started again ends at the limit, and a Start after the limit makes no generation; a Step still
+// makes its one.
+TEST(Run, GenerationLimitCountsTheRunsGenerationsFromItsSetUp)
 {
     auto f = EvaluatedRun(SomeCities(8), 6);
     f->dane().Warwstrzymania = tessera::StopCondition::Generations;
     f->dane().Ilepokolen = 100;
+    f->pop().Run(1);
+    f->pop().Run(1);
+    EXPECT_EQ(f->state().Pokolenie, 2);
     f->pop().Run(0);
     EXPECT_EQ(f->state().Pokolenie, 100);
     f->pop().Run(0);
-    EXPECT_EQ(f->state().Pokolenie, 200);
-    EXPECT_EQ(f->host.eventPasses, 200);
-    EXPECT_EQ(f->host.generations, Numbers(1, 200));
+    EXPECT_EQ(f->state().Pokolenie, 100);
+    f->pop().Run(1);
+    EXPECT_EQ(f->state().Pokolenie, 101);
+    EXPECT_EQ(f->host.eventPasses, 101);
+    EXPECT_EQ(f->host.generations, Numbers(1, 101));
 }
 
 TEST(Run, EachGenerationIsAnnouncedThenLetsEventsRun)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <vector>
 
 #include "random/Random.h"
@@ -69,13 +70,46 @@ TEST(Random01, ReachesBothEnds)
     EXPECT_DOUBLE_EQ(Random01(), 0.5);
 }
 
-TEST(ClockSeed, IsTheProductOfHundredthsSecondsAndMinutes)
+// Seeds read from the clock a moment apart differ, are never 0, and stay in the range whose
+// series seeds (first + k) the fixed-seed box and tessera-run --seed take back.
+TEST(ClockSeed, ReadingsDifferAndAreNeverZero)
 {
-    EXPECT_EQ(ClockSeed(0, 30, 30), 0u);
-    EXPECT_EQ(ClockSeed(50, 0, 30), 0u);
-    EXPECT_EQ(ClockSeed(50, 30, 0), 0u);
-    EXPECT_EQ(ClockSeed(2, 3, 4), 24u);
-    EXPECT_EQ(ClockSeed(99, 59, 59), 344619u);
+    constexpr int Readings = 4000;
+    std::set<uint32_t> seeds;
+    for (int k = 0; k < Readings; ++k) {
+        const uint32_t seed = RandomSource().ClockSeedNow();
+        ASSERT_GE(seed, 1u);
+        ASSERT_LE(seed, MaxClockSeed);
+        seeds.insert(seed);
+    }
+    // Among 4000 draws from 2^31 values a repeat or two may happen by chance, never more.
+    EXPECT_GE(seeds.size(), size_t(Readings - 2));
+}
+
+// The clock readings that used to give 0 (minute :00, second :00, hundredth 0) and a random
+// device that gives nothing still make seeds that are not 0 and differ from each other.
+TEST(ClockSeed, ZeroClockFieldsAndNoDeviceStillGiveDistinctSeeds)
+{
+    std::set<uint32_t> seeds;
+    for (const uint64_t ticks : {uint64_t(0), uint64_t(1), uint64_t(60'000'000'000), uint64_t(3'600'000'000'000)})
+        for (const uint64_t device : {uint64_t(0), ~uint64_t(0)}) {
+            const uint32_t seed = ClockSeed(ticks, device);
+            EXPECT_NE(seed, 0u);
+            EXPECT_LE(seed, MaxClockSeed);
+            seeds.insert(seed);
+        }
+    EXPECT_EQ(seeds.size(), 8u);
+    EXPECT_EQ(ClockSeed(12345, 678), ClockSeed(12345, 678));
+}
+
+// A fixed clock seed stands in for the clock, 0 included.
+TEST(ClockSeed, FixedSeedStandsInForTheClock)
+{
+    RandomSource source;
+    for (const uint32_t fixed : {0u, 1u, 4294967295u}) {
+        source.FixClockSeed(fixed);
+        EXPECT_EQ(source.ClockSeedNow(), fixed);
+    }
 }
 
 TEST(ProgramRandom, SameSeedGivesTheSameStream)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "CoreTestSupport.h"
 #include "ScopedFolder.h"
@@ -151,6 +152,35 @@ TEST_F(BuildRunTest, SameClockSeedGivesTheSameCitiesAndTours)
         EXPECT_EQ(run.Miasta[k].y, cities[k].y);
     }
     EXPECT_EQ(Row(Probe(*run.Populacja).Trasy[0], Probe(*run.Populacja).Trasy[0] + 40), firstTour);
+}
+
+// Set-ups seeded from the clock take different seeds, never 0; a series' trial k takes the
+// first trial's seed + k, read once from the clock or given fixed.
+TEST_F(BuildRunTest, ClockSeedsOfSetUpsDifferAndSeriesTrialsFollowTheFirst)
+{
+    std::set<uint32_t> seeds;
+    constexpr int SetUps = 500;
+    for (int k = 0; k < SetUps; ++k) {
+        SetUpSeed seed(run, 0);
+        ASSERT_NE(run.seed, 0u);
+        EXPECT_FALSE(run.seedFixed);
+        seeds.insert(run.seed);
+    }
+    EXPECT_GE(seeds.size(), size_t(SetUps - 1));
+    for (const bool fixed : {false, true}) {
+        run.Dane.fixedSeed = fixed;
+        run.Dane.seed = 4000000000u;
+        uint32_t first = 0;
+        for (int32_t trial = 0; trial < 4; ++trial) {
+            SetUpSeed seed(run, trial);
+            if (trial == 0)
+                first = run.seed;
+            EXPECT_EQ(run.seed, first + uint32_t(trial)) << fixed << " " << trial;
+            // Every clock seeding during the set-up gives the trial's seed.
+            EXPECT_EQ(run.random->ClockSeedNow(), run.seed);
+        }
+        EXPECT_EQ(first == 4000000000u, fixed);
+    }
 }
 
 TEST_F(BuildRunTest, FileWithTwoEqualLinesWarnsOnceAndKeepsBothCities)

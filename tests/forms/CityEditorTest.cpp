@@ -206,11 +206,13 @@ TEST_F(CityEditorEditTest, DeleteAndThePopupItemRemoveTheSelectedCity)
     Key(Qt::Key_Delete);
     EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{200, 250}, {600, 250}}));
     EXPECT_EQ(editor.SelectedCity(), -1);
+    EXPECT_FALSE(editor.PopItemDelete->isEnabled()) << "no city to delete";
     Key(Qt::Key_Delete);  // nothing selected: nothing goes
     EXPECT_EQ(editor.Cities().size(), 2u);
 
     Press(QPoint(100, 100));
     Release(QPoint(100, 100));
+    EXPECT_TRUE(editor.PopItemDelete->isEnabled());
     editor.PopItemDelete->trigger();
     EXPECT_EQ(Places(), (std::vector<std::pair<int, int>>{{600, 250}}));
     editor.PopItemUndo->trigger();

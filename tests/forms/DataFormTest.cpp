@@ -9,13 +9,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QLayout>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <vector>
 
 #include "core/EngineProbe.h"
@@ -81,12 +85,13 @@ TEST_F(DataFormTest, OpensAfterStartWithTheDefaultsInPlace)
     EXPECT_EQ(form->ProblemGroup->itemText(form->ProblemGroup->itemIndex()), QStringLiteral("Traveling Salesman (TSP)"));
     EXPECT_EQ(form->RepresentationGroup->itemText(form->RepresentationGroup->itemIndex()), QStringLiteral("Path"));
     EXPECT_EQ(Items(form->CrossTypeCombo),
-              QStringList({"OX", "CX", "PMX", "heuristic(Grefenstette)", "ERX (edge recombination)"}));
+              QStringList({"OX", "CX", "PMX", "heuristic (Grefenstette)", "ERX (edge recombination)"}));
     EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("OX"));
     EXPECT_EQ(Items(form->MutTypeCombo), QStringList({"Inversion", "Transposition", "Insertion"}));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Inversion"));
+    EXPECT_EQ(form->MutTypeCombo->font(), form->CrossTypeCombo->font());  // one size for every list
     EXPECT_EQ(form->CrossTypeCombo->toolTip(),
-              QStringLiteral("OX (default), CX, PMX, heuristic(Grefenstette) or ERX (edge recombination); Classic for the codes"));
+              QStringLiteral("OX (default), CX, PMX, heuristic (Grefenstette) or ERX (edge recombination); Classic for the codes"));
     EXPECT_EQ(form->MutTypeCombo->toolTip(), QStringLiteral("Inversion (default), Transposition or Insertion; Classic for the codes"));
     EXPECT_EQ(Items(form->FitnessCombo), QStringList({"1/length", "maxlength - length"}));
     EXPECT_EQ(Items(form->OptimizationCombo), QStringList({"None", "Local", "2-opt + Or-opt"}));
@@ -135,8 +140,8 @@ TEST_F(DataFormTest, RejectedEntriesShowTheFormErrorAndKeepTheRun)
         {"trials not a number", {{&TFormularzForm::TrialsEdit, "abc"}}, "Form Error : 'abc' is not a valid integer value"},
         {"probability not a number", {{&TFormularzForm::CrossProbEdit, "0.x"}},
          "Form Error : '0.x' is not a valid floating point value"},
-        {"mutation probability above 1", {{&TFormularzForm::MutProbEdit, "1.5"}}, "Form Error : Probability <0..1>"},
-        {"negative crossover probability", {{&TFormularzForm::CrossProbEdit, "-0.1"}}, "Form Error : Probability <0..1>"},
+        {"mutation probability above 1", {{&TFormularzForm::MutProbEdit, "1.5"}}, "Form Error : Mutation probability <0..1>"},
+        {"negative crossover probability", {{&TFormularzForm::CrossProbEdit, "-0.1"}}, "Form Error : Crossover probability <0..1>"},
         {"no generations", {{&TFormularzForm::StopEdit1, "0"}}, "Form Error : Generation's number>0"},
         {"no generations without improvement", {{&TFormularzForm::StopEdit2, "-4"}}, "Form Error : Generation's number >0"},
         {"no trials", {{&TFormularzForm::TrialsEdit, "0"}}, "Form Error : Trial number >0"},
@@ -295,6 +300,56 @@ TEST_F(DataFormTest, AnInstanceBeyondTheClassicLimitChoosesTheEaxGa)
               QStringLiteral("Form Error : Cities number <= 32767 for the classic GA; the EAX GA takes up to 1000000 cities"));
 }
 
+// Every edit and list of the pages gets the height its text needs (the EAX GA's fields on the
+// Task page were squashed and cut).
+TEST_F(DataFormTest, EveryFieldGetsTheHeightItsTextNeeds)
+{
+    auto form = ShowForm();
+    for (int page = 0; page < form->PageControl->count(); ++page) {
+        form->PageControl->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QWidget* field : form->PageControl->currentWidget()->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field))
+                continue;
+            if (!field->isVisible())
+                continue;
+            EXPECT_GE(field->height(), field->minimumSizeHint().height())
+                << page << " " << field->accessibleName().toStdString();
+        }
+    }
+}
+
+// The words beside the file buttons' icons answer a click as the icons do, and choosing the
+// source moves nothing on the page.
+TEST_F(DataFormTest, FileButtonsAnswerOnTheirWordsAndTheSourceMovesNothing)
+{
+    auto form = ShowForm();
+    form->PageControl->setCurrentIndex(2);
+    QWidget* page = form->PageControl->currentWidget();
+    const auto places = [&] {
+        page->layout()->activate();
+        QCoreApplication::processEvents();
+        std::vector<QPoint> at;
+        for (QWidget* w : std::initializer_list<QWidget*>{form->OpenFileBtn, form->CreateFileBtn, form->CitiesEdit,
+                                                          form->IndividualsEdit, form->BestKnownEdit})
+            at.push_back(w->mapTo(page, QPoint(0, 0)));
+        return at;
+    };
+    const std::vector<QPoint> random = places();
+    form->SourceGroup->setItemIndex(1);
+    EXPECT_EQ(places(), random);
+    for (QToolButton* button : {form->OpenFileBtn, form->CreateFileBtn}) {
+        SCOPED_TRACE(button->text().toStdString());
+        QObject::disconnect(button, nullptr, form.get(), nullptr);  // no dialog: only the click counts
+        QSignalSpy clicks(button, &QToolButton::clicked);
+        const int wordsEnd = button->width() - 4;
+        const int iconEnd = button->iconSize().width();
+        ASSERT_GT(wordsEnd - iconEnd, button->fontMetrics().horizontalAdvance(button->text()) / 2);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(wordsEnd, button->height() / 2));
+        EXPECT_EQ(clicks.count(), 1);
+    }
+}
+
 TEST_F(DataFormTest, OpenFileRejectsBadFilesAndLeavesTheFormAsItWas)
 {
     struct Case {
@@ -350,7 +405,7 @@ TEST_F(DataFormTest, RepresentationChangesTheListsAndCancelKeepsTheRunsOperators
     main.Controller().Reload();
     const QString log = main.Controller().LogWindow()->RichEdit->toPlainText();
     auto form = ShowForm();
-    EXPECT_EQ(form->CrossTypeCombo->currentIndex(), 3);
+    EXPECT_EQ(form->CrossTypeCombo->currentText(), QStringLiteral("heuristic (Grefenstette)"));
     EXPECT_EQ(form->MutTypeCombo->currentText(), QStringLiteral("Transposition"));
 
     form->RepresentationGroup->setItemIndex(1);
@@ -385,6 +440,47 @@ TEST_F(DataFormTest, TestsSwitchClearsAndRestoresTheWindowChoices)
     EXPECT_TRUE(form->LineCheck->isChecked());
     EXPECT_FALSE(form->BarCheck->isChecked());
     EXPECT_TRUE(main.Controller().TileNextLayout);
+}
+
+// Unchecking Tests ON gives the window boxes back: those chosen before it was checked, or, on
+// a record set up for a test series (all boxes off), the record's default windows; the next
+// run opens them.
+TEST_F(DataFormTest, TestsOffBringsTheWindowsBackAndTheNextRunOpensThem)
+{
+    struct Case {
+        const char* name;
+        bool seriesRecord;           // the form opens on a record set up for a test series
+        std::array<bool, 4> chosen;  // log, tour, line graph, bar graph before Tests ON
+        std::array<bool, 4> back;
+    };
+    const Case cases[] = {
+        {"chosen on the form", false, {false, true, false, true}, {false, true, false, true}},
+        {"record of a test series", true, {false, false, false, false}, {true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tessera::DaneRec& dane = main.Controller().Run().Dane;
+        dane.czytesty = c.seriesRecord;
+        dane.czylog = dane.czytrasa = dane.czywykline = dane.czywykbar = false;
+        auto form = ShowForm();
+        const std::array<QCheckBox*, 4> boxes = {form->LogCheck, form->TourCheck, form->LineCheck, form->BarCheck};
+        if (!c.seriesRecord) {
+            for (size_t k = 0; k < boxes.size(); ++k)
+                boxes[k]->setChecked(c.chosen[k]);
+            form->TestsCheck->setChecked(true);
+        }
+        form->TestsCheck->setChecked(false);
+        std::array<bool, 4> back{};
+        for (size_t k = 0; k < boxes.size(); ++k)
+            back[k] = boxes[k]->isChecked();
+        EXPECT_EQ(back, c.back);
+        form->OKBtn->click();
+        const RunController& controller = main.Controller();
+        EXPECT_EQ(controller.LogWindow() != nullptr, c.back[0]);
+        EXPECT_EQ(controller.TourWindow() != nullptr, c.back[1]);
+        EXPECT_EQ(controller.LineGraph() != nullptr, c.back[2]);
+        EXPECT_EQ(controller.BarGraph() != nullptr, c.back[3]);
+    }
 }
 
 TEST_F(DataFormTest, StopChoiceEnablesItsOwnEdit)

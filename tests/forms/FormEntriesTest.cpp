@@ -74,7 +74,7 @@ TEST(FormEntries, NumbersConvertOrNameTheirText)
         {&FormEntries::ilemiast, "2.5", "'2.5' is not a valid integer value"},
         {&FormEntries::ileosobnikow, "99999999999", "'99999999999' is not a valid integer value"},
         {&FormEntries::prawmutacji, "abc", "'abc' is not a valid floating point value"},
-        {&FormEntries::prawmutacji, "nan", "Probability <0..1>"},
+        {&FormEntries::prawmutacji, "nan", "Mutation probability <0..1>"},
         {&FormEntries::ilepokolenbezpopr, "1e3", "'1e3' is not a valid integer value"},
     };
     for (const Case& c : cases) {

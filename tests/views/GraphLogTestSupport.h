@@ -43,7 +43,7 @@ public:
     {
         run.host = &watching;
         run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
-        run.Dane.Ilepokolen = generations;
+        run.Dane.Ilepokolen = int32_t(pop().View().Pokolenie) + generations;  // the limit counts from the set-up
         tessera::SeedRandom(seed);
         pop().Run(0);
         run.host = &host;
