@@ -16,6 +16,7 @@
 #include "problem/Format.h"
 #include "problem/SafeWrite.h"
 #include "problem/Tsplib.h"
+#include "random/Random.h"
 
 namespace tessera::cli {
 namespace {
@@ -137,11 +138,6 @@ void SayWhereTheRowsAreWhenStopped(const std::string& csvPath)
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-uint32_t SeedFromTheClock()
-{
-    return uint32_t(std::chrono::system_clock::now().time_since_epoch().count() % 1000000007);
-}
-
 }  // namespace
 
 int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& checkKey,
@@ -179,7 +175,7 @@ int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& 
             return Refuse(peers, error);
     }
     if (!seed)
-        seed = SeedFromTheClock();
+        seed = tessera::FreshClockSeed();
     if (const std::string error = csv.Write(); !error.empty())
         return Refuse(peers, error);
     const int64_t before = csv.Done();

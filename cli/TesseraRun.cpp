@@ -403,7 +403,7 @@ tessera::cli::ExperimentSettings Settings(const Options& o)
 {
     tessera::cli::ExperimentSettings e;
     e.trials = o.trials;
-    e.seed = o.seeded ? o.seed : uint32_t(std::chrono::system_clock::now().time_since_epoch().count() % 1000000007);
+    e.seed = o.seeded ? o.seed : tessera::FreshClockSeed();
     if (o.instance)
         e.cities = tessera::PresetFromInstance(*o.instance);
     else if (o.citySeed) {

@@ -53,8 +53,11 @@ void RandomSource::SeedFromClock()
 
 uint32_t RandomSource::ClockSeedNow() const
 {
-    if (fixedClockSeed_)
-        return *fixedClockSeed_;
+    return fixedClockSeed_ ? *fixedClockSeed_ : FreshClockSeed();
+}
+
+uint32_t FreshClockSeed()
+{
     uint64_t deviceBits = 0;
     try {
         std::random_device device;

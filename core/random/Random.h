@@ -99,6 +99,8 @@ void SeedRandom(uint32_t seed);
 inline constexpr uint32_t MaxClockSeed = 0x7fffffffu;
 // The seed made from a clock reading and bits of the random device.
 uint32_t ClockSeed(uint64_t clockTicks, uint64_t deviceBits);
+// A ClockSeed of the clock now and the random device, different from call to call.
+uint32_t FreshClockSeed();
 
 // While alive, SeedFromClock of the source seeds with the given value instead of the clock, so
 // a whole run (cities, tours, every draw) can be repeated.
