@@ -5,11 +5,15 @@
 
 namespace tessera {
 
-// For a long set-up step that must notice a stop: asks goOn at the first step and then about
-// every 50 ms, looking at the clock only every few steps. goOn may be empty (never stops).
+// For a long set-up step that must notice a stop: asks goOn at the first step (or, not atOnce,
+// only once 50 ms have passed) and then about every 50 ms, looking at the clock only every few
+// steps. goOn may be empty (never stops).
 class Pace {
 public:
-    Pace(const std::function<bool()>& goOn, int32_t every) : goOn_(goOn), every_(every) {}
+    Pace(const std::function<bool()>& goOn, int32_t every, bool atOnce = true)
+        : goOn_(goOn), every_(every), last_(atOnce ? std::chrono::steady_clock::time_point{} : std::chrono::steady_clock::now())
+    {
+    }
 
     bool Stopped(int64_t step)
     {
@@ -25,7 +29,7 @@ public:
 private:
     const std::function<bool()>& goOn_;
     int32_t every_;
-    std::chrono::steady_clock::time_point last_{};
+    std::chrono::steady_clock::time_point last_;
 };
 
 }  // namespace tessera
