@@ -54,13 +54,17 @@ bool PopulacjaRec::ImproveFirstTours()
     if (!ImproverReady())
         return false;
     int32_t made = 0;
-    Improver().SetGoOn([this, &made] { return TourMade(made - 1); });
+    // The question refers to this call's count: it must not outlive it, even when a tour throws.
+    struct Asking {
+        TourImprover& improver;
+        ~Asking() { improver.SetGoOn({}); }
+    } asking{Improver()};
+    asking.improver.SetGoOn([this, &made] { return TourMade(made - 1); });
     bool going = true;
     for (; made < Ileosobnikow && going; ++made) {
         ImproveRow(made);
         going = TourMade(made);
     }
-    Improver().SetGoOn({});
     return going;
 }
 
