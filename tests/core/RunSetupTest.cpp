@@ -136,7 +136,7 @@ TEST(BuildRun, ALongSetUpNoticesAStopBeforeTheFirstTourIsImproved)
             RunState run(host);
             run.Dane.Ilemiast = 300;
             run.Dane.Ileosobnikow = 4;
-            run.Dane.threads = 2;
+            run.Dane.threads = 1;  // so that the EAX GA's first tour is improved by the thread that asks
             run.Dane.Inittrasy = InitialTours::RandomImproved;
             run.Dane.algorithm = eax ? tessera::Algorithm::Eax : tessera::Algorithm::Classic;
             EXPECT_FALSE(BuildRun(run)) << eax << " " << questions;
