@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev libgl1-mesa-dev
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth locales
           qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev)
+packages+=(libnanoflann-dev)  # the k-d tree of the neighbour lists
 packages+=(xdotool python3-xlib x11-utils)  # scripts/long-session.sh
 packages+=(libopenmpi-dev openmpi-bin)  # sweeps shared over MPI processes
 packages+=(help2man dpkg-dev man-db desktop-file-utils appstream bash-completion)  # the package and its checks

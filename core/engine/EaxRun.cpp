@@ -2,6 +2,8 @@
 // over rows, and the EAX GA as a generation model whose tours are mirrored into the rows, so
 // everything that reads a population (the views, the log, tessera-run) reads an EAX run too.
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -32,14 +34,38 @@ void PopulacjaRec::ImproveRow(int32_t i)
     MarkChanged(i);
 }
 
-bool PopulacjaRec::ImproveFirstTours()
+// The set-up builds the neighbour lists, noticing a stop on the way; none are kept then.
+bool PopulacjaRec::ImproverReady()
 {
-    for (int32_t i = 0; i < Ileosobnikow; ++i) {
-        ImproveRow(i);
-        if (!TourMade(i))
+    if (!improver_) {
+        improver_ = std::make_unique<TourImprover>(run_.metric, run_.points, run_.Miasta, run_.Odleglosci,
+                                                   [this] { return TourMade(-1); });
+        if (improver_->Stopped()) {
+            improver_.reset();
             return false;
+        }
     }
     return true;
+}
+
+// A tour of many cities takes long to improve: the search asks the host on the way too.
+bool PopulacjaRec::ImproveFirstTours()
+{
+    if (!ImproverReady())
+        return false;
+    int32_t made = 0;
+    // The question refers to this call's count: it must not outlive it, even when a tour throws.
+    struct Asking {
+        TourImprover& improver;
+        ~Asking() { improver.SetGoOn({}); }
+    } asking{Improver()};
+    asking.improver.SetGoOn([this, &made] { return TourMade(made - 1); });
+    bool going = true;
+    for (; made < Ileosobnikow && going; ++made) {
+        ImproveRow(made);
+        going = TourMade(made);
+    }
+    return going;
 }
 
 bool PopulacjaRec::StartEax()
@@ -50,6 +76,8 @@ bool PopulacjaRec::StartEax()
     settings.children = dane.eaxChildren;
     settings.entropySelection = dane.eaxSelection == EaxSelection::Entropy;
     settings.threads = dane.threads > 0 ? dane.threads : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    if (!ImproverReady())
+        return false;
     TourImprover& improver = Improver();
     eax_ = std::make_unique<EaxSolver>(improver.Distances(), improver.NeighbourList(), settings);
     // The solver's streams start from one draw of the run's source, so the run's seed repeats it.
@@ -64,8 +92,21 @@ bool PopulacjaRec::StartEax()
     const auto newSearch = [&improver] {
         return std::make_shared<LocalSearch>(improver.Distances(), improver.NeighbourList());
     };
-    const auto makeImprove = [&newSearch]() -> EaxSolver::Improve {
-        return [search = newSearch()](std::span<int32_t> tour) { search->Improve(tour); };
+    // A first tour of many cities takes long to improve, so the searches ask on the way too: the
+    // calling thread's asks the host (which belongs to that thread), the others stop once it
+    // said stop.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> stop{false};
+    int32_t reported = 0;  // read and written on the calling thread only
+    const std::function<bool()> goOn = [this, caller, &stop, &reported] {
+        if (std::this_thread::get_id() == caller && !TourMade(reported - 1))
+            stop = true;
+        return !stop;
+    };
+    const auto makeImprove = [&newSearch, &goOn]() -> EaxSolver::Improve {
+        auto search = newSearch();
+        search->SetGoOn(goOn);
+        return [search](std::span<int32_t> tour) { search->Improve(tour); };
     };
     // Where the population converged on a tour one 3-opt move from a shorter one (both stretches
     // turned in place, which neither the first tours' Or-opt nor the merge's exchanges make), that
@@ -73,7 +114,12 @@ bool PopulacjaRec::StartEax()
     // above the optimum so in about one run in six (9 of seeds 1-50); the polish finds the move
     // in a few milliseconds, and the GA goes on with the shorter tour among the others.
     eax_->SetPolish([search = newSearch()](std::span<int32_t> tour) { search->ThreeOpt(tour); });
-    const bool started = eax_->Start(seed, makeImprove, [this](int32_t made) { return TourMade(made - 1); });
+    const bool started = eax_->Start(seed, makeImprove, [this, &stop, &reported](int32_t made) {
+        reported = made;
+        if (!TourMade(made - 1))
+            stop = true;
+        return !stop;
+    });
     if (!started) {
         eax_.reset();
         return false;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <numeric>
+#include <utility>
+
+#include "engine/Pace.h"
 
 namespace tessera {
 namespace {
@@ -28,6 +32,77 @@ LocalSearch::LocalSearch(const CityDistances& distances, const NeighbourLists& n
         for (int32_t i = 0; i < width; ++i)
             neighbourDistance_[size_t(city) * size_t(width) + size_t(i)] = distances(city, list[size_t(i)]);
     }
+    FindSpots();
+}
+
+LocalSearch::~LocalSearch() = default;
+
+// Cities that share a position are visited together in a shortest tour, and a neighbour list
+// cannot tell which of a position's copies end its stretch of the tour, where the moves that pay
+// begin. So where positions repeat, the search runs on one city of each position.
+void LocalSearch::FindSpots()
+{
+    const int32_t n = distances_.Count();
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    const auto at = [&](int32_t c) {
+        const Point p = distances_.Position(c);
+        return std::make_pair(p.x, p.y);
+    };
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return std::make_pair(at(a), a) < std::make_pair(at(b), b); });
+    spotOf_.assign(size_t(n), 0);
+    spotStart_.clear();
+    for (int32_t i = 0; i < n; ++i) {
+        if (i == 0 || at(order[size_t(i)]) != at(order[size_t(i - 1)]))
+            spotStart_.push_back(i);
+        spotOf_[size_t(order[size_t(i)])] = int32_t(spotStart_.size()) - 1;
+    }
+    spotStart_.push_back(n);
+    const int32_t spots = int32_t(spotStart_.size()) - 1;
+    if (spots == n || neighbours_.Width() == 0) {
+        spotStart_.clear();
+        spotOf_.clear();
+        return;
+    }
+    spotMembers_ = std::move(order);
+    for (int32_t s = 0; s < spots; ++s) {
+        const int32_t first = spotMembers_[size_t(spotStart_[size_t(s)])];
+        const Point p = distances_.Position(first);
+        spotPoints_.push_back(p);
+        // The plane's distances are measured on Miasta, every other metric's on the points.
+        spotCities_.push_back(distances_.metric() == Metric::Plane ? City{int16_t(p.x), int16_t(p.y)} : City{});
+    }
+    // Without a table the same distances are measured from the same co-ordinates.
+    spotDistances_ = std::make_unique<CityDistances>(distances_.metric(), spotPoints_, spotCities_, noTable_);
+    spotNeighbours_ = std::make_unique<NeighbourLists>(*spotDistances_, neighbours_.Width());
+    onSpots_ = std::make_unique<LocalSearch>(*spotDistances_, *spotNeighbours_);
+}
+
+// The tour is cut short to visit each position's cities all at its first visit (by the triangle
+// inequality no longer), the search runs on the positions, and each position's cities are put
+// back in its place.
+void LocalSearch::SearchOnSpots(Moves moves)
+{
+    std::vector<int32_t>& spotTour = spotTour_;
+    spotTour.clear();
+    std::vector<uint8_t> seen(spotStart_.size() - 1, 0);
+    for (int32_t i = 0; i < n_; ++i) {
+        const int32_t spot = spotOf_[size_t(tour_[size_t(i)])];
+        if (!seen[size_t(spot)]) {
+            seen[size_t(spot)] = 1;
+            spotTour.push_back(spot);
+        }
+    }
+    onSpots_->SetGoOn(goOn_);
+    onSpots_->Run(spotTour, moves);
+    stopped_ = onSpots_->Stopped();
+    int32_t at = 0;
+    for (const int32_t spot : spotTour)
+        for (int32_t i = spotStart_[size_t(spot)]; i < spotStart_[size_t(spot) + 1]; ++i) {
+            tour_[size_t(at)] = spotMembers_[size_t(i)];
+            position_[size_t(tour_[size_t(at)])] = at;
+            ++at;
+        }
 }
 
 double LocalSearch::Improve(std::span<int32_t> tour)
@@ -48,6 +123,7 @@ double LocalSearch::ThreeOpt(std::span<int32_t> tour)
 double LocalSearch::Run(std::span<int32_t> tour, Moves moves)
 {
     n_ = int32_t(tour.size());
+    stopped_ = false;
     if (n_ < FewestToImprove || neighbours_.Width() == 0)
         return 0.0;
     tour_ = tour;
@@ -62,13 +138,17 @@ double LocalSearch::Run(std::span<int32_t> tour, Moves moves)
     // Plain 2-opt first takes the long crossings out cheaply; Or-opt then works on short ones.
     // The don't-look bits miss a move whose far end changed while the near end stayed, so each
     // search ends only after a sweep over every city found nothing.
-    if (moves != Moves::TwoOpt)
-        while (Search(Moves::TwoOpt) > 0) {
+    if (onSpots_) {
+        SearchOnSpots(moves);
+    } else {
+        if (moves != Moves::TwoOpt)
+            while (Search(Moves::TwoOpt) > 0) {
+            }
+        if (moves == Moves::UpToThreeOpt)
+            while (Search(Moves::TwoOptAndOrOpt) > 0) {
+            }
+        while (Search(moves) > 0) {
         }
-    if (moves == Moves::UpToThreeOpt)
-        while (Search(Moves::TwoOptAndOrOpt) > 0) {
-        }
-    while (Search(moves) > 0) {
     }
 
     const double after = Length();
@@ -87,7 +167,12 @@ int64_t LocalSearch::Search(Moves moves)
     for (int32_t i = 0; i < n_; ++i)
         Push(tour_[size_t(i)]);
     int64_t made = 0;
-    while (queueCount_ > 0) {
+    Pace pace(goOn_, 256);
+    for (int64_t step = 0; queueCount_ > 0; ++step) {
+        if (stopped_ || pace.Stopped(step)) {
+            stopped_ = true;
+            return 0;
+        }
         const int32_t city = queue_[size_t(queueHead_)];
         queueHead_ = queueHead_ + 1 == n_ ? 0 : queueHead_ + 1;
         --queueCount_;

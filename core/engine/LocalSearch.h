@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -33,6 +35,9 @@ class LocalSearch {
 public:
     // Precondition: both describe the same cities (Count() equal).
     LocalSearch(const CityDistances& distances, const NeighbourLists& neighbours);
+    ~LocalSearch();
+    LocalSearch(const LocalSearch&) = delete;
+    LocalSearch& operator=(const LocalSearch&) = delete;
 
     // 2-opt to its local optimum, then 2-opt and Or-opt (segments of 1 to 3 cities moved next
     // to a neighbour of one of their ends, kept or reversed) together, until neither improves.
@@ -44,10 +49,18 @@ public:
     // rewrites the whole tour, so this is meant for polishing a few good tours.
     double ThreeOpt(std::span<int32_t> tour);
 
+    // Asked at the start of a search and about every 50 ms during it: false ends the search at
+    // once, with the moves made so far (a set-up that is stopped needs no better tour).
+    // Stopped() tells whether the last search ended so.
+    void SetGoOn(std::function<bool()> goOn) { goOn_ = std::move(goOn); }
+    bool Stopped() const { return stopped_; }
+
 private:
     enum class Moves { TwoOpt, TwoOptAndOrOpt, UpToThreeOpt };
 
     double Run(std::span<int32_t> tour, Moves moves);
+    void FindSpots();
+    void SearchOnSpots(Moves moves);
     // Every city queued, then the queue worked off; the number of moves made.
     int64_t Search(Moves moves);
     void Push(int32_t city);
@@ -89,6 +102,20 @@ private:
     int32_t queueCount_ = 0;
     std::vector<int32_t> original_;    // the tour as given, put back should the search lengthen it
     std::vector<int32_t> rebuilt_;     // the tour a 3-opt move makes, before it is copied back
+    std::function<bool()> goOn_;
+    bool stopped_ = false;
+    // Where cities share positions: each city's position, the cities of position s (spotMembers_
+    // from spotStart_[s] to spotStart_[s + 1]), and a search of its own on one city a position.
+    std::vector<int32_t> spotOf_;
+    std::vector<int32_t> spotStart_;
+    std::vector<int32_t> spotMembers_;
+    std::vector<Point> spotPoints_;
+    CityTable spotCities_;
+    DistanceTable noTable_;
+    std::unique_ptr<CityDistances> spotDistances_;
+    std::unique_ptr<NeighbourLists> spotNeighbours_;
+    std::unique_ptr<LocalSearch> onSpots_;
+    std::vector<int32_t> spotTour_;
 };
 
 }  // namespace tessera

@@ -1,6 +1,7 @@
 #include "engine/Population.h"
 
 #include "engine/Eax.h"
+#include "engine/Pace.h"
 #include "engine/TourImprover.h"
 
 #include <algorithm>
@@ -336,12 +337,17 @@ bool PopulacjaRec::InitClosestNeighbour()
 // the one with the lowest number.
 bool PopulacjaRec::ClosestNeighbourToursByScan()
 {
-    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+    int32_t i = 0;
+    const std::function<bool()> goOn = [this, &i] { return TourMade(i - 1); };
+    for (; i < Ileosobnikow; ++i) {
         std::vector<int16_t> left = CityNumbers(Ilemiast);
         int16_t* row = Trasy[i];
         int16_t current = TakeAt(left, size_t(Random().Int(int32_t(left.size()))));
         row[0] = current;
+        Pace pace(goOn, 64, false);  // a tour of many cities takes long: the host is asked on the way
         for (int32_t j = 1; j < Ilemiast; ++j) {
+            if (pace.Stopped(j))
+                return false;
             size_t closest = 0;
             float shortest = Dist(current, left[0]);
             for (size_t k = 1; k < left.size(); ++k) {
@@ -365,14 +371,19 @@ bool PopulacjaRec::ClosestNeighbourToursByScan()
 bool PopulacjaRec::ClosestNeighbourToursBySearch()
 {
     ClosestCitySearch search(run_.Miasta);
-    for (int32_t i = 0; i < Ileosobnikow; ++i) {
+    int32_t i = 0;
+    const std::function<bool()> goOn = [this, &i] { return TourMade(i - 1); };
+    for (; i < Ileosobnikow; ++i) {
         if (i > 0)
             search.Fill();
         int16_t* row = Trasy[i];
         int32_t current = Random().Int(Ilemiast) + 1;
         search.Remove(current);
         row[0] = int16_t(current);
+        Pace pace(goOn, 256, false);
         for (int32_t j = 1; j < Ilemiast; ++j) {
+            if (pace.Stopped(j))
+                return false;
             current = search.ClosestTo(current);
             search.Remove(current);
             row[j] = int16_t(current);

@@ -157,6 +157,7 @@ private:
     void EvaluateEax();
     void TakeFitness(bool scale);
     TourImprover& Improver();
+    bool ImproverReady();
     bool Allocate();
     void EncodeRow(int16_t* row) const;
     void DecodeRow(int16_t* row) const;

@@ -3,8 +3,10 @@
 namespace tessera {
 
 TourImprover::TourImprover(Metric metric, const std::vector<Point>& points, const CityTable& miasta,
-                           const DistanceTable& odleglosci)
-    : distances_(metric, points, miasta, odleglosci), neighbours_(distances_, Neighbours), search_(distances_, neighbours_)
+                           const DistanceTable& odleglosci, const std::function<bool()>& goOn)
+    : distances_(metric, points, miasta, odleglosci),
+      neighbours_(distances_, Neighbours, goOn),
+      search_(distances_, neighbours_)
 {
 }
 

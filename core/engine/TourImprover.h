@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/CityDistances.h"
@@ -18,7 +19,14 @@ public:
     // How many neighbours each city's list holds, for the local search and the EAX merge.
     static constexpr int32_t Neighbours = 10;
 
-    TourImprover(Metric metric, const std::vector<Point>& points, const CityTable& miasta, const DistanceTable& odleglosci);
+    // goOn is asked while the neighbour lists are built (see NeighbourLists); Stopped() tells
+    // whether it stopped them, which leaves nothing to improve with.
+    TourImprover(Metric metric, const std::vector<Point>& points, const CityTable& miasta, const DistanceTable& odleglosci,
+                 const std::function<bool()>& goOn = {});
+
+    bool Stopped() const { return neighbours_.Stopped(); }
+    // Asked during each ImprovePath (see LocalSearch::SetGoOn); empty: never stops.
+    void SetGoOn(std::function<bool()> goOn) { search_.SetGoOn(std::move(goOn)); }
 
     const CityDistances& Distances() const { return distances_; }
     const NeighbourLists& NeighbourList() const { return neighbours_; }

@@ -67,6 +67,8 @@ public:
     bool SetUpProgress(int64_t done, int64_t total) override
     {
         setUpProgress.emplace_back(done, total);
+        if (stopSetUpAfterQuestions >= 0 && int64_t(setUpProgress.size()) > stopSetUpAfterQuestions)
+            return false;
         return stopSetUpAt < 0 || done < stopSetUpAt;
     }
 
@@ -80,6 +82,7 @@ public:
     int eventPasses = 0;
     std::vector<std::pair<int64_t, int64_t>> setUpProgress;  // done, total
     int64_t stopSetUpAt = -1;  // the step of the set-up after which it is asked to stop
+    int64_t stopSetUpAfterQuestions = -1;  // or the number of questions after which it is
     // Runs inside ProcessPendingEvents, as a user's click would.
     std::function<void()> onProcessPendingEvents;
 };

@@ -456,9 +456,11 @@ TEST(EaxThreads, OneAndTwoThreadsGiveTheSamePopulations)
     settings.children = 20;
     settings.patience = 1;  // so that stage II comes before the population converges
     settings.threads = 1;
-    const RunRecord one = RunFor(d, neighbours, settings, 11, 400);
+    // A seed whose run reaches stage II before it converges (seed 11 did so while a280's two
+    // cities on one point both stood in their neighbours' lists).
+    const RunRecord one = RunFor(d, neighbours, settings, 2, 400);
     settings.threads = 2;
-    const RunRecord two = RunFor(d, neighbours, settings, 11, 400);
+    const RunRecord two = RunFor(d, neighbours, settings, 2, 400);
     EXPECT_EQ(one.best, two.best);
     EXPECT_EQ(one.tours, two.tours);
     EXPECT_EQ(one.lengths, two.lengths);

@@ -18,6 +18,8 @@ using tessera::NeighbourLists;
 using Tour = std::vector<int32_t>;
 
 using Cities = tessera::test::SolverCities;
+using tessera::test::LaidOut;
+using tessera::test::Layout;
 
 Cities Scattered(Metric metric, int32_t n, uint32_t seed, bool withTable)
 {
@@ -183,6 +185,13 @@ const SearchCase Cases[] = {
     {"Geo", [] { return Scattered(Metric::Geo, 150, 8, false); }, 8},
     {"A280", [] { return tessera::test::TsplibCities("a280.tsp"); }, 10},
     {"FewCities", [] { return Scattered(Metric::Plane, 6, 9, false); }, 10},
+    // Layouts whose lists once took minutes to build or held only a city's copies.
+    {"Line", [] { return LaidOut(Layout::Line, 200, 1); }, 8},
+    {"Column", [] { return LaidOut(Layout::Column, 200, 2); }, 8},
+    {"OnePoint", [] { return LaidOut(Layout::OnePoint, 100, 3); }, 8},
+    {"TenPoints", [] { return LaidOut(Layout::TenPoints, 200, 4); }, 10},
+    {"Outlier", [] { return LaidOut(Layout::Outlier, 200, 5); }, 8},
+    {"TwoFarClusters", [] { return LaidOut(Layout::TwoFarClusters, 200, 6); }, 8},
 };
 
 class LocalSearchTest : public ::testing::TestWithParam<SearchCase> {
@@ -280,6 +289,49 @@ TEST_P(LocalSearchTest, ImprovingALocalOptimumAgainChangesNothing)
     const Tour optimum = tour;
     EXPECT_EQ(search.Improve(tour), 0.0);
     EXPECT_EQ(tour, optimum);
+}
+
+// 1,000 cities piled on ten points: the best tour visits each point once. With lists of only a
+// city's own copies 2-opt from random tours stopped at four times that, and with one copy and
+// the other points in each list at seven times (no list can tell which copies end a stretch).
+TEST(LocalSearch, CopiesOnTenPointsEndNearTheTourOfThePoints)
+{
+    const Cities cities = LaidOut(Layout::TenPoints, 1000, 4);
+    const CityDistances d = cities.distances();
+    Tour points(10, 0);  // city i lies on point i % 10
+    std::iota(points.begin(), points.end(), 0);
+    double shortest = Length(d, points);
+    while (std::next_permutation(points.begin() + 1, points.end()))
+        shortest = std::min(shortest, Length(d, points));
+    const NeighbourLists lists(d, 10);
+    LocalSearch search(d, lists);
+    for (const uint32_t seed : {1u, 2u, 3u}) {
+        Tour twoOpt = RandomTour(d.Count(), seed);
+        search.TwoOpt(twoOpt);
+        Tour improved = RandomTour(d.Count(), seed);
+        search.Improve(improved);
+        EXPECT_LE(Length(d, twoOpt), 1.1 * shortest) << "seed " << seed;
+        EXPECT_LE(Length(d, improved), 1.1 * shortest) << "seed " << seed;
+    }
+}
+
+// A search asked to stop ends at once and says so; the next one starts afresh.
+TEST(LocalSearch, StopEndsTheSearch)
+{
+    const Cities cities = Scattered(Metric::Euc2d, 300, 3, false);
+    const CityDistances d = cities.distances();
+    const NeighbourLists lists(d, 8);
+    LocalSearch search(d, lists);
+    bool goOn = false;
+    search.SetGoOn([&] { return goOn; });
+    const Tour start = RandomTour(d.Count(), 1);
+    Tour tour = start;
+    EXPECT_EQ(search.Improve(tour), 0.0);
+    EXPECT_TRUE(search.Stopped());
+    EXPECT_EQ(tour, start);
+    goOn = true;
+    EXPECT_LT(search.Improve(tour), 0.0);
+    EXPECT_FALSE(search.Stopped());
 }
 
 INSTANTIATE_TEST_SUITE_P(Metrics, LocalSearchTest, ::testing::ValuesIn(Cases),

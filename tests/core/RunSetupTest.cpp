@@ -123,6 +123,35 @@ TEST(BuildRun, ReportsEachTourAndStopsWhenTheHostAsks)
     }
 }
 
+// The neighbour lists and the local search of one first tour ask the host on the way, not only
+// between two tours: a stop asked for while the lists are made (their first question) or while
+// the first tour is improved (the next) ends the set-up before that tour is done, with no run
+// left. The classic GA first reports its four random tours.
+TEST(BuildRun, ALongSetUpNoticesAStopBeforeTheFirstTourIsImproved)
+{
+    for (const bool eax : {false, true}) {
+        const int64_t before = eax ? 0 : 4;
+        for (const int64_t questions : {before, before + 1}) {
+            RecordingHost host;
+            host.stopSetUpAfterQuestions = questions;
+            RunState run(host);
+            run.Dane.Ilemiast = 300;
+            run.Dane.Ileosobnikow = 4;
+            run.Dane.threads = 1;  // so that the EAX GA's first tour is improved by the thread that asks
+            run.Dane.Inittrasy = InitialTours::RandomImproved;
+            run.Dane.algorithm = eax ? tessera::Algorithm::Eax : tessera::Algorithm::Classic;
+            EXPECT_FALSE(BuildRun(run)) << eax << " " << questions;
+            EXPECT_EQ(run.Populacja, nullptr);
+            ASSERT_GE(host.setUpProgress.size(), size_t(questions + 1));
+            // No tour was improved up to the stop; after it at most the tour the calling thread
+            // was improving is reported.
+            for (int64_t q = before; q <= questions; ++q)
+                EXPECT_EQ(host.setUpProgress[size_t(q)], std::make_pair(int64_t(0), int64_t(4))) << eax << " " << q;
+            EXPECT_LE(host.setUpProgress.size(), size_t(questions + 2)) << eax << " " << questions;
+        }
+    }
+}
+
 TEST_F(BuildRunTest, FreeRunThenBuildRunFollowsTheNewSizes)
 {
     ASSERT_TRUE(BuildRun(run));

@@ -1,6 +1,7 @@
 #pragma once
 // The cities of a solver test case and the distances measured on them: the plane's from Miasta
 // (with or without the distance table), an instance's from its exact points.
+#include <random>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -41,5 +42,37 @@ inline SolverCities Pr1002Corner()
     return c;
 }
 inline const std::vector<int32_t> CornerStuckTour = {0, 1, 4, 3, 2, 6, 5, 7, 8, 9, 10};
+
+// Cities whose positions a grid of cells handles badly, on exact EUC_2D points: all on one line or
+// one column, all on one point, piled on ten points, all in a small square but one far away, and
+// two small clusters far apart.
+enum class Layout { Line, Column, OnePoint, TenPoints, Outlier, TwoFarClusters };
+
+inline SolverCities LaidOut(Layout layout, int32_t n, uint32_t seed)
+{
+    SolverCities c;
+    c.metric = Metric::Euc2d;
+    std::mt19937 random(seed);
+    const auto below = [&](int32_t limit) { return double(random() % uint32_t(limit)); };
+    std::vector<Point> spots;
+    for (int32_t i = 0; i < 10; ++i)
+        spots.push_back({below(1000), below(1000)});
+    for (int32_t i = 0; i < n; ++i) {
+        switch (layout) {
+        case Layout::Line: c.points.push_back({below(100000), 500}); break;
+        case Layout::Column: c.points.push_back({500, below(100000)}); break;
+        case Layout::OnePoint: c.points.push_back({300, 700}); break;
+        case Layout::TenPoints: c.points.push_back(spots[size_t(i % 10)]); break;
+        case Layout::Outlier:
+            c.points.push_back(i == n / 2 ? Point{9e6, 9e6} : Point{below(1000), below(1000)});
+            break;
+        case Layout::TwoFarClusters:
+            c.points.push_back({below(100) + (i % 2) * 5e6, below(100) + (i % 2) * 5e6});
+            break;
+        }
+    }
+    c.miasta = PlaneCities(c.points);
+    return c;
+}
 
 }  // namespace tessera::test
