@@ -259,6 +259,7 @@ TEST_F(RepeatableRunTest, LengthsAboveSinglePrecisionAreShownAndSavedExactly)
         const tessera::GenerationView shown = run.Populacja->View();
         EXPECT_EQ(shown.Bestlength, double(exact));
         EXPECT_EQ(shown.LengthOfBest(), double(exact));
+        tour->ClientImage();  // paints a frame, which writes the status panels
         EXPECT_EQ(tour->PanelText(2), QStringLiteral("length: %1.000").arg(exact));
         EXPECT_TRUE(BestSoFarReport(shown, 0.0).contains(QStringLiteral("  Length : %1").arg(exact)));
 

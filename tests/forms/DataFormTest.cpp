@@ -146,7 +146,7 @@ TEST_F(DataFormTest, RejectedEntriesShowTheFormErrorAndKeepTheRun)
         {"no generations without improvement", {{&TFormularzForm::StopEdit2, "-4"}}, "Form Error : Generation's number >0"},
         {"no trials", {{&TFormularzForm::TrialsEdit, "0"}}, "Form Error : Trial number >0"},
         {"more cities than a genotype row holds", {{&TFormularzForm::CitiesEdit, "32768"}},
-         "Form Error : Cities number <= 32767"},
+         "Form Error : Cities number <= 32767 for the classic GA; the EAX GA takes up to 1000000 cities"},
         {"more individuals than a row count holds", {{&TFormularzForm::IndividualsEdit, "40000"}},
          "Form Error : Amount of individual <= 32767"},
         {"negative best known length", {{&TFormularzForm::BestKnownEdit, "-5"}}, "Form Error : Best known length >= 0"},

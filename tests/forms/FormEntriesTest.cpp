@@ -121,7 +121,7 @@ TEST(FormEntries, SizeLimitsFollowTheSixteenBitRows)
     };
     const Case cases[] = {
         {"32767", "32767", QString()},
-        {"32768", "10", "Cities number <= 32767"},
+        {"32768", "10", "Cities number <= 32767 for the classic GA; the EAX GA takes up to 1000000 cities"},
         {"10", "32768", "Amount of individual <= 32767"},
         {"1", "40000", "Cities number > 1"},  // the later check is the one reported
     };

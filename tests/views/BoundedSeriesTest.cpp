@@ -163,7 +163,7 @@ TEST(LineGraphStore, ExportOfAMergedRunSaysWhatWasMerged)
         if (!fields[1].isEmpty())
             lowest = std::min(lowest, fields[1].toDouble());
     }
-    EXPECT_NEAR(lowest, fixed.state().Bestlength, 1e-6);
+    EXPECT_NEAR(lowest, fixed.state().shownBestLength, 1e-6);
     w->close();
 }
 
