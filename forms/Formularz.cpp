@@ -535,7 +535,9 @@ void TFormularzForm::ShowAlgorithm(const tessera::DaneRec& dane)
     for (const tessera::ChoiceName* c : tessera::ChoicesOf(tessera::ChoiceKind::Algorithm))
         AlgorithmGroup->addItem(QString::fromLatin1(c->formName));
     AlgorithmGroup->setItemIndex(tessera::Index(dane.algorithm));
-    ShowStop(dane.Warwstrzymania);  // the record's stop, not the one choosing the EAX GA picks
+    // The record's stop and population, not those choosing the EAX GA picks.
+    ShowStop(dane.Warwstrzymania);
+    IndividualsEdit->setText(IntegerText(dane.Ileosobnikow));
     ApplyAlgorithm(dane.algorithm);
 }
 

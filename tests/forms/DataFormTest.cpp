@@ -629,13 +629,14 @@ TEST_F(DataFormTest, EaxGaDisablesWhatDoesNotApplyAndSetsUpItsRun)
 }
 
 // A record of an EAX run keeps the stop it names; only choosing the EAX GA on the form picks its own.
-TEST_F(DataFormTest, AnEaxRecordKeepsItsStop)
+TEST_F(DataFormTest, AnEaxRecordKeepsItsStopAndPopulation)
 {
     tessera::DaneRec& dane = main.Controller().DataFormContext().dane;
     dane.algorithm = tessera::Algorithm::Eax;
-    dane.Ileosobnikow = 100;
+    dane.Ileosobnikow = 20;  // below what choosing the EAX GA on the form proposes
     dane.Warwstrzymania = tessera::StopCondition::Generations;
     auto form = ShowForm();
+    EXPECT_EQ(form->IndividualsEdit->text(), QStringLiteral("20"));
     EXPECT_TRUE(form->StopRadio1->isChecked());
     EXPECT_TRUE(form->StopEdit1->isEnabled());
     form->AlgorithmGroup->setItemIndex(0);
