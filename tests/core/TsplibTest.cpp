@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"NAME: x\nEOF\n", "bad.tour:2: no TOUR_SECTION"},
                       MalformedCase{"DIMENSION: 3\nTOUR_SECTION\n1\n2\n3\nEOF\n",
                                     "bad.tour:6: TOUR_SECTION reaches EOF without its -1: the city numbers must end with -1"},
-                      MalformedCase{"TOUR_SECTION\n1 \x1b[2J\n", "bad.tour:2: city number '\\x1b[2J' is not from 1 to 32767"}));
+                      MalformedCase{"TOUR_SECTION\n1 \x1b[2J\n", "bad.tour:2: city number '\\x1b[2J' is not from 1 to 1000000"}));
 
 // A set-up from a TSPLIB file that cannot be used reports the file and line and leaves no run.
 TEST(TsplibRunSetUp, MalformedInstanceGivesItsErrorAndFreesTheRun)
