@@ -183,7 +183,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const TsplibInstance& instance = read.value;
-    const CityTable plane = PlaneCities(instance.points);
+    const CityTable plane = PlaneCities(instance.points, instance.metric);
     const DistanceTable none;
     const CityDistances distances(instance.metric, instance.points, plane, none);
 

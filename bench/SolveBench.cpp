@@ -43,7 +43,7 @@ struct Instance {
         }
         tsp = std::move(read.value);
         const int32_t n = int32_t(tsp.points.size());
-        miasta = tessera::PlaneCities(tsp.points);
+        miasta = tessera::PlaneCities(tsp.points, tsp.metric);
         if (tessera::KeepsDistanceTable(n)) {
             odleglosci.allocate(n);
             for (int32_t i = 1; i < n; ++i)

@@ -31,7 +31,7 @@ void FuzzTsplib(const uint8_t* data, size_t size)
             Require(std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= tessera::MaxTsplibCoordinate
                         && std::fabs(p.y) <= tessera::MaxTsplibCoordinate,
                     "co-ordinate out of range");
-        const tessera::CityTable plane = tessera::PlaneCities(points);
+        const tessera::CityTable plane = tessera::PlaneCities(points, instance.value.metric);
         for (const tessera::City& c : plane)
             Require(c.x >= 0 && c.x < tessera::CoordRange && c.y >= 0 && c.y < tessera::CoordRange, "city off the plane");
         Require(tessera::TsplibDistance(instance.value.metric, points[0], points[1]) >= 0, "negative distance");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tessera's Debian package from a build folder (scripts/package.sh) and checks it as a lab
-# gets it: its fields and file list, the desktop entry and the AppStream metadata validated, the
+# gets it: its fields (a real maintainer) and file list (the copyright file and changelog among
+# them), lintian's verdict (no errors), the desktop entry and the AppStream metadata validated, the
 # package unpacked into a scratch root and both programs run from there (the GUI on the offscreen
 # platform opens its help's start page from the installed collection), and the manual pages
 # rendered with every option the programs' --help lists.
@@ -43,8 +44,15 @@ field_is() { [ "$(dpkg-deb -f "$deb" "$1")" = "$2" ] || { echo "$1: '$(dpkg-deb 
 field_has() { dpkg-deb -f "$deb" "$1" | grep -q -- "$2" || { echo "$1: '$(dpkg-deb -f "$deb" "$1")' without $2"; return 1; }; }
 names_version_section() { field_is Package tessera && field_is Version "$version" && field_is Section science; }
 check "package name, version $version, section science" names_version_section
-maintainer_description() { field_has Maintainer '@' && field_has Description 'travelling salesman'; }
-check "maintainer and description" maintainer_description
+# A maintainer a user can write to: a name and an address that is not on the building machine.
+real_maintainer() {
+  local maintainer
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  [[ $maintainer =~ ^[^\<\>@]+\ \<[^\<\>@[:space:]]+@[^\<\>@[:space:]]+\.[A-Za-z]+\>$ ]] && [[ $maintainer != *@localhost* ]] ||
+    { echo "Maintainer: '$maintainer' is not \"Name <address>\" with a real address"; return 1; }
+}
+maintainer_description() { real_maintainer && field_has Description 'travelling salesman'; }
+check "maintainer (a name and a real address) and description" maintainer_description
 library_dependencies() {
   field_has Depends libqt6widgets6 && field_has Depends libqt6help6 && field_has Depends libqt6sql6-sqlite &&
     field_has Depends libc6
@@ -61,12 +69,24 @@ listed() {
     /usr/share/icons/hicolor/48x48/apps/tessera.png /usr/share/icons/hicolor/128x128/apps/tessera.png \
     /usr/share/icons/hicolor/256x256/apps/tessera.png /usr/share/metainfo/org.tessera.Tessera.metainfo.xml \
     /usr/share/man/man1/tessera.1.gz /usr/share/man/man1/tessera-run.1.gz \
-    /usr/share/bash-completion/completions/tessera-run; do
+    /usr/share/bash-completion/completions/tessera-run \
+    /usr/share/doc/tessera/copyright /usr/share/doc/tessera/changelog.Debian.gz; do
     grep -qx -- "$path" "$work/contents" || { echo "not in the package: $path"; missing=1; }
   done
   return $missing
 }
-check "dpkg-deb -c lists the programs, help, samples, menu entry, icons, metadata, manual pages, completion" listed
+check "dpkg-deb -c lists the programs, help, samples, menu entry, icons, metadata, manual pages, completion, copyright, changelog" listed
+
+# Debian's own checker of packages: no errors; its warnings are listed here without failing.
+lintian_clean() {
+  command -v lintian >/dev/null || { echo "lintian is not installed (scripts/setup.sh installs it)"; return 1; }
+  lintian --fail-on error "$deb" >"$work/lintian" 2>&1
+  local status=$?
+  cat "$work/lintian"
+  [ "$status" -eq 0 ] && ! grep -q '^E: ' "$work/lintian"
+}
+check "lintian finds no errors in the package" lintian_clean
+grep '^W: ' "$work/lintian" 2>/dev/null | sed 's/^/    lintian warns: /'
 
 if ! dpkg-deb -x "$deb" "$root"; then
   fail "the package unpacks into a scratch root"

@@ -8,7 +8,7 @@ build=${1:-build-package}
 settings=()
 [ -f "$build/CMakeCache.txt" ] || settings=(-DCMAKE_BUILD_TYPE=Release)
 cmake -S . -B "$build" "${settings[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tessera tessera-run tessera_help tessera_man >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tessera tessera-run tessera_help tessera_man tessera_package_doc >/dev/null
 (cd "$build" && cpack -G DEB >/dev/null)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$build/tessera_${version}_$(dpkg --print-architecture).deb"

@@ -9,7 +9,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev libgl1-mesa-
 packages+=(libnanoflann-dev)  # the k-d tree of the neighbour lists
 packages+=(xdotool python3-xlib x11-utils)  # scripts/long-session.sh
 packages+=(libopenmpi-dev openmpi-bin)  # sweeps shared over MPI processes
-packages+=(help2man dpkg-dev man-db desktop-file-utils appstream bash-completion)  # the package and its checks
+packages+=(help2man dpkg-dev man-db desktop-file-utils appstream bash-completion lintian)  # the package and its checks
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,9 @@
 #include "services/HelpWindow.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QHelpContentWidget>
@@ -11,12 +15,52 @@
 #include <QHelpSearchResultWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QImage>
+#include <QPixmap>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "services/HelpTopics.h"
+
+namespace {
+
+constexpr int PictureMargin = 16;  // the body's margin on both sides, and a little air
+constexpr int OwnWidth = QTextFormat::UserProperty;
+constexpr int OwnHeight = QTextFormat::UserProperty + 1;
+
+// The size the page gives a picture: its width and height attributes, or those of the picture
+// itself (in proportion when only one is given).
+QSizeF OwnSize(QTextDocument& document, const QTextImageFormat& picture)
+{
+    const QVariant data = document.resource(QTextDocument::ImageResource, QUrl(picture.name()));
+    QImage image;
+    if (data.userType() == QMetaType::QImage)
+        image = data.value<QImage>();
+    else if (data.userType() == QMetaType::QPixmap)
+        image = data.value<QPixmap>().toImage();
+    else if (data.userType() == QMetaType::QByteArray)
+        image = QImage::fromData(data.toByteArray());
+    const QSizeF natural = image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
+    const double width = picture.width(), height = picture.height();
+    if (width > 0 && height > 0)
+        return {width, height};
+    if (natural.isEmpty())
+        return {};
+    if (width > 0)
+        return {width, natural.height() * width / natural.width()};
+    if (height > 0)
+        return {natural.width() * height / natural.height(), height};
+    return natural;
+}
+
+}  // namespace
 
 HelpBrowser::HelpBrowser(QHelpEngine& engine, QWidget* parent) : QTextBrowser(parent), engine_(engine)
 {
@@ -35,6 +79,60 @@ void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type
 {
     page_ = source().resolved(name);
     QTextBrowser::doSetSource(name, type);
+    fittedRoom_ = -1;
+    FitPictures();
+}
+
+void HelpBrowser::resizeEvent(QResizeEvent* event)
+{
+    QTextBrowser::resizeEvent(event);
+    FitPictures();
+}
+
+// Counted as if the scroll bar were always there, so that fitting the pictures, which makes the
+// page shorter or longer, never shows or hides the bar and so changes the room again.
+int HelpBrowser::PictureRoom() const
+{
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return std::max(1, contentsRect().width() - scrollBar - 2 * int(std::ceil(document()->documentMargin())) - PictureMargin);
+}
+
+// A picture wider than the page is drawn at the page's width, its height in proportion, so none
+// is cut at the right; the others keep the size the page gives them. Each picture's own size is
+// kept in its format, so a wider window gives it back.
+void HelpBrowser::FitPictures()
+{
+    const int room = PictureRoom();
+    if (room == fittedRoom_)
+        return;
+    fittedRoom_ = room;
+    // Gathered first: a new format may renumber the fragments being walked.
+    QList<std::pair<int, QTextImageFormat>> pictures;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.append({it.fragment().position(), it.fragment().charFormat().toImageFormat()});
+        }
+    }
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (auto& [position, picture] : pictures) {
+        if (!picture.hasProperty(OwnWidth)) {
+            const QSizeF own = OwnSize(*document(), picture);
+            if (own.isEmpty())
+                continue;
+            picture.setProperty(OwnWidth, own.width());
+            picture.setProperty(OwnHeight, own.height());
+        }
+        const double ownWidth = picture.doubleProperty(OwnWidth);
+        const double scale = std::min(1.0, room / ownWidth);
+        picture.setWidth(ownWidth * scale);
+        picture.setHeight(picture.doubleProperty(OwnHeight) * scale);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture);
+    }
+    cursor.endEditBlock();
 }
 
 // Pictures and the style sheet come with names relative to the page that uses them.

@@ -14,13 +14,19 @@ class HelpBrowser : public QTextBrowser {
 public:
     HelpBrowser(QHelpEngine& engine, QWidget* parent);
     QVariant loadResource(int type, const QUrl& name) override;
+    // The widest a picture is drawn: the page's width less its margins.
+    int PictureRoom() const;
 
 protected:
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FitPictures();
+
     QHelpEngine& engine_;
     QUrl page_;
+    int fittedRoom_ = -1;  // the room the page's pictures were last fitted to
 };
 
 // The help window: contents, index and full-text search on the left, the page on the right,

@@ -37,13 +37,32 @@ constexpr int MinimumZoomDrag = 3;
 constexpr int ReplotIntervalMs = 40;
 constexpr int ZoomSteps = 4;
 
-// Left axis labels written "#,##0.####".
+// Value axis labels written "#,##0.####". Lengths measured in whole numbers (a TSPLIB instance's
+// metric) get whole steps and labels: an average of such lengths is fractional, but a label
+// "6,859.25" would suggest lengths that no tour has.
 class GroupedTicker : public QCPAxisTicker {
+public:
+    void SetWhole(bool whole) { whole_ = whole; }
+
 protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        const double step = QCPAxisTicker::getTickStep(range);
+        if (!whole_ || (step >= 1.0 && step == std::floor(step)))
+            return step;
+        // Below 10 the library's steps are 1, 2, 2.5, 5 or less than 1: the next whole one.
+        for (double whole : {1.0, 2.0, 5.0, 10.0})
+            if (whole >= step)
+                return whole;
+        return std::ceil(step);
+    }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override
     {
-        return ChartValueText(tick, AxisDecimals);
+        return ChartValueText(tick, whole_ ? 0 : AxisDecimals);
     }
+
+private:
+    bool whole_ = false;
 };
 
 // Generations and individuals are whole numbers: no ticks between them. The step is the
@@ -591,10 +610,15 @@ void TLineGraphForm::FitDataAxes()
             all.hi = all.any ? std::max(all.hi, b.hi) : b.hi;
             all.any = true;
         }
-        // The values span 1 % to 99 % of the plot's height, so the extreme lines stay off the frame.
+        // The values span 5 % to 95 % of the plot's height, so the extreme lines stay clear of the
+        // frame; whole lengths keep at least one unit beyond them, so lengths a unit apart still
+        // lie between whole ticks, never on the frame.
+        const bool whole = axis == Chart->yAxis && run_.metric != tessera::Metric::Plane;
+        if (auto ticker = axis->ticker().dynamicCast<GroupedTicker>())
+            ticker->SetWhole(whole);
         if (all.any) {
             const QCPRange range = Padded(all.lo, all.hi);
-            const double margin = range.size() / 98;
+            const double margin = std::max(range.size() / 18, whole ? 1.0 : 0.0);
             axis->setRange(range.lower - margin, range.upper + margin);
         }
     }
@@ -606,6 +630,9 @@ void TBarGraphForm::FitDataAxes()
 {
     const int count = run_.Populacja ? run_.Populacja->View().Ileosobnikow : 1;
     Chart->xAxis->setRange(-0.5, std::max(count, 1) - 0.5);
+    // Lengths (of a TSPLIB instance) and copies are whole numbers.
+    if (auto ticker = Chart->yAxis->ticker().dynamicCast<GroupedTicker>())
+        ticker->SetWhole(run_.metric != tessera::Metric::Plane);
     FitValueAxis(Chart->yAxis, leftRange_);
     const bool fitnessShown = series_[2] && series_[2]->visible();
     if (fitnessShown)

@@ -429,11 +429,44 @@ bool LooksLikeTsplib(const std::string& text)
     return first != std::string::npos && std::isalpha(static_cast<unsigned char>(text[first]));
 }
 
-CityTable PlaneCities(const std::vector<Point>& points)
+namespace {
+
+// A GEO co-ordinate (degrees.minutes) in decimal degrees, the whole degrees read as the
+// instance's distance rule reads them.
+double GeoDegrees(double value)
 {
-    CityTable cities(points.size());
-    if (points.empty())
+    const double degrees = double(int64_t(value));
+    return degrees + 5.0 * (value - degrees) / 3.0;
+}
+
+// Where a city is drawn before scaling: across and down the page. A GEO point is latitude,
+// longitude; it is drawn as a map, east to the right and north up, longitude shortened by the
+// cosine of the middle latitude so that a degree each way spans about the same distance.
+std::vector<Point> DrawnPoints(const std::vector<Point>& points, Metric metric)
+{
+    if (metric != Metric::Geo)
+        return points;
+    double south = GeoDegrees(points[0].x), north = south;
+    for (const Point& p : points) {
+        south = std::min(south, GeoDegrees(p.x));
+        north = std::max(north, GeoDegrees(p.x));
+    }
+    constexpr double RadiansPerDegree = 3.14159265358979323846 / 180.0;
+    const double across = std::cos((south + north) / 2.0 * RadiansPerDegree);
+    std::vector<Point> drawn(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        drawn[i] = Point{GeoDegrees(points[i].y) * across, -GeoDegrees(points[i].x)};
+    return drawn;
+}
+
+}  // namespace
+
+CityTable PlaneCities(const std::vector<Point>& exact, Metric metric)
+{
+    CityTable cities(exact.size());
+    if (exact.empty())
         return cities;
+    const std::vector<Point> points = DrawnPoints(exact, metric);
     double minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
     for (const Point& p : points) {
         minX = std::min(minX, p.x);

@@ -55,9 +55,11 @@ std::string TsplibTourText(const std::string& name, const std::string& comment, 
 // digits and spaces only).
 bool LooksLikeTsplib(const std::string& text);
 
-// The instance drawn on the program's plane: the bounding box scaled evenly into 0..999,
-// for the views and the city reports; distances keep using the exact points.
-CityTable PlaneCities(const std::vector<Point>& points);
+// The instance drawn on the program's plane (x across, y down the page): the bounding box
+// scaled evenly into 0..999, for the views and the city reports; distances keep using the exact
+// points. A GEO instance (latitude, longitude) is drawn as a map, east to the right, north up;
+// points that are x and y (every other metric) may leave the metric out.
+CityTable PlaneCities(const std::vector<Point>& points, Metric metric = Metric::Euc2d);
 
 // The optimal-tour file that belongs to an instance: "NAME.opt.tour" next to "NAME.tsp".
 std::string OptimalTourPath(const std::string& instancePath);

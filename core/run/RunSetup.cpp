@@ -14,7 +14,7 @@ namespace tessera {
 
 PresetCities PresetFromInstance(const TsplibInstance& instance)
 {
-    return PresetCities{PlaneCities(instance.points), instance.metric, instance.points};
+    return PresetCities{PlaneCities(instance.points, instance.metric), instance.metric, instance.points};
 }
 
 void FreeRun(RunState& run)

@@ -15,7 +15,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -141,6 +143,50 @@ TEST_F(HelpTest, BackAndForwardWalkThePagesShown)
     EXPECT_EQ(PageShown(), QStringLiteral("form-task.html"));
     browser->forward();
     EXPECT_EQ(PageShown(), QStringLiteral("form-stop.html"));
+}
+
+// The pictures of the page shown, in the sizes they are drawn.
+QList<QTextImageFormat> PicturesShown(const HelpBrowser& browser)
+{
+    QList<QTextImageFormat> pictures;
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.append(it.fragment().charFormat().toImageFormat());
+    return pictures;
+}
+
+// A picture wider than the page is drawn at the page's width in its own shape, and a window
+// wide enough gives it back its own size (the page's width attribute, else the picture's).
+TEST_F(HelpTest, PicturesFitTheWidthOfThePageInTheirOwnShape)
+{
+    const struct {
+        int context;
+        double width, height;  // the first picture's own size
+    } cases[] = {{HelpContext::FormData, 846, 323}, {HelpContext::TourWindow, 660, 384}, {HelpContext::CityEditor, 560, 460}};
+    for (const auto& c : cases) {
+        ShowHelpTopic(nullptr, c.context);
+        HelpWindow* window = OpenedHelpWindow();
+        ASSERT_NE(window, nullptr);
+        HelpBrowser* browser = window->Browser();
+        for (int width : {640, 2000}) {
+            window->resize(width, 600);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (browser->PictureRoom() > 1000) == (width > 1000); }, 5000)) << width;
+            const QList<QTextImageFormat> pictures = PicturesShown(*browser);
+            ASSERT_FALSE(pictures.isEmpty()) << c.context;
+            for (const QTextImageFormat& picture : pictures) {
+                EXPECT_LE(picture.width(), browser->PictureRoom()) << c.context << " at " << width;
+                EXPECT_GT(picture.height(), 0);
+            }
+            const QTextImageFormat& first = pictures.first();
+            EXPECT_NEAR(first.width() / first.height(), c.width / c.height, 0.01) << c.context << " at " << width;
+            if (width > 1000)
+                EXPECT_DOUBLE_EQ(first.width(), c.width) << c.context;
+            else
+                EXPECT_LT(first.width(), std::min(c.width, 640.0)) << c.context;
+        }
+    }
 }
 
 TEST_F(HelpTest, F1OnEachDataFormPageOpensThatPagesTopic)

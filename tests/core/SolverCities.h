@@ -27,7 +27,7 @@ inline SolverCities TsplibCities(const std::string& file)
     SolverCities c;
     c.metric = read.value.metric;
     c.points = read.value.points;
-    c.miasta = PlaneCities(c.points);
+    c.miasta = PlaneCities(c.points, c.metric);
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +74,50 @@ INSTANTIATE_TEST_SUITE_P(Tsplib, SampleInstance,
                                            SampleCase{"pr1002", Metric::Euc2d, 1002, 259045}),
                          [](const auto& info) { return std::string(info.param.instance); });
 
+// A GEO instance gives latitude, longitude; the tour window draws it as a map (x across, y down
+// the page), while the run still measures the exact points.
+TEST(TsplibPlane, GeoInstanceIsDrawnWithEastToTheRightAndNorthUp)
+{
+    RecordingHost host;
+    RunState run(host);
+    run.Dane.Zrdanych = DataSource::File;
+    run.Dane.Plikmiast = Sample("ulysses16.tsp");
+    run.Dane.Ilemiast = 16;
+    run.Dane.Ileosobnikow = 2;
+    ASSERT_TRUE(BuildRun(run));
+    ASSERT_EQ(run.Miasta.size(), 16u);
+    // City numbers from 1: 11 Gibraltar the westmost, 2 the eastmost (26°15' E), 9 the
+    // northmost (41°23' N), 5 the southmost (33°48' N).
+    auto at = [&](int city) { return run.Miasta[size_t(city - 1)]; };
+    EXPECT_EQ(at(11).x, 0);
+    EXPECT_EQ(at(2).x, CoordRange - 1);
+    EXPECT_EQ(at(9).y, 0);
+    EXPECT_EQ(at(5).y, std::max_element(run.Miasta.begin(), run.Miasta.end(), [](City a, City b) { return a.y < b.y; })->y);
+    for (size_t a = 0; a < run.points.size(); ++a)
+        for (size_t b = 0; b < run.points.size(); ++b) {
+            if (run.points[a].y > run.points[b].y)
+                EXPECT_GE(run.Miasta[a].x, run.Miasta[b].x) << "cities " << a + 1 << " and " << b + 1;
+            if (run.points[a].x > run.points[b].x)
+                EXPECT_LE(run.Miasta[a].y, run.Miasta[b].y) << "cities " << a + 1 << " and " << b + 1;
+        }
+    EXPECT_EQ(run.points[10].x, 36.08);  // the exact points stay the file's
+    EXPECT_EQ(run.points[10].y, -5.21);
+}
+
+// GEO co-ordinates are degrees.minutes: 10°59' lies next to 11°00', not 0.41 of a degree off; the
+// other metrics keep their axes as the file gives them.
+TEST(TsplibPlane, GeoMinutesAreSixtiethsOfADegree)
+{
+    const std::vector<Point> points{{0.0, 10.0}, {0.0, 10.59}, {0.0, 11.0}};
+    const CityTable geo = PlaneCities(points, Metric::Geo);
+    EXPECT_EQ(geo[0].x, 0);
+    EXPECT_EQ(geo[1].x, 982);  // 59/60 of the way
+    EXPECT_EQ(geo[2].x, CoordRange - 1);
+    const CityTable euclidean = PlaneCities(points, Metric::Euc2d);
+    EXPECT_EQ(euclidean[1].y, 589);  // 0.59 of the way down
+    EXPECT_EQ(euclidean[1].x, 0);
+}
+
 TEST(TsplibReader, ReadsCeil2dWithCoordinatesBeyondThePlaneAsTheyAre)
 {
     const auto read = ReadTsplibFile(Sample("dsj1000.tsp"));
@@ -92,7 +137,7 @@ TEST(TsplibReader, LargeInstanceIsMeasuredFromItsPointsByItsMetric)
     preset.metric = Metric::Att;
     for (int32_t i = 0; i < n; ++i)
         preset.points.push_back(Point{double(i % 97) * 131.5, double(i / 97) * 77.25});
-    preset.miasta = PlaneCities(preset.points);
+    preset.miasta = PlaneCities(preset.points, preset.metric);
     RecordingHost host;
     RunState run(host);
     run.Dane.Ilemiast = n;

@@ -594,6 +594,44 @@ TEST(BarMarksTest, OverlappingMarksAreSkipped)
     }
 }
 
+// A TSPLIB instance's lengths are whole numbers: the length axis steps and labels by whole
+// numbers however close the lengths lie (its average may be fractional), while the plane's
+// lengths keep their fractions. The highest and lowest lines stay clear of the frame.
+TEST_F(LineGraphTest, WholeLengthsGetWholeLabelsAndTheLinesStayOffTheFrame)
+{
+    const struct {
+        tessera::Metric metric;
+        double best, mean;
+    } table[] = {{tessera::Metric::Geo, 6859, 6860.8}, {tessera::Metric::Geo, 6859, 6859.1},
+                 {tessera::Metric::Euc2d, 21282, 23400.5}, {tessera::Metric::Plane, 2000.25, 2000.75}};
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.mean);
+        fixed.run.metric = c.metric;
+        TLineGraphForm w(fixed.run, slot);
+        tessera::EngineProbe::Fields p = fixed.state();
+        std::fill(p.shownLength.begin(), p.shownLength.end(), c.best);
+        p.thebest = 0;
+        p.shownMeanLength = c.mean;
+        for (int g = 0; g < 20; ++g) {
+            p.Pokolenie = g;
+            w.UpdateGraph();
+        }
+        w.Chart->resize(397, 271);
+        w.ChartImage();
+        const QCPRange axis = w.Chart->yAxis->range();
+        EXPECT_GE((c.best - axis.lower) / axis.size(), 0.04) << axis.lower << " " << axis.upper;
+        EXPECT_GE((axis.upper - c.mean) / axis.size(), 0.04) << axis.lower << " " << axis.upper;
+        const QVector<double> ticks = w.Chart->yAxis->tickVector();
+        const QVector<QString> labels = w.Chart->yAxis->tickVectorLabels();
+        ASSERT_GE(ticks.size(), 2);
+        const bool whole = c.metric != tessera::Metric::Plane;
+        bool anyFraction = false;
+        for (qsizetype i = 0; i < ticks.size(); ++i)
+            anyFraction = anyFraction || ticks[i] != std::round(ticks[i]) || labels[i].contains(QLatin1Char('.'));
+        EXPECT_EQ(anyFraction, !whole);
+    }
+}
+
 // Bottom tick labels of a long run never run into each other, however narrow the window.
 TEST_F(LineGraphTest, BottomTickLabelsLeaveRoomForEachOther)
 {
