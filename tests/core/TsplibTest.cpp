@@ -95,10 +95,12 @@ TEST(TsplibPlane, GeoInstanceIsDrawnWithEastToTheRightAndNorthUp)
     EXPECT_EQ(at(5).y, std::max_element(run.Miasta.begin(), run.Miasta.end(), [](City a, City b) { return a.y < b.y; })->y);
     for (size_t a = 0; a < run.points.size(); ++a)
         for (size_t b = 0; b < run.points.size(); ++b) {
-            if (run.points[a].y > run.points[b].y)
+            if (run.points[a].y > run.points[b].y) {
                 EXPECT_GE(run.Miasta[a].x, run.Miasta[b].x) << "cities " << a + 1 << " and " << b + 1;
-            if (run.points[a].x > run.points[b].x)
+            }
+            if (run.points[a].x > run.points[b].x) {
                 EXPECT_LE(run.Miasta[a].y, run.Miasta[b].y) << "cities " << a + 1 << " and " << b + 1;
+            }
         }
     EXPECT_EQ(run.points[10].x, 36.08);  // the exact points stay the file's
     EXPECT_EQ(run.points[10].y, -5.21);
