@@ -84,6 +84,17 @@ void DrawThinLines(QImage& picture, const std::vector<QLine>& lines, QRgb colour
     }
 }
 
+// A row of genes in the run's representation as the path of city numbers it codes.
+std::vector<int32_t> PathOfRow(std::span<const int16_t> genes, tessera::Representation kodowanie)
+{
+    std::vector<int16_t> row(genes.begin(), genes.end());
+    if (kodowanie == tessera::Representation::Ordinal)
+        tessera::DecodeOrdinal(row.data(), int32_t(row.size()));
+    else if (kodowanie == tessera::Representation::Rcd)
+        tessera::DecodeRcd(row.data(), int32_t(row.size()));
+    return {row.begin(), row.end()};
+}
+
 }  // namespace
 
 // The drawing area above the status bar: it shows the frames the window paints.
@@ -291,17 +302,10 @@ void TTrasaForm::UpdateTour()
     const tessera::GenerationView generation = run_.Populacja->View();
     if (!generation.HasBest())
         return;
-    const int32_t n = generation.Ilemiast;
-    if (generation.rowsKept) {
-        std::vector<int16_t> best(generation.Row(generation.thebest).begin(), generation.Row(generation.thebest).end());
-        if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
-            tessera::DecodeOrdinal(best.data(), n);
-        else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
-            tessera::DecodeRcd(best.data(), n);
-        tour_.assign(best.begin(), best.end());
-    } else {
+    if (generation.rowsKept)
+        tour_ = PathOfRow(generation.Row(generation.thebest), run_.Dane.Kodowanie);
+    else
         tour_.assign(generation.BestTour.begin(), generation.BestTour.end());
-    }
     const double length = generation.LengthOfBest();
     if (length != shownLength_) {
         shownLength_ = length;
@@ -533,12 +537,7 @@ std::vector<int32_t> TTrasaForm::BestTourPath() const
     if (generation->rowsKept) {
         if (int32_t(generation->Bestsofar.size()) < n)
             return {};
-        std::vector<int16_t> row(generation->Bestsofar.begin(), generation->Bestsofar.begin() + n);
-        if (run_.Dane.Kodowanie == tessera::Representation::Ordinal)
-            tessera::DecodeOrdinal(row.data(), n);
-        else if (run_.Dane.Kodowanie == tessera::Representation::Rcd)
-            tessera::DecodeRcd(row.data(), n);
-        path.assign(row.begin(), row.end());
+        path = PathOfRow(generation->Bestsofar.first(size_t(n)), run_.Dane.Kodowanie);
     } else {
         path.assign(generation->BestTour.begin(), generation->BestTour.end());
     }
