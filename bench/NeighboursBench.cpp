@@ -24,64 +24,14 @@
 
 #include "engine/Eax.h"
 #include "engine/LocalSearch.h"
-#include "problem/Dane.h"
-#include "problem/Tsplib.h"
+#include "Shapes.h"
 
 using namespace tessera;
+using namespace tessera::bench;
 
 namespace {
 
 constexpr int32_t NeighboursPerCity = 10;
-
-std::vector<Point> Shape(const std::string& shape, int32_t n)
-{
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::normal_distribution<double> spread(0.0, 1.0);
-    auto whole = [&](double scale) { return std::floor(unit(random) * scale); };
-    std::vector<Point> points;
-    points.reserve(size_t(n));
-    if (shape == "clustered") {
-        std::vector<Point> centres;
-        for (int32_t i = 0; i < 20; ++i)
-            centres.push_back({whole(1e6), whole(1e6)});
-        for (int32_t i = 0; i < n; ++i) {
-            const Point c = centres[random() % centres.size()];
-            points.push_back({std::round(c.x + 2000 * spread(random)), std::round(c.y + 2000 * spread(random))});
-        }
-    } else if (shape == "coincident") {
-        std::vector<Point> spots;
-        for (int32_t i = 0; i < 10; ++i)
-            spots.push_back({whole(1e4), whole(1e4)});
-        for (int32_t i = 0; i < n; ++i)
-            points.push_back(spots[random() % spots.size()]);
-    } else {
-        const double side = shape == "outlier" ? 1e4 : 1e6;
-        for (int32_t i = 0; i < n; ++i) {
-            const double x = whole(side), y = whole(side);
-            points.push_back(shape == "line" ? Point{x, 0.0} : shape == "column" ? Point{0.0, y} : Point{x, y});
-        }
-        if (shape == "outlier")
-            points.back() = {1e9, 1e9};
-    }
-    return points;
-}
-
-double Ms(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-struct Cities {
-    std::vector<Point> points;
-    CityTable miasta;
-    DistanceTable none;
-    CityDistances distances;
-    explicit Cities(std::vector<Point> p)
-        : points(std::move(p)), miasta(PlaneCities(points)), distances(Metric::Euc2d, points, miasta, none)
-    {
-    }
-};
 
 void Row(const std::string& shape, int32_t n)
 {
@@ -98,10 +48,7 @@ void Row(const std::string& shape, int32_t n)
         start = std::chrono::steady_clock::now();
         search.Improve(tour);
         const double tourMs = Ms(start);
-        double length = 0.0;
-        for (size_t i = 0; i < tour.size(); ++i)
-            length += cities.distances(tour[i], tour[(i + 1) % tour.size()]);
-        std::printf(" %10.1f %14.0f", tourMs, length);
+        std::printf(" %10.1f %14.0f", tourMs, TourLength(cities.distances, tour));
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -145,7 +92,7 @@ int main(int argc, char** argv)
         Row(argv[1], std::atoi(argv[2]));
         return 0;
     }
-    for (const char* shape : {"uniform", "clustered", "line", "column", "coincident", "outlier"})
+    for (const std::string& shape : AllShapes)
         for (const int32_t n : {1000, 10000, 100000})
             Row(shape, n);
     return 0;
