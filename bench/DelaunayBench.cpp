@@ -1,6 +1,6 @@
 // Candidate lists for the local search from a Delaunay triangulation against the k-d tree's K
-// nearest (NeighbourLists), on the shapes of tessera_neighbours_bench. Built only where CGAL is
-// installed; the program itself never needs it.
+// nearest (NeighbourLists), on the shapes of tessera_neighbours_bench. Built with
+// -DTESSERA_DELAUNAY_BENCH=ON where CGAL is installed; the program itself never needs it.
 //
 //   tessera_delaunay_bench                 build times at 1k, 10k and 100k cities, then the
 //                                          local search at 10k cities, for every shape
