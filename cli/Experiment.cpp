@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -30,6 +31,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Processor time of the calling thread: a trial's own work, whatever the trials beside it do.
+double ThreadProcessorSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // The trace in trial order while trials run side by side. The earliest trial not finished
 // writes its rows straight to the trace; a later one keeps them in an unnamed file of its own
@@ -238,6 +247,9 @@ public:
     // Before the first generation: a budget that generation 0 has used up leaves none for more.
     bool OverBudgetAlready(const PopulacjaRec& p) const { return OverBudget(p.View()); }
 
+    // The processor time of the trial so far; the host lives on the trial's thread.
+    double ProcessorSeconds() const { return ThreadProcessorSeconds() - processorStart_; }
+
     RunState* run = nullptr;
     Clock::time_point start = Clock::now();
     bool setUpOutOfTime = false;
@@ -253,7 +265,7 @@ private:
         if (p.Bestlength < bestLength) {
             bestLength = p.Bestlength;
             bestGeneration = p.Pokolenie;
-            improvements.push_back({SecondsSince(start), bestLength});
+            improvements.push_back({SecondsSince(start), bestLength, p.Pokolenie, ProcessorSeconds()});
         }
     }
 
@@ -311,6 +323,7 @@ private:
     Progress& progress_;
     const std::atomic<bool>& abandoned_;
     const std::optional<int64_t> noMemoryAt_;
+    const double processorStart_ = ThreadProcessorSeconds();
 };
 
 // The best row in path form, whatever the representation.
@@ -394,6 +407,7 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     result.bestGeneration = host.bestGeneration;
     result.improvements = std::move(host.improvements);
     result.seconds = SecondsSince(host.start);
+    result.processorSeconds = host.ProcessorSeconds();
     return result;
 }
 

@@ -32,6 +32,8 @@ struct ExperimentSettings {
 struct Improvement {
     double seconds = 0.0;
     double bestLength = 0.0;
+    int64_t generation = 0;
+    double processorSeconds = 0.0;  // of the trial's own thread since its set-up began
 };
 
 struct TrialResult {
@@ -43,6 +45,7 @@ struct TrialResult {
     int64_t generations = 0;
     int64_t bestGeneration = 0;
     double seconds = 0.0;
+    double processorSeconds = 0.0;  // of the trial's own thread: all of its work when it runs on one
     std::vector<int32_t> bestTour;  // city numbers in visiting order
     std::vector<Improvement> improvements;  // generation 0's best first
     CityTable cities;               // the trial's cities on the plane

@@ -1,6 +1,7 @@
 #include "Grid.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -101,7 +102,8 @@ std::string GridCsvHeader(const Grid& grid)
     std::string text = "run";
     for (const GridAxis& axis : grid.axes)
         text += "," + axis.key;
-    return text + ",trial,seed,best length,gap (%),generations,generation of the best\n";
+    text += ",trial,seed,best length,gap (%),generations,generation of the best";
+    return text + (grid.curves ? ",processor seconds,curve\n" : "\n");
 }
 
 std::string GridRowStart(const Grid& grid, int64_t run)
@@ -118,7 +120,41 @@ std::string GridCsvRow(const Grid& grid, int64_t run, const TrialResult& result,
     std::string text = GridRowStart(grid, run) + Format("%u,%.15g,", result.seed, result.bestLength);
     if (!std::isnan(gap))
         text += Format("%.15g", gap);
-    return text + Format(",%lld,%lld\n", (long long)result.generations, (long long)result.bestGeneration);
+    text += Format(",%lld,%lld", (long long)result.generations, (long long)result.bestGeneration);
+    if (grid.curves) {
+        text += Format(",%.4f,", result.processorSeconds);
+        for (size_t i = 0; i < result.improvements.size(); ++i) {
+            const Improvement& step = result.improvements[i];
+            text += Format("%s%lld:%.4f:%.15g", i > 0 ? " " : "", (long long)step.generation, step.processorSeconds,
+                           step.bestLength);
+        }
+    }
+    return text + "\n";
+}
+
+std::string ReadCurve(const std::string& text, std::vector<Improvement>& steps)
+{
+    steps.clear();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        Improvement step;
+        long long generation = 0;
+        int used = 0;
+        const std::string item = text.substr(at, end - at);
+        if (std::sscanf(item.c_str(), "%lld:%lf:%lf%n", &generation, &step.processorSeconds, &step.bestLength, &used) != 3 ||
+            size_t(used) != item.size() || generation < 0 || !(step.bestLength > 0.0) ||
+            (!steps.empty() && (generation < steps.back().generation || step.bestLength >= steps.back().bestLength)))
+            return "the curve's point '" + item + "' is not generation:seconds:length after a longer one";
+        step.generation = generation;
+        steps.push_back(step);
+        at = end + 1;
+    }
+    if (steps.empty())
+        return "the curve is empty";
+    return {};
 }
 
 namespace {
@@ -134,11 +170,23 @@ std::optional<Number> WholeField(const std::string& text)
     return value;
 }
 
-// The fields after the run's start: seed, best length, gap, generations, generation of the best.
-std::string CheckRowFigures(const std::vector<std::string>& fields, double optimum, uint32_t& seed)
+// The fields after the run's start: seed, best length, gap, generations, generation of the best,
+// and with curves the processor seconds and the curve.
+std::string CheckRowFigures(const std::vector<std::string>& fields, double optimum, bool curves, uint32_t& seed)
 {
-    if (fields.size() != 5)
-        return Format("it has %zu fields after the run's settings, not 5", fields.size());
+    const size_t expected = curves ? 7 : 5;
+    if (fields.size() != expected)
+        return Format("it has %zu fields after the run's settings, not %zu", fields.size(), expected);
+    if (curves) {
+        double seconds = -1.0;
+        const char* end = fields[5].data() + fields[5].size();
+        const auto [stop, error] = std::from_chars(fields[5].data(), end, seconds);
+        if (error != std::errc() || stop != end || !(seconds >= 0.0))
+            return "the processor seconds '" + fields[5] + "' are not a number of seconds";
+        std::vector<Improvement> steps;
+        if (const std::string wrong = ReadCurve(fields[6], steps); !wrong.empty())
+            return wrong;
+    }
     const std::optional<uint32_t> rowSeed = WholeField<uint32_t>(fields[0]);
     if (!rowSeed || Format("%u", *rowSeed) != fields[0])
         return "the seed '" + fields[0] + "' is not a whole number";
@@ -179,7 +227,7 @@ std::string CheckGridRow(const Grid& grid, int64_t run, const std::string& line,
         else
             fields.back() += line[at];
     }
-    return CheckRowFigures(fields, optimum, seed);
+    return CheckRowFigures(fields, optimum, grid.curves, seed);
 }
 
 }  // namespace tessera::cli

@@ -18,6 +18,9 @@ struct GridAxis {
 struct Grid {
     std::vector<GridAxis> axes;
     int32_t trials = 1;
+    // Rows also hold the run's processor seconds and its curve: each improvement of the best as
+    // "generation:processor seconds:length", separated by blanks (a comparison of methods).
+    bool curves = false;
 
     int64_t Combinations() const;
     int64_t Runs() const { return Combinations() * trials; }
@@ -45,6 +48,8 @@ std::string GridCsvRow(const Grid& grid, int64_t run, const TrialResult& result,
 // be the run's, and every other field must read and agree with the rest (the gap with the best
 // length and the optimum, the generation of the best with the generations). Gives the row's
 // seed; returns what is wrong, empty when nothing is.
+// Reads the curve column of a row; returns what is wrong, empty when nothing is.
+std::string ReadCurve(const std::string& text, std::vector<Improvement>& steps);
 std::string CheckGridRow(const Grid& grid, int64_t run, const std::string& line, double optimum, uint32_t& seed);
 
 }  // namespace tessera::cli

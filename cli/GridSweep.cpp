@@ -145,6 +145,7 @@ int RunGridSweep(Peers& peers, const SweepRequest& request, const GridKeyCheck& 
 {
     Grid grid;
     grid.trials = request.trials;
+    grid.curves = request.curves;
     if (const std::string error = ParseGrid(request.grid, grid); !error.empty())
         return Refuse(peers, error);
     for (const GridAxis& axis : grid.axes)

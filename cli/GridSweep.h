@@ -17,6 +17,7 @@ struct SweepRequest {
     std::string csvPath;
     std::string settings;  // the CSV's first line: the options that set the runs, as given
     bool resume = false;
+    bool curves = false;           // rows hold each run's processor seconds and curve
     int32_t trials = 1;
     int32_t jobs = 1;              // runs at once on each process
     std::optional<uint32_t> seed;  // base seed; from the CSV on --resume, else from the clock

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 
+#include "CompareReport.h"
 #include "Experiment.h"
 #include "OptionChecks.h"
 #include "Outputs.h"
@@ -87,6 +89,11 @@ struct Options {
     std::string grid;
     std::string configPath;  // read before the parse, see AddParameterFile
     bool resume = false;
+    // Comparisons of methods.
+    std::vector<std::string> compare;  // parameters files, one per method
+    int32_t seeds = 0;                 // 0: not given
+    std::string outPath, reportPath;
+    double targetGap = 1.0;
     // Made while resolving: the instance of a TSPLIB file, read once for every trial.
     std::optional<tessera::TsplibInstance> instance;
     std::string optimumSource;
@@ -250,11 +257,27 @@ void AddSweepOptions(CLI::App& app, Options& o)
     app.add_flag("--resume", o.resume, "Go on with the sweep whose first rows are in --csv: only the missing runs are made");
 }
 
+void AddCompareOptions(CLI::App& app, Options& o)
+{
+    app.add_option("--compare", o.compare,
+                   "Compare methods: each parameters file is one method, run --seeds times on the cities given here; "
+                   "the runs go to --out FOLDER/runs.csv (started again, only the missing runs are made), and the "
+                   "table, the pairwise tests and the figures to --out (or --report)")
+        ->expected(1, 64);
+    app.add_option("--seeds", o.seeds, "Runs of each method in --compare, with seeds from --seed on")
+        ->check(tessera::cli::WholeNumber(1, tessera::MaxTrials));
+    app.add_option("--out", o.outPath, "Folder of a comparison's runs and report (made when missing)");
+    app.add_option("--report", o.reportPath, "Folder for a comparison's table and figures, when not --out");
+    app.add_option("--target", o.targetGap, "Gap in percent that a comparison's time to target measures")
+        ->check(tessera::cli::RealNumber(0.0, 1e6, true, "a gap in percent from 0"));
+}
+
 void AddAllOptions(CLI::App& app, Options& o)
 {
     AddOptions(app, o);
     AddExperimentOptions(app, o);
     AddSweepOptions(app, o);
+    AddCompareOptions(app, o);
 }
 
 // Without --optimum, the optimal tour next to the instance gives it, when there is one.
@@ -591,7 +614,8 @@ std::string ResolveCombination(int argc, char** argv, const std::vector<std::str
 // the seed (which the rows hold) may change between the two.
 std::string SweepSettingsLine(const CLI::App& app)
 {
-    static const std::set<std::string> notSettings = {"--csv", "--resume", "--jobs", "--quiet", "--seed", "--help"};
+    static const std::set<std::string> notSettings = {"--csv", "--resume", "--jobs", "--quiet", "--seed", "--help",
+                                                      "--out", "--report", "--target"};
     std::string line = "# tessera-run sweep:";
     for (const CLI::Option* option : app.get_options()) {
         const std::string name = option->get_name();
@@ -629,6 +653,104 @@ int RunGrid(const CLI::App& app, int argc, char** argv, const Options& o, tesser
         [argc, argv](const std::vector<std::string>& extra, tessera::cli::SweepSetting& setting) {
             return ResolveCombination(argc, argv, extra, setting);
         });
+}
+
+// The checks of a comparison before anything runs; fills the methods' names (their files' stems).
+std::string CheckCompare(const Options& o, std::vector<std::string>& names)
+{
+    if (!o.grid.empty())
+        return "--compare does not go with --grid: each parameters file is a method";
+    if (!o.csvPath.empty() || !o.tracePath.empty() || !o.tourOutPath.empty() || !o.citiesOutPath.empty() ||
+        !o.convergencePath.empty())
+        return "--compare writes its runs to --out FOLDER/runs.csv and its report beside them (not --csv, --trace, "
+               "--tour-out, --cities-out or --convergence)";
+    if (o.outPath.empty())
+        return "--compare writes its runs and report to --out FOLDER";
+    if (o.seeds > 0 && o.trials != 1)
+        return "--seeds and --trials say the same for --compare: give one";
+    for (const std::string& path : o.compare) {
+        if (path.empty() || path.find_first_of(",;") != std::string::npos || path.front() == ' ' || path.back() == ' ')
+            return "--compare " + path + ": a parameters file's name may not hold ',' or ';' or start or end with a blank";
+        const std::string name = std::filesystem::path(path).stem().string();
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            return "--compare: two methods are named " + name + "; give parameters files of different names";
+        names.push_back(name);
+    }
+    return {};
+}
+
+std::string WriteCompareReport(const Options& o, const std::vector<std::string>& names, double optimum,
+                               const std::string& runsPath)
+{
+    const tessera::FileContent content = tessera::ReadRegularFile(runsPath);
+    if (!content.ok())
+        return content.error;
+    std::vector<tessera::cli::CompareRun> runs;
+    if (const std::string error = tessera::cli::ReadCompareRuns(content.value, o.compare, runs); !error.empty())
+        return runsPath + ": " + error;
+    const std::filesystem::path folder = o.reportPath.empty() ? o.outPath : o.reportPath;
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made)
+        return folder.string() + ": the folder cannot be made: " + made.message();
+    const tessera::cli::CompareSettings settings{names, optimum, o.targetGap};
+    for (const tessera::cli::ReportFile& file : tessera::cli::CompareReport(settings, runs)) {
+        const std::string path = (folder / file.name).string();
+        if (const std::string error = tessera::WriteFileSafely(path, file.text); !error.empty())
+            return error;
+        if (file.name == "summary.csv" || file.name == "pairs.csv")
+            std::printf("%s:\n%s", file.name.c_str(), file.text.c_str());
+    }
+    std::printf("report: %s\n", folder.string().c_str());
+    return {};
+}
+
+// A comparison is a sweep over its parameters files whose rows also hold each run's curve; the
+// report is made from the rows, those of an earlier start included.
+int RunCompare(const CLI::App& app, int argc, char** argv, Options& o, tessera::cli::Peers& peers)
+{
+    std::vector<std::string> names;
+    const auto refuse = [&peers](const std::string& error) {
+        if (peers.Rank() == 0)
+            std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return 2;
+    };
+    if (const std::string error = CheckCompare(o, names); !error.empty())
+        return refuse(error);
+    std::error_code made;
+    std::filesystem::create_directories(o.outPath, made);
+    if (made)
+        return refuse(o.outPath + ": the folder cannot be made: " + made.message());
+    // Each run on one thread of its own, so its processor seconds are all of its work.
+    const auto resolve = [argc, argv](const std::vector<std::string>& extra, tessera::cli::SweepSetting& setting) {
+        const std::string error = ResolveCombination(argc, argv, extra, setting);
+        setting.dane.threads = 1;
+        return error;
+    };
+    tessera::cli::SweepSetting first;
+    if (const std::string error = resolve({"--config=" + o.compare.front()}, first); !error.empty())
+        return refuse("--compare " + o.compare.front() + ": " + error);
+    tessera::cli::SweepRequest request;
+    request.grid = "config=";
+    for (size_t m = 0; m < o.compare.size(); ++m)
+        request.grid += (m > 0 ? "," : "") + o.compare[m];
+    request.csvPath = (std::filesystem::path(o.outPath) / "runs.csv").string();
+    request.settings = SweepSettingsLine(app);
+    request.resume = ::access(request.csvPath.c_str(), F_OK) == 0;
+    request.trials = o.seeds > 0 ? o.seeds : o.trials;
+    request.curves = true;
+    request.jobs = o.jobs > 0 ? o.jobs : std::max(1, tessera::cli::Cores() / peers.ProcessesOnThisMachine());
+    if (o.seeded)
+        request.seed = o.seed;
+    const int status = tessera::cli::RunGridSweep(
+        peers, request, [&app](const std::string& key) { return CheckGridKey(app, key); }, resolve);
+    if (status != 0 || peers.Rank() != 0)
+        return status;
+    if (const std::string error = WriteCompareReport(o, names, first.settings.optimum, request.csvPath); !error.empty()) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 std::vector<tessera::cli::OutputFile> OutputFiles(const Options& o)
@@ -723,6 +845,8 @@ int main(int commandArgc, char** commandArgv)
         std::ostringstream quiet;  // one process says it
         return peers->Rank() == 0 ? app.exit(e) : app.exit(e, quiet, quiet);
     }
+    if (!options.compare.empty())
+        return RunCompare(app, argc, argv, options, *peers);
     if (!options.grid.empty())
         return RunGrid(app, argc, argv, options, *peers);
     if (options.resume) {
