@@ -97,6 +97,7 @@ struct Options {
     // Made while resolving: the instance of a TSPLIB file, read once for every trial.
     std::optional<tessera::TsplibInstance> instance;
     std::string optimumSource;
+    std::vector<int32_t> optimalTour;  // the tour of NAME.opt.tour, when it gave the optimum
 };
 
 std::vector<std::string> RepresentationCliNames()
@@ -294,6 +295,8 @@ std::string ResolveOptimum(Options& o)
     o.optimum = optimal.value;
     const std::string tourPath = tessera::OptimalTourPath(o.dane.Plikmiast);
     o.optimumSource = tourPath;
+    // Read a second time for its edges: it was just read whole, so it reads again.
+    o.optimalTour = tessera::ReadTsplibTourFile(tourPath).value.cities;
     return {};
 }
 
@@ -464,6 +467,9 @@ void PrintSummary(const Options& o, const tessera::cli::ExperimentSettings& e, c
         std::printf("start length: %.2f\nbest length: %.2f\n", first.startLength, first.bestLength);
         if (o.optimum > 0.0)
             std::printf("gap: %.4f %%\n", tessera::cli::GapPercent(first.bestLength, o.optimum));
+        if (!o.optimalTour.empty())
+            std::printf("edges not in the optimal tour: %lld\n",
+                        static_cast<long long>(tessera::EdgesNotInTour(first.bestTour, o.optimalTour)));
         std::printf("generations: %lld\n", static_cast<long long>(first.generations));
         std::printf("set-up time: %.3f s\nrun time: %.3f s\n", first.setUpSeconds, runSeconds);
         std::printf("generations per second: %.1f\n", runSeconds > 0 ? first.generations / runSeconds : 0.0);
@@ -473,6 +479,8 @@ void PrintSummary(const Options& o, const tessera::cli::ExperimentSettings& e, c
         std::printf("trial %d: seed %u, best length %.2f", t.trial, t.seed, t.bestLength);
         if (o.optimum > 0.0)
             std::printf(", gap %.4f %%", tessera::cli::GapPercent(t.bestLength, o.optimum));
+        if (!o.optimalTour.empty())
+            std::printf(", %lld edges differ", static_cast<long long>(tessera::EdgesNotInTour(t.bestTour, o.optimalTour)));
         std::printf(", generations %lld, %.3f s\n", static_cast<long long>(t.generations), t.seconds);
     }
 }

@@ -503,6 +503,26 @@ TsplibRead<double> OptimalTourLength(const std::string& instancePath, Metric met
     return {double(TsplibTourLength(metric, points, tour.value.cities)), {}};
 }
 
+int64_t EdgesNotInTour(const std::vector<int32_t>& tour, const std::vector<int32_t>& other)
+{
+    const size_t n = other.size();
+    if (n == 0 || tour.size() != n)
+        return int64_t(tour.size());
+    // Each city's two neighbours in the other tour, by city number.
+    const int32_t largest = *std::max_element(other.begin(), other.end());
+    std::vector<std::pair<int32_t, int32_t>> neighbours(size_t(largest) + 1, {-1, -1});
+    for (size_t i = 0; i < n; ++i)
+        neighbours[size_t(other[i])] = {other[(i + n - 1) % n], other[(i + 1) % n]};
+    int64_t missing = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t from = tour[i], to = tour[(i + 1) % n];
+        const bool known = from >= 0 && from <= largest;
+        if (!known || (neighbours[size_t(from)].first != to && neighbours[size_t(from)].second != to))
+            ++missing;
+    }
+    return missing;
+}
+
 std::optional<CityTable> CityFileCities(const std::vector<Point>& points)
 {
     CityTable cities;

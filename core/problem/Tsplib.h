@@ -69,6 +69,10 @@ std::string OptimalTourPath(const std::string& instancePath);
 // instance's cities, gives its error naming the file.
 TsplibRead<double> OptimalTourLength(const std::string& instancePath, Metric metric, const std::vector<Point>& points);
 
+// How many edges of a tour (city numbers in visiting order, closed) the other tour of the same
+// cities does not hold, either way round: 0 for the same tour, whatever its start or direction.
+int64_t EdgesNotInTour(const std::vector<int32_t>& tour, const std::vector<int32_t>& other);
+
 // The instance's cities as a city file holds them, when every co-ordinate is a whole number
 // from 0 to 999; otherwise none, since a city file cannot hold them exactly.
 std::optional<CityTable> CityFileCities(const std::vector<Point>& points);

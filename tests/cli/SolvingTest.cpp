@@ -36,7 +36,13 @@ TEST_F(TesseraRun, EaxReachesTheOptimumOfSmallInstancesAndStopsThere)
         ASSERT_GE(rows.size(), 2u);
         EXPECT_EQ(rows[1][2], c.optimum) << c.file;
         EXPECT_EQ(rows[1][3], "0") << c.file;
+        EXPECT_NE(run.output.find("edges not in the optimal tour: 0\n"), std::string::npos) << run.output;
     }
+    // A short run of the classic GA ends far from it, and says by how many edges.
+    const Outcome classic = Run("--file " + Sample("kroA100.tsp") + " --stop generations -g 20 --seed 3 --quiet");
+    const size_t at = classic.output.find("edges not in the optimal tour: ");
+    ASSERT_NE(at, std::string::npos) << classic.output;
+    EXPECT_GT(std::stoi(classic.output.substr(at + 31)), 50) << classic.output;
 }
 
 TEST_F(TesseraRun, EaxOnTwoThreadsMakesTheRunOfOneThread)

@@ -165,6 +165,21 @@ TEST(TsplibReader, WrittenTourReadsBack)
     EXPECT_EQ(read.value.name, "five");
 }
 
+TEST(TsplibTours, EdgesNotInAnotherTourIgnoreStartAndDirection)
+{
+    const std::vector<int32_t> optimal = {1, 2, 3, 4, 5, 6};
+    const std::pair<std::vector<int32_t>, int64_t> cases[] = {
+        {{1, 2, 3, 4, 5, 6}, 0},
+        {{4, 5, 6, 1, 2, 3}, 0},  // another start
+        {{6, 5, 4, 3, 2, 1}, 0},  // the other way round
+        {{1, 2, 5, 4, 3, 6}, 2},  // a 2-opt move: edges 2-5 and 3-6 are new
+        {{1, 3, 5, 2, 4, 6}, 5},  // only the closing edge 6-1 is shared
+        {{1, 2, 3}, 3},           // not a tour of the same cities
+    };
+    for (const auto& [tour, missing] : cases)
+        EXPECT_EQ(EdgesNotInTour(tour, optimal), missing);
+}
+
 TEST(TsplibReader, ContentDecidesBetweenCityFileAndInstance)
 {
     EXPECT_TRUE(LooksLikeTsplib("\n  NAME: x\n"));
