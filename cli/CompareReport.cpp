@@ -5,94 +5,10 @@
 #include <limits>
 #include <optional>
 
-#include "Grid.h"
 #include "problem/Format.h"
-#include "problem/Metric.h"
-#include "run/Comparison.h"
 
 namespace tessera::cli {
 namespace {
-
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields(1);
-    for (const char c : line) {
-        if (c == ',')
-            fields.emplace_back();
-        else if (c != '\n' && c != '\r')
-            fields.back() += c;
-    }
-    return fields;
-}
-
-// The runs' CSV columns: run, method, trial, seed, best length, gap, generations, generation of
-// the best, processor seconds, curve.
-constexpr size_t RunFields = 10;
-
-std::string ReadRun(const std::vector<std::string>& fields, const std::vector<std::string>& methodKeys, CompareRun& run)
-{
-    if (fields.size() != RunFields)
-        return Format("it has %zu fields, not %zu", fields.size(), RunFields);
-    const auto method = std::find(methodKeys.begin(), methodKeys.end(), fields[1]);
-    if (method == methodKeys.end())
-        return "its method '" + fields[1] + "' is not one of the comparison's";
-    run.method = int(method - methodKeys.begin());
-    char* end = nullptr;
-    run.bestLength = std::strtod(fields[4].c_str(), &end);
-    if (fields[4].empty() || *end != '\0' || !(run.bestLength > 0.0))
-        return "its best length '" + fields[4] + "' is not a length";
-    run.generations = std::strtoll(fields[6].c_str(), &end, 10);
-    if (fields[6].empty() || *end != '\0' || run.generations < 0)
-        return "its generations '" + fields[6] + "' are not a whole number";
-    run.processorSeconds = std::strtod(fields[8].c_str(), &end);
-    if (fields[8].empty() || *end != '\0' || !(run.processorSeconds >= 0.0))
-        return "its processor seconds '" + fields[8] + "' are not a number";
-    return ReadCurve(fields[9], run.curve);
-}
-
-// The figure a run is judged by: its gap in percent when the optimum is known, else its length.
-double Figure(double length, double optimum) { return optimum > 0.0 ? GapPercent(length, optimum) : length; }
-
-RunCurve CurveOf(const CompareRun& run, double optimum, bool bySeconds)
-{
-    RunCurve curve;
-    for (const Improvement& step : run.curve) {
-        const double x = bySeconds ? step.processorSeconds : double(step.generation);
-        // Two improvements in the same tick: the later one holds.
-        if (!curve.x.empty() && curve.x.back() >= x) {
-            curve.y.back() = Figure(step.bestLength, optimum);
-            continue;
-        }
-        curve.x.push_back(x);
-        curve.y.push_back(Figure(step.bestLength, optimum));
-    }
-    return curve;
-}
-
-std::vector<std::vector<RunCurve>> CurvesByMethod(const CompareSettings& settings, const std::vector<CompareRun>& runs,
-                                                  bool bySeconds)
-{
-    std::vector<std::vector<RunCurve>> curves(settings.names.size());
-    for (const CompareRun& run : runs)
-        curves[size_t(run.method)].push_back(CurveOf(run, settings.optimum, bySeconds));
-    return curves;
-}
-
-// From the first improvement any run recorded to the end of the longest run.
-std::vector<double> GridOver(const std::vector<CompareRun>& runs, bool bySeconds)
-{
-    double lo = std::numeric_limits<double>::max(), hi = 0.0;
-    for (const CompareRun& run : runs) {
-        const Improvement& first = run.curve.front();
-        lo = std::min(lo, bySeconds ? first.processorSeconds : double(first.generation));
-        hi = std::max(hi, bySeconds ? run.processorSeconds : double(run.generations));
-    }
-    if (runs.empty())
-        return {};
-    if (bySeconds)
-        return CurveGrid(std::max(lo, 1e-3), std::max(hi, 2e-3), 120, true);
-    return CurveGrid(lo, std::max(hi, lo + 1.0), 120, false);
-}
 
 std::string Number(double value) { return Format("%.6g", value); }
 
@@ -110,92 +26,6 @@ std::string Escaped(const std::string& text)
     }
     return out;
 }
-
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string SummaryCsv(const CompareSettings& settings, const std::vector<CompareRun>& runs)
-{
-    const bool gaps = settings.optimum > 0.0;
-    std::string text = gaps ? "method,runs,mean gap (%),standard deviation,median,best,worst,optimum reached,"
-                              "median time to target (s),median generations\n"
-                            : "method,runs,mean length,standard deviation,median,best,worst,optimum reached,"
-                              "median time to target (s),median generations\n";
-    for (size_t m = 0; m < settings.names.size(); ++m) {
-        std::vector<MethodResult> results;
-        for (const CompareRun& run : runs) {
-            if (run.method != int(m))
-                continue;
-            MethodResult result;
-            result.finalValue = Figure(run.bestLength, settings.optimum);
-            result.optimumReached = gaps && run.bestLength <= settings.optimum;
-            result.generations = double(run.generations);
-            if (gaps)
-                if (const auto t = TimeToTarget(CurveOf(run, settings.optimum, true), settings.targetGap))
-                    result.timeToTarget = *t;
-            results.push_back(result);
-        }
-        const MethodSummary s = SummariseMethod(results);
-        text += CsvField(settings.names[m]) + Format(",%d,", s.runs) + Number(s.mean) + "," + Number(s.stdDev) + "," +
-                Number(s.median) + "," + Number(s.best) + "," + Number(s.worst) + "," +
-                (gaps ? Format("%d", s.optimumReached) : std::string()) + "," +
-                (s.medianTimeToTarget ? Number(*s.medianTimeToTarget) : std::string()) + "," +
-                Number(s.medianGenerations) + "\n";
-    }
-    return text;
-}
-
-std::vector<std::vector<double>> FinalsByMethod(const CompareSettings& settings, const std::vector<CompareRun>& runs)
-{
-    std::vector<std::vector<double>> finals(settings.names.size());
-    for (const CompareRun& run : runs)
-        finals[size_t(run.method)].push_back(Figure(run.bestLength, settings.optimum));
-    return finals;
-}
-
-std::string PairsCsv(const CompareSettings& settings, const std::vector<std::vector<double>>& finals)
-{
-    std::string text = "first,second,U,p,p (Holm),A,effect,verdict\n";
-    for (const PairComparison& pair : ComparePairs(settings.names, finals))
-        text += CsvField(settings.names[size_t(pair.first)]) + "," + CsvField(settings.names[size_t(pair.second)]) + "," +
-                Number(pair.test.u) + "," + Number(pair.test.pValue) + "," + Number(pair.adjustedP) + "," +
-                Format("%.3f", pair.a) + "," + EffectSizeWord(pair.a) + "," + CsvField(pair.verdict) + "\n";
-    return text;
-}
-
-std::string BandsCsv(const CompareSettings& settings, const std::vector<std::vector<RunCurve>>& curves,
-                     const std::vector<double>& grid, const char* xName)
-{
-    std::string text = Format("method,%s,lower quartile,median,upper quartile\n", xName);
-    for (size_t m = 0; m < curves.size(); ++m) {
-        const QuartileBand band = ComputeQuartileBand(curves[m], grid);
-        for (size_t i = 0; i < band.x.size(); ++i)
-            text += CsvField(settings.names[m]) + "," + Number(band.x[i]) + "," + Number(band.lower[i]) + "," +
-                    Number(band.median[i]) + "," + Number(band.upper[i]) + "\n";
-    }
-    return text;
-}
-
-std::string ReachedCsv(const CompareSettings& settings, const std::vector<std::vector<RunCurve>>& curves,
-                       const std::vector<double>& grid)
-{
-    std::string text = "method,processor seconds,share of runs at the target\n";
-    for (size_t m = 0; m < curves.size(); ++m) {
-        const std::vector<double> share = ReachedShare(curves[m], settings.targetGap, grid);
-        for (size_t i = 0; i < grid.size(); ++i)
-            text += CsvField(settings.names[m]) + "," + Number(grid[i]) + "," + Number(share[i]) + "\n";
-    }
-    return text;
-}
-
-// --- Pictures -------------------------------------------------------------------------------
 
 const char* const Colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf", "#8c564b", "#e377c2"};
 
@@ -382,31 +212,10 @@ std::string ReachedSvg(const CompareSettings& settings, const std::vector<std::v
 
 }  // namespace
 
-std::string ReadCompareRuns(const std::string& text, const std::vector<std::string>& methodKeys,
-                            std::vector<CompareRun>& runs)
-{
-    runs.clear();
-    size_t at = 0;
-    int line = 0;
-    while (at < text.size()) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        const std::string row = text.substr(at, end - at);
-        at = end + 1;
-        ++line;
-        if (line <= 2 || row.empty())  // the settings line and the header
-            continue;
-        CompareRun run;
-        if (const std::string error = ReadRun(SplitFields(row), methodKeys, run); !error.empty())
-            return Format("line %d: ", line) + error;
-        runs.push_back(std::move(run));
-    }
-    return {};
-}
-
 std::vector<ReportFile> CompareReport(const CompareSettings& settings, const std::vector<CompareRun>& runs)
 {
     const std::vector<std::vector<double>> finals = FinalsByMethod(settings, runs);
-    const std::vector<double> secondsGrid = GridOver(runs, true), generationsGrid = GridOver(runs, false);
+    const std::vector<double> secondsGrid = CompareGrid(runs, true), generationsGrid = CompareGrid(runs, false);
     const auto bySeconds = CurvesByMethod(settings, runs, true), byGenerations = CurvesByMethod(settings, runs, false);
     std::vector<ReportFile> files = {
         {"summary.csv", SummaryCsv(settings, runs)},

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "problem/Format.h"
+#include "run/CompareRuns.h"
 
 namespace tessera::cli {
 namespace {
@@ -123,38 +124,12 @@ std::string GridCsvRow(const Grid& grid, int64_t run, const TrialResult& result,
     text += Format(",%lld,%lld", (long long)result.generations, (long long)result.bestGeneration);
     if (grid.curves) {
         text += Format(",%.4f,", result.processorSeconds);
-        for (size_t i = 0; i < result.improvements.size(); ++i) {
-            const Improvement& step = result.improvements[i];
-            text += Format("%s%lld:%.4f:%.15g", i > 0 ? " " : "", (long long)step.generation, step.processorSeconds,
-                           step.bestLength);
-        }
+        std::vector<CurvePoint> curve;
+        for (const Improvement& step : result.improvements)
+            curve.push_back({step.generation, step.processorSeconds, step.bestLength});
+        text += CurveText(curve);
     }
     return text + "\n";
-}
-
-std::string ReadCurve(const std::string& text, std::vector<Improvement>& steps)
-{
-    steps.clear();
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find(' ', at);
-        if (end == std::string::npos)
-            end = text.size();
-        Improvement step;
-        long long generation = 0;
-        int used = 0;
-        const std::string item = text.substr(at, end - at);
-        if (std::sscanf(item.c_str(), "%lld:%lf:%lf%n", &generation, &step.processorSeconds, &step.bestLength, &used) != 3 ||
-            size_t(used) != item.size() || generation < 0 || !(step.bestLength > 0.0) ||
-            (!steps.empty() && (generation < steps.back().generation || step.bestLength >= steps.back().bestLength)))
-            return "the curve's point '" + item + "' is not generation:seconds:length after a longer one";
-        step.generation = generation;
-        steps.push_back(step);
-        at = end + 1;
-    }
-    if (steps.empty())
-        return "the curve is empty";
-    return {};
 }
 
 namespace {
@@ -183,7 +158,7 @@ std::string CheckRowFigures(const std::vector<std::string>& fields, double optim
         const auto [stop, error] = std::from_chars(fields[5].data(), end, seconds);
         if (error != std::errc() || stop != end || !(seconds >= 0.0))
             return "the processor seconds '" + fields[5] + "' are not a number of seconds";
-        std::vector<Improvement> steps;
+        std::vector<CurvePoint> steps;
         if (const std::string wrong = ReadCurve(fields[6], steps); !wrong.empty())
             return wrong;
     }

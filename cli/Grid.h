@@ -48,8 +48,6 @@ std::string GridCsvRow(const Grid& grid, int64_t run, const TrialResult& result,
 // be the run's, and every other field must read and agree with the rest (the gap with the best
 // length and the optimum, the generation of the best with the generations). Gives the row's
 // seed; returns what is wrong, empty when nothing is.
-// Reads the curve column of a row; returns what is wrong, empty when nothing is.
-std::string ReadCurve(const std::string& text, std::vector<Improvement>& steps);
 std::string CheckGridRow(const Grid& grid, int64_t run, const std::string& line, double optimum, uint32_t& seed);
 
 }  // namespace tessera::cli

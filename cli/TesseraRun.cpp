@@ -693,15 +693,15 @@ std::string WriteCompareReport(const Options& o, const std::vector<std::string>&
     const tessera::FileContent content = tessera::ReadRegularFile(runsPath);
     if (!content.ok())
         return content.error;
-    std::vector<tessera::cli::CompareRun> runs;
-    if (const std::string error = tessera::cli::ReadCompareRuns(content.value, o.compare, runs); !error.empty())
+    std::vector<tessera::CompareRun> runs;
+    if (const std::string error = tessera::ReadCompareRuns(content.value, o.compare, runs); !error.empty())
         return runsPath + ": " + error;
     const std::filesystem::path folder = o.reportPath.empty() ? o.outPath : o.reportPath;
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made)
         return folder.string() + ": the folder cannot be made: " + made.message();
-    const tessera::cli::CompareSettings settings{names, optimum, o.targetGap};
+    const tessera::CompareSettings settings{names, optimum, o.targetGap};
     for (const tessera::cli::ReportFile& file : tessera::cli::CompareReport(settings, runs)) {
         const std::string path = (folder / file.name).string();
         if (const std::string error = tessera::WriteFileSafely(path, file.text); !error.empty())

@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "cli/CompareReport.h"
 #include "TesseraRunFixture.h"
 
 namespace {
@@ -96,34 +95,6 @@ TEST_F(Compare, AComparisonThatCannotBeMadeIsRefusedBeforeAnyRun)
         EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
     }
     EXPECT_FALSE(std::filesystem::exists(Path("o/runs.csv")));
-}
-
-TEST(CompareReport, TheTableFollowsFromTheRowsAlone)
-{
-    const std::string rows =
-        "# settings\nheader\n"
-        "1,a.params,1,1,110,10,50,40,2.0,0:0.1:150 40:1.5:110\n"
-        "2,a.params,2,2,100,0,60,30,3.0,0:0.1:140 30:2.5:100\n"
-        "3,b.params,1,3,120,20,50,10,1.0,0:0.1:130 10:0.5:120\n";
-    std::vector<tessera::cli::CompareRun> runs;
-    ASSERT_EQ(tessera::cli::ReadCompareRuns(rows, {"a.params", "b.params"}, runs), "");
-    ASSERT_EQ(runs.size(), 3u);
-    const auto files = tessera::cli::CompareReport({{"A", "B"}, 100.0, 10.0}, runs);
-    ASSERT_EQ(files.front().name, "summary.csv");
-    // A: gaps 10 and 0; the target of 10 % reached at 1.5 s and 2.5 s. B: one run, gap 20, missed.
-    EXPECT_EQ(files.front().text,
-              "method,runs,mean gap (%),standard deviation,median,best,worst,optimum reached,median time to target (s),"
-              "median generations\n"
-              "A,2,5,7.07107,5,0,10,1,2,55\n"
-              "B,1,20,0,20,20,20,0,,50\n");
-
-    EXPECT_NE(tessera::cli::ReadCompareRuns("# s\nh\n1,a.params,1,1,110,10,50,40,2.0,0:0.1:150 40:1.5:160\n",
-                                            {"a.params"}, runs)
-                  .find("line 3: the curve's point '40:1.5:160'"),
-              std::string::npos);
-    EXPECT_NE(tessera::cli::ReadCompareRuns("# s\nh\n1,c.params,1,1,110,10,50,40,2.0,0:0.1:150\n", {"a.params"}, runs)
-                  .find("its method 'c.params' is not one of the comparison's"),
-              std::string::npos);
 }
 
 }  // namespace

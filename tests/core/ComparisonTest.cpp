@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "run/CompareRuns.h"
 #include "run/Comparison.h"
 
 namespace {
@@ -190,6 +191,32 @@ TEST(ComparisonTest, PairsNameTheWinnerInWords)
     EXPECT_EQ(pairs[1].verdict.rfind("EAX is better than OX (p = ", 0), 0u) << pairs[1].verdict;
     EXPECT_NE(pairs[2].verdict.find("large)"), std::string::npos);
     for (const PairComparison& pair : pairs) EXPECT_GE(pair.adjustedP, pair.test.pValue);
+}
+
+TEST(ComparisonTest, TheTableOfAComparisonFollowsFromItsRowsAlone)
+{
+    const std::string rows =
+        "# settings\nheader\n"
+        "1,a.params,1,1,110,10,50,40,2.0,0:0.1:150 40:1.5:110\n"
+        "2,a.params,2,2,100,0,60,30,3.0,0:0.1:140 30:2.5:100\n"
+        "3,b.params,1,3,120,20,50,10,1.0,0:0.1:130 10:0.5:120\n";
+    std::vector<tessera::CompareRun> runs;
+    ASSERT_EQ(tessera::ReadCompareRuns(rows, {"a.params", "b.params"}, runs), "");
+    ASSERT_EQ(runs.size(), 3u);
+    // A: gaps 10 and 0; the target of 10 % reached at 1.5 s and 2.5 s. B: one run, gap 20, missed.
+    EXPECT_EQ(tessera::SummaryCsv({{"A", "B"}, 100.0, 10.0}, runs),
+              "method,runs,mean gap (%),standard deviation,median,best,worst,optimum reached,median time to target (s),"
+              "median generations\n"
+              "A,2,5,7.07107,5,0,10,1,2,55\n"
+              "B,1,20,0,20,20,20,0,,50\n");
+
+    EXPECT_NE(tessera::ReadCompareRuns("# s\nh\n1,a.params,1,1,110,10,50,40,2.0,0:0.1:150 40:1.5:160\n",
+                                            {"a.params"}, runs)
+                  .find("line 3: the curve's point '40:1.5:160'"),
+              std::string::npos);
+    EXPECT_NE(tessera::ReadCompareRuns("# s\nh\n1,c.params,1,1,110,10,50,40,2.0,0:0.1:150\n", {"a.params"}, runs)
+                  .find("its method 'c.params' is not one of the comparison's"),
+              std::string::npos);
 }
 
 }  // namespace
