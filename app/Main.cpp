@@ -20,6 +20,7 @@
 #include <QToolBar>
 
 #include "app/About.h"
+#include "app/CompareWindow.h"
 #include "app/UnitTest.h"
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
@@ -152,6 +153,9 @@ void TMainForm::CreateActions()
         const QString hint = QString(showTexts[i]).remove(QLatin1Char('&')) + QStringLiteral(" of the current run");
         WindowShowItems[i] = make(showTexts[i], hint, [this, kind] { controller_->Reopen(kind); });
     }
+    RunCompareItem = make(QStringLiteral("&Compare Methods..."),
+                          QStringLiteral("Compare Methods|Run several methods with the same seeds and compare them"),
+                          &TMainForm::OpenCompareWindow);
     WindowResultsItem = make(QStringLiteral("Show Test &Results"), QStringLiteral("Show the results of the last test series"),
                              [this] { ShowLastResults(); });
 
@@ -214,6 +218,8 @@ void TMainForm::CreateMenus()
     RunMenu->addAction(RunStopItem);
     RunMenu->addAction(ToolButton1);
     RunMenu->addAction(ToolButton2);
+    RunMenu->addSeparator();
+    RunMenu->addAction(RunCompareItem);
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     WindowMenu->menuAction()->setStatusTip(QStringLiteral("Window related commands"));
@@ -228,6 +234,13 @@ void TMainForm::CreateMenus()
     // A menu that closes leaves no hint of its items behind: panel 0 tells the run's state again.
     for (QMenu* menu : {FileMenu, FileRecentMenu, RunMenu, WindowMenu, HelpMenu})
         connect(menu, &QMenu::aboutToHide, this, [this] { panels_[0]->setText(runStatus_); });
+}
+
+// Each window is an experiment of its own, open beside the run and the others.
+void TMainForm::OpenCompareWindow()
+{
+    auto* window = new CompareWindow(this, [this]() -> std::optional<tessera::DaneRec> { return controller_->Run().Dane; });
+    window->show();
 }
 
 void TMainForm::UpdateRecentMenu()

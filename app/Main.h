@@ -66,6 +66,7 @@ public:
     QAction* ToolButton9 = nullptr;  // New
     QAction* ToolButton4 = nullptr;  // Start, Pause or Stop
     QAction* RunStopItem = nullptr;  // Stop: ends a single run (or a test series)
+    QAction* RunCompareItem = nullptr;  // a new Compare Methods window
     QAction* ToolButton1 = nullptr;  // Step
     QAction* ToolButton2 = nullptr;  // Reload
     QAction* ToolButton8 = nullptr;  // Help
@@ -109,6 +110,7 @@ private:
     // The data form on the record shown; the run is set up only by its OK.
     void ShowForm(tessera::DaneRec& shown);
     void ShowLastResults();
+    void OpenCompareWindow();
 
     void ApplyCommandState();
     void SetStartImage(int image);
