@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <qcustomplot.h>
 
 #include "problem/Format.h"
@@ -163,16 +164,19 @@ void CompareWindow::CreateSetUp(QWidget* page)
     seeds_ = new QSpinBox(page);
     seeds_->setRange(1, 1000);
     seeds_->setValue(10);
+    seeds_->setMaximumWidth(160);
     form->addRow(QStringLiteral("Runs of each method:"), seeds_);
     firstSeed_ = new QSpinBox(page);
     firstSeed_->setRange(0, 2000000000);
     firstSeed_->setValue(1);
+    firstSeed_->setMaximumWidth(160);
     form->addRow(QStringLiteral("First seed:"), firstSeed_);
     target_ = new QDoubleSpinBox(page);
     target_->setRange(0.0, 1000.0);
     target_->setDecimals(3);
     target_->setValue(1.0);
     target_->setSuffix(QStringLiteral(" %"));
+    target_->setMaximumWidth(160);
     form->addRow(QStringLiteral("Target gap:"), target_);
     auto* folderRow = new QHBoxLayout;
     folder_ = new QLineEdit(page);
@@ -184,6 +188,10 @@ void CompareWindow::CreateSetUp(QWidget* page)
     layout->addLayout(form);
 
     auto* run = new QHBoxLayout;
+    auto* open = new QPushButton(QStringLiteral("Open Experiment..."), page);
+    open->setToolTip(QStringLiteral("The methods and runs of an experiment's folder, made here or by tessera-run --compare"));
+    connect(open, &QPushButton::clicked, this, &CompareWindow::ChooseExperiment);
+    run->addWidget(open);
     start_ = new QPushButton(QStringLiteral("Start"), page);
     stop_ = new QPushButton(QStringLiteral("Stop"), page);
     start_->setToolTip(QStringLiteral("Make the runs; in a folder that holds some, only the missing ones"));
@@ -322,6 +330,87 @@ void CompareWindow::ChooseFolder()
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of the runs"), folder_->text());
     if (!folder.isEmpty())
         SetFolder(folder);
+}
+
+void CompareWindow::ChooseExperiment()
+{
+    // The nearest folder that exists on the way up from the one shown (a new one is not made yet).
+    QString start = folder_->text();
+    while (!QFileInfo::exists(start) && QFileInfo(start).path() != start)
+        start = QFileInfo(start).path();
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open an experiment's folder"), start);
+    if (folder.isEmpty())
+        return;
+    if (const QString error = OpenExperiment(folder); !error.isEmpty())
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Compare Methods"), error, QMessageBox::Ok);
+}
+
+namespace {
+
+// The value of " --key=" in the settings line tessera-run writes first, up to the next option.
+QString SettingOf(const QString& line, const QString& key)
+{
+    const QString start = QStringLiteral(" --") + key + QLatin1Char('=');
+    const qsizetype at = line.indexOf(start);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + start.size();
+    const qsizetype end = line.indexOf(QStringLiteral(" --"), from);
+    return line.mid(from, end < 0 ? -1 : end - from);
+}
+
+// A path as tessera-run was given it: from the folder it ran in, which is not known; the files
+// of an experiment made in the window are absolute, and others are looked for beside the folder.
+QString Located(const QString& path, const QDir& experiment)
+{
+    if (QFileInfo(path).isAbsolute() || QFileInfo::exists(path))
+        return path;
+    QDir parent = experiment;
+    parent.cdUp();
+    const QString beside = parent.filePath(path);
+    return QFileInfo::exists(beside) ? QFileInfo(beside).canonicalFilePath() : path;
+}
+
+}  // namespace
+
+QString CompareWindow::OpenExperiment(const QString& folder)
+{
+    if (Running())
+        return QStringLiteral("Stop the experiment first.");
+    QFile file(QDir(folder).filePath(QStringLiteral("runs.csv")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 holds no runs.csv of a comparison: %2").arg(folder, file.errorString());
+    const QString settings = QString::fromUtf8(file.readLine()).trimmed();
+    const QStringList files = SettingOf(settings, QStringLiteral("compare")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!settings.startsWith(QLatin1Char('#')) || files.isEmpty())
+        return QStringLiteral("%1 is not the runs' file of a comparison (tessera-run --compare).").arg(file.fileName());
+    methods_.clear();
+    methodList_->clear();
+    const QDir experiment(folder);
+    for (const QString& path : files)
+        AddMethodFile(Located(path, experiment));
+    methodKeys_ = files;  // the rows name the files as they were given
+    SetInstance(Located(SettingOf(settings, QStringLiteral("file")), experiment));
+    const int seeds = SettingOf(settings, QStringLiteral("seeds")).toInt();
+    file.readLine();  // the header
+    const QStringList first = QString::fromUtf8(file.readLine()).split(QLatin1Char(','));
+    SetSeeds(seeds > 0 ? seeds : seeds_->value(), first.size() > 3 ? first[3].toUInt() : uint32_t(firstSeed_->value()));
+    if (const QString target = SettingOf(settings, QStringLiteral("target")); !target.isEmpty())
+        SetTargetGap(target.toDouble());
+    SetFolder(folder);
+    optimum_ = InstanceOptimum(instance_->text());
+    // An instance named as tessera-run was given it from a folder unknown here may not be found:
+    // the rows' gaps tell the optimum all the same (a whole length, when it is one).
+    if (optimum_ == 0.0 && first.size() > 5 && !first[5].isEmpty() && first[5].toDouble() > -100.0) {
+        const double optimum = first[4].toDouble() / (1.0 + first[5].toDouble() / 100.0);
+        optimum_ = std::abs(optimum - std::round(optimum)) < 1e-6 * optimum ? std::round(optimum) : optimum;
+    }
+    runs_.clear();
+    progress_->setRange(0, TotalRuns());
+    ReadRuns();
+    status_->setText(QStringLiteral("%1 of %2 runs in the folder").arg(runs_.size()).arg(TotalRuns()));
+    tabs_->setCurrentIndex(1);
+    return {};
 }
 
 void CompareWindow::ApplyState()
@@ -556,7 +645,6 @@ void CompareWindow::DrawBoxes()
     boxes_->xAxis->setRange(0.4, double(finals.size()) + 0.6);
     boxes_->xAxis->setLabel(QStringLiteral("method (box: quartiles; whiskers: best and worst run)"));
     boxes_->yAxis->setLabel(optimum_ > 0.0 ? QStringLiteral("final gap (%)") : QStringLiteral("final length"));
-    boxes_->rescaleAxes(true);
     boxes_->yAxis->rescale();
     boxes_->yAxis->scaleRange(1.15, boxes_->yAxis->range().center());
     boxes_->replot(QCustomPlot::rpQueuedReplot);

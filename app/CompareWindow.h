@@ -46,6 +46,9 @@ public:
     void SetSeeds(int seeds, uint32_t firstSeed);
     void SetFolder(const QString& folder);
     void SetTargetGap(double percent);
+    // Takes the methods, instance and runs of an experiment's folder (its runs.csv), so it can
+    // be looked at again or, with Start, finished. Returns an error text.
+    QString OpenExperiment(const QString& folder);
 
     // Starts the runs, or goes on with those missing in the folder; false (with a message)
     // when the experiment cannot start.
@@ -84,6 +87,7 @@ private:
     void RemoveMethod();
     void ChooseInstance();
     void ChooseFolder();
+    void ChooseExperiment();
     QString WriteRecordFiles(QStringList& files);
     void ReadRuns();
     void ProcessFinished(int exitCode, QProcess::ExitStatus status);

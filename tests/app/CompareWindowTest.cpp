@@ -90,6 +90,13 @@ TEST_F(CompareWindowTest, GivesTheTableOfTheCommandLineForTheSameExperiment)
     ASSERT_EQ(table.size(), 3);
     EXPECT_EQ(table[2][0], QStringLiteral("EAX"));
     EXPECT_EQ(WithoutTimes(table), WithoutTimes(CsvRows(Path("cli/summary.csv"))));
+
+    // The command line's experiment opened in a window: the same rows, the same table to the digit.
+    CompareWindow opened(nullptr, {});
+    ASSERT_EQ(opened.OpenExperiment(Path("cli")), QString());
+    EXPECT_EQ(opened.Runs().size(), 6u);
+    EXPECT_EQ(opened.SummaryRows(), CsvRows(Path("cli/summary.csv")));
+    EXPECT_NE(opened.OpenExperiment(Path("window/..")), QString()) << "a folder without runs is refused";
 }
 
 TEST_F(CompareWindowTest, StartingAgainMakesOnlyTheMissingRuns)
