@@ -406,6 +406,7 @@ QString CompareWindow::OpenExperiment(const QString& folder)
         optimum_ = std::abs(optimum - std::round(optimum)) < 1e-6 * optimum ? std::round(optimum) : optimum;
     }
     runs_.clear();
+    readBytes_ = 0;
     progress_->setRange(0, TotalRuns());
     ReadRuns();
     status_->setText(QStringLiteral("%1 of %2 runs in the folder").arg(runs_.size()).arg(TotalRuns()));
@@ -494,6 +495,7 @@ bool CompareWindow::StartExperiment()
               << QStringLiteral("--quiet");
     processOutput_.clear();
     runs_.clear();
+    readBytes_ = 0;
     ReadRuns();
     runsAtStart_ = qint64(runs_.size());
     elapsed_.start();
@@ -533,21 +535,39 @@ void CompareWindow::ProcessFinished(int exitCode, QProcess::ExitStatus status)
     emit ExperimentEnded(completed);
 }
 
-// The rows written so far: only whole lines, so a row being written is read next time.
+// The rows added since the last read: only whole lines, so a row being written is read next
+// time. Each run's curve is thinned as it comes, so the window's memory does not grow with the
+// runs' lengths: the figures need a few hundred points a run, and the time to the target is kept.
 void CompareWindow::ReadRuns()
 {
     QFile file(RunsPath());
     if (!file.open(QIODevice::ReadOnly))
         return;
+    if (file.size() < readBytes_) {  // made afresh: read it all again
+        runs_.clear();
+        readBytes_ = 0;
+    }
+    file.seek(readBytes_);
     QByteArray bytes = file.readAll();
     bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    if (bytes.isEmpty())
+        return;
     std::vector<std::string> keys;
     for (const QString& key : methodKeys_)
         keys.push_back(key.toStdString());
+    // After the first read the settings line and the header are behind: stand-ins take their place.
+    const std::string text = (readBytes_ == 0 ? std::string() : std::string("#\n#\n")) + bytes.toStdString();
     std::vector<tessera::CompareRun> runs;
-    if (!tessera::ReadCompareRuns(bytes.toStdString(), keys, runs).empty() || runs.size() == runs_.size())
+    if (!tessera::ReadCompareRuns(text, keys, runs).empty())
         return;
-    runs_ = std::move(runs);
+    readBytes_ += bytes.size();
+    if (runs.empty())
+        return;
+    const double targetLength = optimum_ > 0.0 ? optimum_ * (1.0 + target_->value() / 100.0) : -1.0;
+    for (tessera::CompareRun& run : runs) {
+        run.curve = tessera::ThinnedCurve(run.curve, 200, targetLength);
+        runs_.push_back(std::move(run));
+    }
     progress_->setValue(int(runs_.size()));
     const qint64 made = qint64(runs_.size()) - runsAtStart_;
     if (Running() && made > 0) {

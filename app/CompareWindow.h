@@ -112,6 +112,7 @@ private:
     QProcess* process_ = nullptr;
     QString processOutput_;
     QTimer* poll_ = nullptr;
+    qint64 readBytes_ = 0;  // of runs.csv, whole lines only
     QElapsedTimer elapsed_;
     qint64 runsAtStart_ = 0;
 

@@ -1,6 +1,7 @@
 #include "run/CompareRuns.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -115,6 +116,37 @@ std::string ReadCompareRuns(const std::string& text, const std::vector<std::stri
         runs.push_back(std::move(run));
     }
     return {};
+}
+
+std::vector<CurvePoint> ThinnedCurve(const std::vector<CurvePoint>& curve, int points, double keepAtOrBelow)
+{
+    if (curve.size() <= size_t(2 * points + 3) || points < 1)
+        return curve;
+    const CurvePoint& first = curve.front();
+    const CurvePoint& last = curve.back();
+    const double firstSeconds = std::max(first.processorSeconds, 1e-6);
+    const double secondsRatio = std::max(last.processorSeconds, firstSeconds) / firstSeconds;
+    const double generations = double(std::max<int64_t>(last.generation - first.generation, 1));
+    const auto generationSpan = [&](const CurvePoint& p) {
+        return std::min<int64_t>(points - 1, int64_t(double(p.generation - first.generation) / generations * points));
+    };
+    const auto secondsSpan = [&](const CurvePoint& p) {
+        if (secondsRatio <= 1.0 || p.processorSeconds <= firstSeconds)
+            return int64_t(0);
+        return std::min<int64_t>(points - 1, int64_t(std::log(p.processorSeconds / firstSeconds) / std::log(secondsRatio) * points));
+    };
+    std::vector<CurvePoint> kept{first};
+    bool belowKept = first.bestLength <= keepAtOrBelow;
+    for (size_t i = 1; i < curve.size(); ++i) {
+        const CurvePoint& p = curve[i];
+        const bool lastOfSpans = i + 1 == curve.size() || generationSpan(curve[i + 1]) != generationSpan(p) ||
+                                 secondsSpan(curve[i + 1]) != secondsSpan(p);
+        const bool firstBelow = !belowKept && p.bestLength <= keepAtOrBelow;
+        belowKept = belowKept || firstBelow;
+        if (lastOfSpans || firstBelow)
+            kept.push_back(p);
+    }
+    return kept;
 }
 
 double CompareFigure(double length, double optimum) { return optimum > 0.0 ? GapPercent(length, optimum) : length; }

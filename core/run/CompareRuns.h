@@ -22,6 +22,12 @@ struct CurvePoint {
 std::string CurveText(const std::vector<CurvePoint>& curve);
 std::string ReadCurve(const std::string& text, std::vector<CurvePoint>& curve);
 
+// At most about 2 x points + 3 of a curve's points, for a window that keeps many runs: the first
+// and the last, the last of each of `points` even spans of generations and of `points` spans of
+// processor seconds even on a log scale (so the curve is exact at every span's end, on either
+// axis), and the first at or below keepAtOrBelow (so the time to that length is the curve's own).
+std::vector<CurvePoint> ThinnedCurve(const std::vector<CurvePoint>& curve, int points, double keepAtOrBelow);
+
 // One finished run of one method.
 struct CompareRun {
     int method = 0;

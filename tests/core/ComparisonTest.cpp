@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -217,6 +218,32 @@ TEST(ComparisonTest, TheTableOfAComparisonFollowsFromItsRowsAlone)
     EXPECT_NE(tessera::ReadCompareRuns("# s\nh\n1,c.params,1,1,110,10,50,40,2.0,0:0.1:150\n", {"a.params"}, runs)
                   .find("its method 'c.params' is not one of the comparison's"),
               std::string::npos);
+}
+
+TEST(ComparisonTest, AThinnedCurveKeepsItsEndsItsSpansAndItsTimeToTheTarget)
+{
+    std::vector<tessera::CurvePoint> curve;
+    for (int g = 0; g < 5000; ++g)
+        curve.push_back({g, 0.001 * (g + 1), 100000.0 - g});
+    const double target = 100000.0 - 3333;
+    const std::vector<tessera::CurvePoint> thin = tessera::ThinnedCurve(curve, 50, target);
+    EXPECT_LE(thin.size(), 2u * 50 + 3);
+    EXPECT_EQ(thin.front().generation, 0);
+    EXPECT_EQ(thin.back().generation, 4999);
+    const auto reached = [](const std::vector<tessera::CurvePoint>& points, double length) {
+        for (const tessera::CurvePoint& p : points)
+            if (p.bestLength <= length)
+                return p.processorSeconds;
+        return -1.0;
+    };
+    EXPECT_DOUBLE_EQ(reached(thin, target), reached(curve, target));
+    // Every 100 generations ends a span: the thinned curve holds the value there.
+    for (int g = 99; g < 5000; g += 100) {
+        const auto at = std::find_if(thin.rbegin(), thin.rend(), [g](const auto& p) { return p.generation <= g; });
+        ASSERT_NE(at, thin.rend());
+        EXPECT_EQ(at->generation, g);
+    }
+    EXPECT_EQ(tessera::ThinnedCurve(std::vector<tessera::CurvePoint>(curve.begin(), curve.begin() + 20), 50, target).size(), 20u);
 }
 
 }  // namespace
