@@ -231,7 +231,8 @@ TTrasaForm::TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& s
     setWidget(client);
     CreatePopupMenu();
 
-    plane_->setToolTip(QStringLiteral("Best tour of the population on the 1000 x 1000 plane; right-click for Grid, Cities, Numbers"));
+    plane_->setToolTip(QStringLiteral("Best tour of the population on the 1000 x 1000 plane; wheel: zoom, drag: move, "
+                                      "double click or Home: whole plane; right-click for Grid, Cities, Numbers"));
     plane_->setStatusTip(QStringLiteral("Tour Window: the shortest tour of the present generation (F1: help)"));
     InstallHelpKey(this, HelpContext::TourWindow);
     slot_.open = true;
