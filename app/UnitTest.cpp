@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QHeaderView>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSplitter>
 #include <QTableWidget>
 #include <qcustomplot.h>
@@ -33,18 +37,82 @@ const QColor CostBarColour(128, 255, 0);
 const QColor ResultFrameColour(128, 0, 0);  // maroon
 const QColor CostFrameColour(0, 128, 128);  // teal
 const char* const AverageLayer = "average";
+constexpr int MinimumChartHeight = 100;
+constexpr int ReadableChartHeight = 200;
 constexpr int PanelWidth = 200;   // the panel's least width
 constexpr int ValueColumn = 136;  // where the figures start
 constexpr int FrameInset = 7;     // the frames' distance from the panel's sides
 constexpr int FrameGap = 6;       // between a figure and the frame's right side
 
-// Result values as "# ##0.###": grouped with a space, at most three decimals.
-QString ResultValueText(double value) { return ChartValueText(value, 3, QLatin1Char(' ')); }
+// Chart values grouped in thousands with a comma, as every other number the program shows, at
+// most three decimals.
+QString ResultValueText(double value) { return ChartValueText(value, 3); }
 
 // Left axis labels in the program's grouped number format.
 class GroupedValueTicker : public QCPAxisTicker {
 protected:
     QString getTickLabel(double tick, const QLocale&, QChar, int) override { return ResultValueText(tick); }
+};
+
+// The trial axis labels every trial while the labels fit side by side, at the width the chart
+// is laid out to (the window's or a picture's); only then every 2nd, 5th, 10th ... trial.
+class TrialTicker : public QCPAxisTicker {
+public:
+    explicit TrialTicker(QCPAxis* axis) : axis_(axis) {}
+
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        const double pixels = axis_->axisRect() != nullptr ? axis_->axisRect()->width() : 0.0;
+        if (pixels <= 0.0 || range.size() <= 0.0)
+            return 1.0;
+        const QFontMetrics metrics(axis_->tickLabelFont());
+        const double label = metrics.horizontalAdvance(QString::number(qint64(std::ceil(range.upper)))) +
+                             metrics.horizontalAdvance(QLatin1Char('0'));
+        const double perTrial = pixels / range.size();
+        for (double decade = 1.0;; decade *= 10.0)
+            for (double step : {1.0, 2.0, 5.0})
+                if (step * decade * perTrial >= label || step * decade >= range.size())
+                    return step * decade;
+    }
+    int getSubTickCount(double) override { return 0; }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override { return QString::number(qint64(tick)); }
+
+private:
+    QCPAxis* axis_;
+};
+
+// The legend's entry for the average: a sample of the line, then its name and value.
+class AverageLegendItem : public QCPAbstractLegendItem {
+public:
+    explicit AverageLegendItem(QCPLegend* legend) : QCPAbstractLegendItem(legend) {}
+    void SetText(const QString& text) { text_ = text; }
+    const QString& Text() const { return text_; }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        const QSize icon = mParentLegend->iconSize();
+        const int middle = mRect.center().y();
+        painter->setPen(QPen(Qt::black));
+        painter->drawLine(QLineF(mRect.left(), middle, mRect.left() + icon.width(), middle));
+        painter->setFont(mFont);
+        painter->setPen(mTextColor);
+        const int textLeft = mRect.left() + icon.width() + mParentLegend->iconTextPadding();
+        painter->drawText(QRect(textLeft, mRect.top(), mRect.right() - textLeft + 1, mRect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+    QSize minimumOuterSizeHint() const override
+    {
+        const QFontMetrics metrics(mFont);
+        const QSize icon = mParentLegend->iconSize();
+        return QSize(icon.width() + mParentLegend->iconTextPadding() + metrics.horizontalAdvance(text_),
+                     std::max(icon.height(), metrics.height() + 2)) +
+               QSize(mMargins.left() + mMargins.right(), mMargins.top() + mMargins.bottom());
+    }
+
+private:
+    QString text_;
 };
 
 QLabel* AddLabel(QWidget* panel, const QString& text, int x, int y)
@@ -79,22 +147,32 @@ QFont TitleFont()
 
 QCPBars* ConfigureChart(QCustomPlot* chart, const QColor& barColour)
 {
+    // The title row holds the title and, at its right, the legend that names the average line,
+    // so the legend never covers a bar and costs the bars no height.
     chart->plotLayout()->insertRow(0);
+    auto* titleRow = new QCPLayoutGrid;
+    chart->plotLayout()->addElement(0, 0, titleRow);
     auto* title = new QCPTextElement(chart, QString(), TitleFont());
     title->setTextColor(Qt::black);
-    chart->plotLayout()->addElement(0, 0, title);
-    chart->legend->setVisible(false);
+    chart->axisRect()->insetLayout()->take(chart->legend);
+    titleRow->addElement(0, 0, title);
+    titleRow->addElement(0, 1, chart->legend);
+    titleRow->setColumnStretchFactor(1, 0.001);
+    titleRow->setMargins(QMargins());
+    chart->legend->setBorderPen(Qt::NoPen);
+    chart->legend->setBrush(Qt::NoBrush);
+    chart->legend->setIconSize(24, 8);
+    chart->legend->setMargins(QMargins(7, 2, 7, 2));
+    chart->legend->setVisible(true);
 
     auto* bars = new QCPBars(chart->xAxis, chart->yAxis);
     bars->setPen(Qt::NoPen);
     bars->setBrush(barColour);
     bars->setWidth(0.6);
     bars->removeFromLegend();
+    chart->legend->addItem(new AverageLegendItem(chart->legend));
 
-    QSharedPointer<QCPAxisTickerFixed> trials(new QCPAxisTickerFixed);
-    trials->setTickStep(1.0);
-    trials->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
-    chart->xAxis->setTicker(trials);
+    chart->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TrialTicker(chart->xAxis)));
     chart->xAxis->grid()->setVisible(false);
     chart->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new GroupedValueTicker));
     chart->addLayer(QLatin1String(AverageLayer), chart->layer(QStringLiteral("main")), QCustomPlot::limAbove);
@@ -103,11 +181,12 @@ QCPBars* ConfigureChart(QCustomPlot* chart, const QColor& barColour)
 
 QCPTextElement* ChartTitle(QCustomPlot* chart)
 {
-    return qobject_cast<QCPTextElement*>(chart->plotLayout()->element(0, 0));
+    return qobject_cast<QCPTextElement*>(static_cast<QCPLayoutGrid*>(chart->plotLayout()->element(0, 0))->element(0, 0));
 }
 
-// A horizontal line across the plotting rectangle at the average, labelled " avg.". Placed in
-// axis co-ordinates so that every redrawing (resize, 3D, zoom) puts it at the average again.
+// A horizontal line across the plotting rectangle at the average, named with its value in the
+// legend. Placed in axis co-ordinates so that every redrawing (resize, 3D, zoom) puts it at the
+// average again.
 void AddAverageLine(QCustomPlot* chart, double average)
 {
     auto* line = new QCPItemLine(chart);
@@ -119,19 +198,8 @@ void AddAverageLine(QCustomPlot* chart, double average)
     }
     line->start->setCoords(0.0, average);
     line->end->setCoords(1.0, average);
-
-    auto* label = new QCPItemText(chart);
-    label->setLayer(QLatin1String(AverageLayer));
-    label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
-    label->position->setTypeY(QCPItemPosition::ptPlotCoords);
-    label->position->setCoords(0.0, average);
-    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setPadding(QMargins());
-    label->setColor(Qt::black);
-    QFont font = label->font();
-    font.setPointSize(7);
-    label->setFont(font);
-    label->setText(QStringLiteral(" avg."));
+    if (auto* entry = dynamic_cast<AverageLegendItem*>(chart->legend->item(0)))
+        entry->SetText(QStringLiteral("average ") + ChartValueText(average, 2));
 }
 
 const char* const MarkKey = "markKey";
@@ -188,28 +256,22 @@ void ShowTrialsOnAxis(QCustomPlot* chart, int trials)
     chart->xAxis->setRange(0.5, std::max(trials, 1) + 0.5);
 }
 
-double LargestValue(const std::vector<double>& values, double atLeast)
+// The value axis spans the trials' values, not 0 to the largest, so that the differences
+// between trials show: a quarter of their spread below the smallest bar (which keeps a visible
+// height), a sixth above the largest for its mark. Equal values get a band of their own size.
+QCPRange FittedRange(const std::vector<double>& values)
 {
-    double largest = atLeast;
-    for (double v : values)
-        largest = std::max(largest, v);
-    return largest;
-}
-
-// The results axis starts at 0; its top follows the largest bar.
-void ScaleResultAxis(QCustomPlot* chart, const std::vector<double>& values, double average)
-{
-    const double top = LargestValue(values, average);
-    chart->yAxis->setRange(0.0, top > 0.0 ? top * 1.05 : 1.0);
-}
-
-void ScaleCostAxis(QCustomPlot* chart, QCPBars* bars)
-{
-    bool found = false;
-    QCPRange range = bars->getValueRange(found);
-    if (!found || range.size() <= 0.0)
-        range = QCPRange(0.0, std::max(1.0, range.upper));
-    chart->yAxis->setRange(range.lower, range.upper * 1.05);
+    if (values.empty())
+        return QCPRange(0.0, 1.0);
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const double spread = *high - *low;
+    if (spread <= 0.0) {
+        const double band = std::max(std::fabs(*low) * 0.01, 1.0);
+        return QCPRange(*low - band, *high + band);
+    }
+    // Lengths and generation counts are never negative: the axis then stops at 0.
+    const double below = *low >= 0.0 ? std::max(0.0, *low - spread / 4.0) : *low - spread / 4.0;
+    return QCPRange(below, *high + spread / 6.0);
 }
 
 }  // namespace
@@ -220,7 +282,6 @@ TFormTest::TFormTest(int ileprob, QWidget* parent)
     setWindowTitle(QStringLiteral("Test Window"));
     // A dialog gets no maximize button of its own; the results read better across the screen.
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(696, 399);
     QWidget* panel1 = createPanel();
     QWidget* panel2 = createCharts();
     auto* splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -237,6 +298,19 @@ TFormTest::TFormTest(int ileprob, QWidget* parent)
     csvPrompt_ = std::make_unique<SaveNamePrompt>(this);
     picturePrompt_ = std::make_unique<SaveNamePrompt>(this);
     SetAsideStorage();
+    ResizeForTrials();
+}
+
+// Room for two charts of a readable height and the rows of up to ten trials, within the screen.
+void TFormTest::ResizeForTrials()
+{
+    const int rows = std::clamp(Ileprob, 1, 10);
+    QSize wanted(800, 2 * ReadableChartHeight + 15 + TrialTable->horizontalHeader()->sizeHint().height() +
+                          rows * TrialTable->verticalHeader()->defaultSectionSize() + 2 * TrialTable->frameWidth());
+    wanted = wanted.expandedTo(QSize(696, 399));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(wanted);
 }
 
 TFormTest::~TFormTest() = default;
@@ -274,33 +348,73 @@ QWidget* TFormTest::createPanel()
 
 QWidget* TFormTest::createCharts()
 {
-    auto* splitter2 = new QSplitter(Qt::Vertical, this);
+    auto* pane = new QWidget(this);
+    auto* splitter2 = new QSplitter(Qt::Vertical, pane);
     splitter2->setHandleWidth(5);
     splitter2->setChildrenCollapsible(false);
     Chart1 = new QCustomPlot(splitter2);
     Chart2 = new QCustomPlot(splitter2);
-    Chart1->setMinimumHeight(100);
-    Chart2->setMinimumHeight(100);
-    TrialTable = new QTableWidget(splitter2);
+    Chart1->setMinimumHeight(MinimumChartHeight);
+    Chart2->setMinimumHeight(MinimumChartHeight);
+    splitter2->addWidget(Chart1);
+    splitter2->addWidget(Chart2);
+    splitter2->setStretchFactor(0, 1);
+    splitter2->setStretchFactor(1, 1);
+    TrialTable = new QTableWidget(pane);
     TrialTable->setObjectName(QStringLiteral("TrialTable"));
     TrialTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TrialTable->verticalHeader()->setVisible(false);
-    TrialTable->setMinimumHeight(60);
-    splitter2->addWidget(Chart1);
-    splitter2->addWidget(Chart2);
-    splitter2->addWidget(TrialTable);
-    // The two charts and the table share what the window gains alike: a larger window shows
-    // more of the trials' rows, not only taller bars.
-    splitter2->setStretchFactor(0, 1);
-    splitter2->setStretchFactor(1, 1);
-    splitter2->setStretchFactor(2, 1);
-    splitter2->setSizes({150, 150, 95});
+    TrialTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    TrialTable->verticalHeader()->setDefaultSectionSize(TrialTable->fontMetrics().height() + 6);
+    TrialTable->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // The table takes the height of the rows it shows (FitTableRows), the charts the rest.
+    TrialTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    column->addWidget(splitter2, 1);
+    column->addWidget(TrialTable);
     Series1 = ConfigureChart(Chart1, ResultBarColour);
     Series2 = ConfigureChart(Chart2, CostBarColour);
     connect(Chart1, &QCustomPlot::afterLayout, this, [this] { FollowBarsIn3D(Chart1, Series1); });
     connect(Chart2, &QCustomPlot::afterLayout, this, [this] { FollowBarsIn3D(Chart2, Series2); });
-    Chart1->yAxis->setRangeLower(0.0);
-    return splitter2;
+    chartPane_ = pane;
+    return pane;
+}
+
+int TFormTest::TableHeight(int rows) const
+{
+    int height = TrialTable->horizontalHeader()->sizeHint().height() + 2 * TrialTable->frameWidth() +
+                 rows * TrialTable->verticalHeader()->defaultSectionSize();
+    // The columns may be wider than the table: their scroll bar then takes a height of its own.
+    int columns = 0;
+    for (int i = 0; i < TrialTable->columnCount(); ++i)
+        columns += TrialTable->columnWidth(i);
+    const int room = TrialTable->width() - 2 * TrialTable->frameWidth() -
+                     (rows < TrialTable->rowCount() ? TrialTable->verticalScrollBar()->sizeHint().width() : 0);
+    if (columns > room)
+        height += TrialTable->horizontalScrollBar()->sizeHint().height();
+    return height;
+}
+
+// The table shows whole rows, never a part of one: all of them when they fit under two charts
+// of a readable height, else as many as fit there (at least one), the rest a scroll away.
+void TFormTest::FitTableRows()
+{
+    const int rows = TrialTable->rowCount();
+    const int pane = chartPane_->height();
+    const int forTable = std::max(pane * 45 / 100, pane - 2 * ReadableChartHeight - 10);
+    const int most = std::min(forTable, pane - 2 * MinimumChartHeight - 10);
+    int shown = rows;
+    while (shown > 1 && TableHeight(shown) > most)
+        --shown;
+    TrialTable->setFixedHeight(TableHeight(std::max(shown, std::min(rows, 1))));
+}
+
+void TFormTest::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    FitTableRows();
 }
 
 void TFormTest::createPopupMenu()
@@ -385,7 +499,9 @@ void TFormTest::FormShow()
     StdDevCost = costs.stdDev;
     ShowFigures();
     FillCharts();
-    // The show event comes before the window is on the screen; the table is laid out once it is.
+    FillTrialTable();
+    // The show event comes before the window is on the screen; the columns are fitted again
+    // once it is.
     QMetaObject::invokeMethod(this, &TFormTest::FillTrialTable, Qt::QueuedConnection);
 }
 
@@ -431,6 +547,7 @@ void TFormTest::FillTrialTable()
         }
     }
     TrialTable->resizeColumnsToContents();
+    FitTableRows();
 }
 
 // Each figure is shown whole and stays clear of the frame around it: the panel widens with the
@@ -456,7 +573,7 @@ void TFormTest::FillCharts()
     Series1->setVisible(true);
     Series2->setVisible(true);
     ChartTitle(Chart1)->setText(QStringLiteral("Results i.e. best length"));
-    ChartTitle(Chart2)->setText(QStringLiteral("Cost i.e. number of generation"));
+    ChartTitle(Chart2)->setText(QStringLiteral("Cost i.e. number of generations"));
     Chart1->yAxis->setLabel(QStringLiteral("Result"));
     Chart2->yAxis->setLabel(QStringLiteral("Cost"));
     Chart1->xAxis->setLabel(QStringLiteral("Trial"));
@@ -473,8 +590,8 @@ void TFormTest::FillCharts()
     const int trials = int(TrialResults.size());
     ShowTrialsOnAxis(Chart1, trials);
     ShowTrialsOnAxis(Chart2, trials);
-    ScaleResultAxis(Chart1, TrialResults, MeanResult);
-    ScaleCostAxis(Chart2, Series2);
+    Chart1->yAxis->setRange(FittedRange(TrialResults));
+    Chart2->yAxis->setRange(FittedRange(std::vector<double>(TrialCosts.begin(), TrialCosts.end())));
     AddAverageLine(Chart1, MeanResult);
     AddAverageLine(Chart2, MeanCost);
     AddValueMarks(Chart1, Series1, ItemMarks->isChecked());
@@ -516,14 +633,15 @@ QByteArray TFormTest::ResultsCsv() const
     return QByteArray::fromStdString(TrialsCsvText(rows, Optimum));
 }
 
-// The window's picture at any size: the figures as the panel draws them, the charts by
-// QCustomPlot's own renderer, so SVG and PDF hold lines and text rather than a bitmap.
+// The window's picture at any size: the figures and the trials' table as the window draws them,
+// the charts by QCustomPlot's own renderer, so SVG and PDF hold lines and text, not a bitmap.
 void TFormTest::DrawResults(QCPPainter& painter, QSize size)
 {
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     painter.scale(double(size.width()) / width(), double(size.height()) / height());
-    panel_->render(&painter, panel_->mapTo(this, QPoint(0, 0)), QRegion(),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    for (QWidget* part : {panel_, static_cast<QWidget*>(TrialTable)})
+        part->render(&painter, part->mapTo(this, QPoint(0, 0)), QRegion(),
+                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
     for (QCustomPlot* chart : {Chart1, Chart2}) {
         painter.save();
         painter.translate(chart->mapTo(this, QPoint(0, 0)));

@@ -84,6 +84,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* createPanel();
@@ -96,10 +97,14 @@ private:
     void DrawResults(QCPPainter& painter, QSize size);
     void FillCharts();
     void FillTrialTable();
+    void FitTableRows();
+    int TableHeight(int rows) const;
+    void ResizeForTrials();
     void ItemClick(QAction* item);
     void PopUpOverChart(QWidget* chart, const QPoint& at);
 
     QWidget* panel_ = nullptr;
+    QWidget* chartPane_ = nullptr;
     bool wasShown_ = false;
     QFrame* frames_[2] = {nullptr, nullptr};
     std::unique_ptr<SaveNamePrompt> csvPrompt_;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QProgressDialog>
+#include <QUrl>
 
 #include "services/ProgramFolders.h"
 
@@ -24,6 +25,7 @@ public:
     SaveAnswer saveFile(QWidget* parent, const SaveRequest& request) override
     {
         QFileDialog dialog(parent, request.title, request.folder);
+        AddSamplesShortcut(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the callers ask themselves
         const QStringList filters = NameFilters(request.filter);
@@ -56,8 +58,14 @@ public:
 
     QString openFile(QWidget* parent, const OpenRequest& request) override
     {
-        return QFileDialog::getOpenFileName(parent, request.title, request.folder,
-                                            NameFilters(request.filter).join(QStringLiteral(";;")));
+        QFileDialog dialog(parent, request.title, request.folder);
+        AddSamplesShortcut(dialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(NameFilters(request.filter));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
     }
 
     void beep() override { QApplication::beep(); }
@@ -66,6 +74,15 @@ public:
 DialogService* installed = nullptr;
 
 }  // namespace
+
+void AddSamplesShortcut(QFileDialog& dialog)
+{
+    const QUrl samples = QUrl::fromLocalFile(SamplesFolder());
+    QList<QUrl> places = dialog.sidebarUrls();
+    if (!places.contains(samples))
+        places.append(samples);
+    dialog.setSidebarUrls(places);
+}
 
 DialogService& Dialogs()
 {

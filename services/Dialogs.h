@@ -68,6 +68,11 @@ QString SaveStartFolder(const QString& extension);
 // Forgets every remembered folder, as at start-up.
 void ForgetSaveFolders();
 
+class QFileDialog;
+// Every file dialog lists the samples' folder among its places, beside the user's home and the
+// computer, however far it starts from it.
+void AddSamplesShortcut(QFileDialog& dialog);
+
 class QProgressDialog;
 // A progress dialog that blocks the whole application, shown at once, with a Cancel button;
 // it neither closes nor resets itself at its maximum.

@@ -1,6 +1,8 @@
 #include "views/PictureFiles.h"
 
 #include <QBuffer>
+#include <QCheckBox>
+#include <QFontMetrics>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -23,6 +25,22 @@ std::function<std::optional<QSize>(QSize)>& SizeAnswer()
     static std::function<std::optional<QSize>(QSize)> answer;
     return answer;
 }
+
+bool& CaptionsOn()
+{
+    static bool on = true;
+    return on;
+}
+
+// The caption's letters grow with the picture: about 1/70 of its width, at least 11 pixels.
+QFont CaptionFont(int width)
+{
+    QFont font;
+    font.setPixelSize(std::max(11, width / 70));
+    return font;
+}
+
+int CaptionPadding(const QFont& font) { return std::max(3, font.pixelSize() / 2); }
 
 QSpinBox* SideBox(QWidget* parent, int value)
 {
@@ -127,7 +145,7 @@ QByteArray PictureBytes(PictureType type, QSize size, const PictureDrawing& draw
 
 void SetPictureSizeAnswer(std::function<std::optional<QSize>(QSize)> answer) { SizeAnswer() = std::move(answer); }
 
-std::optional<QSize> AskPictureSize(QWidget* parent, QSize suggested)
+std::optional<QSize> AskPictureSize(QWidget* parent, QSize suggested, bool captionBox)
 {
     if (SizeAnswer())
         return SizeAnswer()(suggested);
@@ -147,24 +165,71 @@ std::optional<QSize> AskPictureSize(QWidget* parent, QSize suggested)
     limit->setObjectName(QStringLiteral("pictureLimit"));
     limit->setWordWrap(true);
     form->addRow(limit);
+    QCheckBox* caption = nullptr;
+    if (captionBox) {
+        caption = new QCheckBox(QStringLiteral("&Caption under the picture: instance, length, gap, method"), &dialog);
+        caption->setObjectName(QStringLiteral("pictureCaption"));
+        caption->setChecked(PictureCaptionsOn());
+        form->addRow(caption);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (caption != nullptr)
+        SetPictureCaptionsOn(caption->isChecked());
     return QSize(width->value(), height->value());
 }
 
-bool SavePicture(QWidget* parent, const QString& path, PictureType type, QSize suggested, const PictureDrawing& draw,
-                 const QString& title)
+bool PictureCaptionsOn() { return CaptionsOn(); }
+void SetPictureCaptionsOn(bool on) { CaptionsOn() = on; }
+
+int CaptionHeight(const QString& caption, int width)
 {
-    const std::optional<QSize> size = AskPictureSize(parent, suggested);
+    if (caption.isEmpty())
+        return 0;
+    const QFont font = CaptionFont(width);
+    const int lines = int(caption.count(QLatin1Char('\n'))) + 1;
+    return lines * QFontMetrics(font).lineSpacing() + 2 * CaptionPadding(font);
+}
+
+PictureDrawing WithCaption(const PictureDrawing& draw, const QString& caption)
+{
+    if (caption.isEmpty())
+        return draw;
+    return [draw, caption](QCPPainter& painter, QSize size) {
+        const int band = std::min(CaptionHeight(caption, size.width()), size.height() / 2);
+        const QSize above(size.width(), size.height() - band);
+        painter.save();
+        painter.setClipRect(QRect(QPoint(0, 0), above));
+        draw(painter, above);
+        painter.restore();
+        painter.save();
+        const QFont font = CaptionFont(size.width());
+        const int padding = CaptionPadding(font);
+        painter.fillRect(QRect(0, above.height(), size.width(), band), Qt::white);
+        painter.setPen(QPen(QColor(200, 200, 200)));
+        painter.drawLine(QPointF(0, above.height() + 0.5), QPointF(size.width(), above.height() + 0.5));
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(padding, above.height() + padding, size.width() - 2 * padding, band - 2 * padding),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, caption);
+        painter.restore();
+    };
+}
+
+bool SavePicture(QWidget* parent, const QString& path, PictureType type, QSize suggested, const PictureDrawing& draw,
+                 const QString& title, const QString& caption)
+{
+    const std::optional<QSize> size = AskPictureSize(parent, suggested, !caption.isEmpty());
     if (!size)
         return false;
     // The window is busy for the seconds a large picture takes: the pointer says so.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray bytes = PictureBytes(type, *size, draw, title);
+    const QByteArray bytes =
+        PictureBytes(type, *size, PictureCaptionsOn() ? WithCaption(draw, caption) : draw, title);
     QGuiApplication::restoreOverrideCursor();
     if (bytes.isEmpty()) {
         // SaveBytes names the file in its message; an empty picture is never written.

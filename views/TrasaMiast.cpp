@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -16,6 +19,8 @@
 #include <span>
 
 #include "services/Dialogs.h"
+#include "services/NumberText.h"
+#include "problem/Choices.h"
 #include "services/HelpTopics.h"
 #include "problem/Tsplib.h"
 #include "services/StatusPanel.h"
@@ -47,6 +52,36 @@ int Truncate(double value)
     return int(value);  // toward zero, as every co-ordinate conversion of the plane
 }
 
+// The part of a line inside a rectangle (Liang and Barsky), its ends rounded to pixels; none
+// when the line misses it.
+std::optional<QLine> ClipLine(const QLine& line, const QRect& rect)
+{
+    const double x0 = line.x1(), y0 = line.y1();
+    const double dx = double(line.x2()) - x0, dy = double(line.y2()) - y0;
+    double enter = 0.0, leave = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - rect.left(), rect.right() - x0, y0 - rect.top(), rect.bottom() - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return std::nullopt;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return std::nullopt;
+    auto at = [&](double t) {
+        return QPoint(std::clamp(int(std::lround(x0 + t * dx)), rect.left(), rect.right()),
+                      std::clamp(int(std::lround(y0 + t * dy)), rect.top(), rect.bottom()));
+    };
+    return QLine(at(enter), at(leave));
+}
+
 // Lines one pixel wide in one opaque colour, both ends included, written straight into a 32-bit
 // picture. A painter costs about 10 ns a pixel for them, and a tour of a thousand cities early
 // in a run is half a million pixels long; this costs about a tenth of that.
@@ -58,7 +93,16 @@ void DrawThinLines(QImage& picture, const std::vector<QLine>& lines, QRgb colour
         return;
     const qsizetype stride = picture.bytesPerLine() / qsizetype(sizeof(QRgb));
     QRgb* const pixels = reinterpret_cast<QRgb*>(picture.bits());
-    for (const QLine& line : lines) {
+    const QRect inside(0, 0, width, height);
+    for (const QLine& whole : lines) {
+        // A zoomed tour runs mostly outside the picture: only the visible part is walked.
+        QLine line = whole;
+        if (!inside.contains(whole.p1()) || !inside.contains(whole.p2())) {
+            const std::optional<QLine> part = ClipLine(whole, inside);
+            if (!part)
+                continue;
+            line = *part;
+        }
         int x = line.x1();
         int y = line.y1();
         const int dx = std::abs(line.x2() - x);
@@ -104,6 +148,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMinimumSize(1, 1);
+        setFocusPolicy(Qt::ClickFocus);  // Home fits the plane again once it was clicked
     }
 
 protected:
@@ -114,9 +159,55 @@ protected:
     }
     void resizeEvent(QResizeEvent*) override { form_.FormResize(); }
     void contextMenuEvent(QContextMenuEvent* event) override { form_.PopupMenu->exec(event->globalPos()); }
+    // The wheel zooms about the pointer, a notch a quarter in or out; a drag with the left
+    // button moves the plane; a double click fits it to the window again.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const double notches = event->angleDelta().y() / 120.0;
+        if (notches != 0.0)
+            form_.ZoomAbout(event->position(), std::pow(1.25, notches));
+        event->accept();
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(event);
+        dragFrom_ = event->position();
+        dragging_ = true;
+        setCursor(Qt::ClosedHandCursor);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!dragging_)
+            return QWidget::mouseMoveEvent(event);
+        form_.PanBy(event->position() - dragFrom_);
+        dragFrom_ = event->position();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && dragging_) {
+            dragging_ = false;
+            unsetCursor();
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            form_.FitAll();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier)
+            form_.FitAll();
+        else
+            QWidget::keyPressEvent(event);
+    }
 
 private:
     TTrasaForm& form_;
+    QPointF dragFrom_;
+    bool dragging_ = false;
 };
 
 TTrasaForm::TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& slot, QWidget* parent)
@@ -140,7 +231,8 @@ TTrasaForm::TTrasaForm(tessera::RunState& run, ViewOptions& options, ViewSlot& s
     setWidget(client);
     CreatePopupMenu();
 
-    plane_->setToolTip(QStringLiteral("Best tour of the population on the 1000 x 1000 plane; right-click for Grid, Cities, Numbers"));
+    plane_->setToolTip(QStringLiteral("Best tour of the population on the 1000 x 1000 plane; wheel: zoom, drag: move, "
+                                      "double click or Home: whole plane; right-click for Grid, Cities, Numbers"));
     plane_->setStatusTip(QStringLiteral("Tour Window: the shortest tour of the present generation (F1: help)"));
     InstallHelpKey(this, HelpContext::TourWindow);
     slot_.open = true;
@@ -190,6 +282,11 @@ void TTrasaForm::CreatePopupMenu()
     PopItemStretch = PopupMenu->addAction(QStringLiteral("Stretch to window"));
     for (QAction* item : {PopItemSiatka, PopItemMiasta, PopItemNumery, PopItemStretch})
         item->setCheckable(true);
+    PopItemFitAll = PopupMenu->addAction(QStringLiteral("Fit all"));
+    PopItemFitAll->setShortcut(QKeySequence(Qt::Key_Home));
+    PopItemFitAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    PopItemFitAll->setToolTip(QStringLiteral("The whole plane in the window again (Home, or a double click)"));
+    addAction(PopItemFitAll);
     PopItemSiatka->setChecked(options_.TourShowGrid);
     PopItemMiasta->setChecked(options_.TourShowCities);
     PopItemNumery->setChecked(options_.TourShowNumbers);
@@ -228,22 +325,67 @@ QSize TTrasaForm::PicturePixels() const
                  std::max(1, int(std::lround(plane_->height() * ratio))));
 }
 
-void TTrasaForm::ComputeScales() { ComputeScales(PicturePixels(), PixelRatio()); }
+void TTrasaForm::ComputeScales()
+{
+    ComputeScales(PicturePixels(), PixelRatio(), QRectF(0, 0, tessera::CoordRange, tessera::CoordRange), true);
+}
 
-// The 1000 x 1000 plane, a city's radius in from every side so no mark is cut: square and
-// centred, or stretched to the picture's shape when the user asks for it.
-void TTrasaForm::ComputeScales(QSize pixels, double ratio)
+// The extent of the plane (the whole 1000 x 1000 plane in the window, the cities' part in a
+// picture), a city's radius in from every side so no mark is cut: square and centred, or
+// stretched to the picture's shape when the user asks for it. In the window the zoom and the
+// pan go on top.
+void TTrasaForm::ComputeScales(QSize pixels, double ratio, const QRectF& extent, bool view)
 {
     ratio_ = ratio;
+    drawSize_ = pixels;
     const double margin = kMarkRadius * ratio;
     const double width = std::max(1.0, pixels.width() - 2 * margin);
     const double height = std::max(1.0, pixels.height() - 2 * margin);
-    scaleX_ = width / tessera::CoordRange;
-    scaleY_ = height / tessera::CoordRange;
+    scaleX_ = width / extent.width();
+    scaleY_ = height / extent.height();
     if (!options_.TourStretch)
         scaleX_ = scaleY_ = std::min(scaleX_, scaleY_);
-    offsetX_ = margin + (width - scaleX_ * tessera::CoordRange) / 2;
-    offsetY_ = margin + (height - scaleY_ * tessera::CoordRange) / 2;
+    offsetX_ = margin + (width - scaleX_ * extent.width()) / 2 - scaleX_ * extent.left();
+    offsetY_ = margin + (height - scaleY_ * extent.height()) / 2 - scaleY_ * extent.top();
+    if (view) {
+        scaleX_ *= zoom_;
+        scaleY_ *= zoom_;
+        offsetX_ = offsetX_ * zoom_ + pan_.x();
+        offsetY_ = offsetY_ * zoom_ + pan_.y();
+    }
+}
+
+void TTrasaForm::ZoomAbout(QPointF at, double factor)
+{
+    const double zoom = std::min(zoom_ * factor, MaximumZoom);
+    if (zoom <= 1.0) {
+        FitAll();
+        return;
+    }
+    // The pixel under the pointer shows the same point of the plane before and after.
+    const QPointF pixel = at * PixelRatio();
+    const double grow = zoom / zoom_;
+    pan_ = pixel - grow * (pixel - pan_);
+    zoom_ = zoom;
+    ComputeScales();
+    PaintNow();
+}
+
+void TTrasaForm::PanBy(QPointF pixels)
+{
+    if (zoom_ <= 1.0)
+        return;  // the whole plane is in view: nothing to move to
+    pan_ += pixels * PixelRatio();
+    ComputeScales();
+    PaintNow();
+}
+
+void TTrasaForm::FitAll()
+{
+    zoom_ = 1.0;
+    pan_ = QPointF();
+    ComputeScales();
+    PaintNow();
 }
 
 void TTrasaForm::showEvent(QShowEvent* event)
@@ -290,6 +432,10 @@ void TTrasaForm::PopMenuClick(QAction* item)
     if (option != nullptr) {
         *option = !*option;
         item->setChecked(*option);
+    }
+    if (item == PopItemFitAll) {
+        FitAll();
+        return;
     }
     ComputeScales();
     PaintNow();
@@ -371,7 +517,7 @@ void TTrasaForm::DrawPlaneInto(QPainter& painter, QSize pixels)
 {
     painter.fillRect(QRect(QPoint(0, 0), pixels), kBackground);
     painterOnly_ = true;
-    ComputeScales(pixels, 1.0);
+    ComputeScales(pixels, 1.0, CitiesExtent(), false);
     const QPen pen = lastPen_;
     DrawPicture(painter);
     lastPen_ = pen;
@@ -473,9 +619,13 @@ void TTrasaForm::DrawCityMarks(QPainter& painter)
 {
     painter.setBrush(QBrush(kCityColour, Qt::SolidPattern));
     const double radius = kMarkRadius * ratio_;
+    // Zoomed in, most marks lie outside the picture: they cost no drawing.
+    const QRectF seen = QRectF(QPointF(0, 0), QSizeF(drawSize_)).adjusted(-radius, -radius, radius, radius);
     for (const tessera::City& c : run_.Miasta) {
         const double x = offsetX_ + c.x * scaleX_;
         const double y = offsetY_ + c.y * scaleY_;
+        if (!seen.contains(x, y))
+            continue;
         const int left = Truncate(x - radius);
         const int top = Truncate(y - radius);
         const int right = Truncate(x + radius);
@@ -494,11 +644,76 @@ void TTrasaForm::DrawNumbers(QPainter& painter)
     painter.setPen(kCityColour);
     painter.setBackgroundMode(Qt::TransparentMode);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+    const QRect seen(QPoint(-painter.fontMetrics().horizontalAdvance(QStringLiteral("000000")), -painter.fontMetrics().height()),
+                     drawSize_ + QSize(painter.fontMetrics().horizontalAdvance(QStringLiteral("000000")),
+                                       painter.fontMetrics().height()));
     for (size_t i = 0; i < run_.Miasta.size(); ++i) {
         const tessera::City& c = run_.Miasta[i];
-        painter.drawText(QRect(CityPoint(c.x, c.y), QSize(1, 1)), flags, QString::number(i + 1));
+        const QPoint at = CityPoint(c.x, c.y);
+        if (!seen.contains(at))
+            continue;
+        painter.drawText(QRect(at, QSize(1, 1)), flags, QString::number(i + 1));
     }
     painter.setPen(pen);  // the font colour is not the outline of later marks
+}
+
+QRectF TTrasaForm::CitiesExtent() const
+{
+    const QRectF plane(0, 0, tessera::CoordRange, tessera::CoordRange);
+    if (run_.Miasta.empty())
+        return plane;
+    int left = run_.Miasta[0].x, right = left, top = run_.Miasta[0].y, bottom = top;
+    for (const tessera::City& c : run_.Miasta) {
+        left = std::min<int>(left, c.x);
+        right = std::max<int>(right, c.x);
+        top = std::min<int>(top, c.y);
+        bottom = std::max<int>(bottom, c.y);
+    }
+    // Cities in a row (or a single one) still make a picture with some height and width.
+    const double least = tessera::CoordRange / 100.0;
+    QRectF extent(QPointF(left, top), QPointF(right, bottom));
+    if (extent.width() < least)
+        extent.adjust(-(least - extent.width()) / 2, 0, (least - extent.width()) / 2, 0);
+    if (extent.height() < least)
+        extent.adjust(0, -(least - extent.height()) / 2, 0, (least - extent.height()) / 2);
+    return extent;
+}
+
+QSize TTrasaForm::SuggestedPictureSize() const
+{
+    constexpr int LongerSide = 1000;
+    const QRectF extent = CitiesExtent();
+    const double wide = extent.width() / extent.height();
+    QSize size = wide >= 1.0 ? QSize(LongerSide, int(std::lround(LongerSide / wide)))
+                             : QSize(int(std::lround(LongerSide * wide)), LongerSide);
+    size = size.expandedTo(QSize(16, 16));
+    if (PictureCaptionsOn())
+        size.rheight() += CaptionHeight(PictureCaption(), size.width());
+    return size.boundedTo(QSize(MaximumPictureSide, MaximumPictureSide));
+}
+
+QString TTrasaForm::PictureCaption() const
+{
+    const tessera::DaneRec& dane = run_.Dane;
+    const QString instance = dane.Zrdanych == tessera::DataSource::File && !dane.Plikmiast.empty()
+                                 ? QFileInfo(QString::fromStdString(dane.Plikmiast)).fileName()
+                                 : QStringLiteral("Random cities");
+    QString method = QStringLiteral("EAX GA");
+    if (dane.algorithm == tessera::Algorithm::Classic) {
+        method = QStringLiteral("Classic GA");
+        if (const tessera::OperatorName* crossover = tessera::CrossoverOf(dane))
+            method += QStringLiteral(", %1 crossover").arg(QString::fromUtf8(crossover->formName));
+        if (const tessera::OperatorName* mutation = tessera::MutationOf(dane))
+            method += QStringLiteral(", %1 mutation").arg(QString::fromUtf8(mutation->formName).toLower());
+    }
+    const QString first = QStringLiteral("%1 \u00b7 %2 cities \u00b7 %3")
+                              .arg(instance, ChartValueText(double(run_.Miasta.size()), 0), method);
+    QString second = QStringLiteral("length %1").arg(ChartValueText(shownLength_, 2));
+    if (run_.optimum > 0.0 && shownLength_ > 0.0)
+        second += QStringLiteral(" \u00b7 gap %1 to the best known %2")
+                      .arg(QString::fromStdString(tessera::Format("%.2f%%", tessera::GapPercent(shownLength_, run_.optimum))),
+                           ChartValueText(run_.optimum, 2));
+    return first + QLatin1Char('\n') + second;
 }
 
 QImage TTrasaForm::ClientImage()
@@ -578,9 +793,9 @@ void TTrasaForm::SaveAs(SaveNamePrompt& prompt)
     QWidget* parent = prompt.Parent();
     if (const std::optional<PictureType> type = PictureTypeOfEntry(answer.filterIndex, 3)) {
         if (ConfirmOverwrite(parent, answer.path, OverwriteQuestion(answer.path)))
-            SavePicture(parent, answer.path, *type, PlaneSize(),
+            SavePicture(parent, answer.path, *type, SuggestedPictureSize(),
                         [this](QPainter& painter, QSize size) { DrawPlaneInto(painter, size); },
-                        QStringLiteral("Tour Window"));
+                        QStringLiteral("Tour Window"), PictureCaption());
         return;
     }
     if (answer.filterIndex == 6) {

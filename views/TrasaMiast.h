@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QPen>
 #include <QPoint>
+#include <QRectF>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -55,6 +56,25 @@ public:
     void DrawPlaneInto(QPainter& painter, QSize pixels);
     // The best tour found so far as a path of city numbers 1..n; empty without one.
     std::vector<int32_t> BestTourPath() const;
+    // The part of the plane the cities take, at least a hundredth of the plane's side each way;
+    // the whole plane without cities. A picture shows this part, so its shape is the instance's.
+    QRectF CitiesExtent() const;
+    // The size a picture is offered at: 1,000 pixels along the cities' longer side, the other
+    // side in proportion, and the caption's band under it when captions are on.
+    QSize SuggestedPictureSize() const;
+    // What a picture says under the tour: the instance, its cities and the method, then the
+    // length drawn and its gap to the best known length where that is known.
+    QString PictureCaption() const;
+
+    // Zoom and pan: the plane as fitted to the window, magnified `Zoom()` times and shifted.
+    // ZoomAbout keeps the point under `at` (a pixel of the plane) where it is; zoom 1 is the
+    // whole plane, and nothing zooms out further.
+    void ZoomAbout(QPointF at, double factor);
+    void PanBy(QPointF pixels);
+    void FitAll();
+    double Zoom() const { return zoom_; }
+    static constexpr double MaximumZoom = 1000.0;
+
     // The best tour as a TSPLIB tour file; false (with a message) when there is none.
     bool SaveBestTour(QWidget* parent, const QString& path);
     const std::vector<int32_t>& TourBuffer() const { return tour_; }
@@ -71,6 +91,7 @@ public:
     QAction* PopItemMiasta = nullptr;
     QAction* PopItemNumery = nullptr;
     QAction* PopItemStretch = nullptr;
+    QAction* PopItemFitAll = nullptr;
 
 public slots:
     void PopMenuClick(QAction* item);
@@ -86,7 +107,8 @@ private:
     void CreateStatusBar(QWidget* client);
     void CreatePopupMenu();
     void ComputeScales();
-    void ComputeScales(QSize pixels, double ratio);
+    // Maps `extent` of the plane onto `pixels`; `view` adds the window's zoom and pan.
+    void ComputeScales(QSize pixels, double ratio, const QRectF& extent, bool view);
     QSize PicturePixels() const;
     void DrawPicture(QPainter& painter);
     void FormShow();
@@ -112,6 +134,9 @@ private:
     double offsetY_ = 0.0;
     double ratio_ = 1.0;     // device pixels per pixel of the picture being drawn
     double fixedRatio_ = 0;  // set by SetPixelRatio; 0 follows the screen
+    double zoom_ = 1.0;
+    QPointF pan_;            // device pixels the zoomed plane is shifted by
+    QSize drawSize_;         // the pixels being drawn: what lies outside is not drawn
     bool painterOnly_ = false;  // DrawPlaneInto: the tour drawn with the painter
     double lastPaintMs_ = 0;    // how long the last frame took to paint
     // The city marks of the present size, scales and cities, drawn once.

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -96,7 +98,8 @@ TEST(TestResultsWindowTest, TwoTrialsShowAveragesDeviationsAndOneBarEach)
     EXPECT_EQ(BarValues(window.Series2), (std::vector<double>{100.0, 101.0}));
     EXPECT_EQ(window.Series1->brush().color(), QColor(255, 0, 0));
     EXPECT_EQ(window.Series2->brush().color(), QColor(128, 255, 0));
-    EXPECT_EQ(window.Chart1->yAxis->range().lower, 0.0);
+    // The value axis spans the results (from a quarter of their spread below the smallest).
+    EXPECT_DOUBLE_EQ(window.Chart1->yAxis->range().lower, 7.5);
     EXPECT_EQ(window.Chart1->yAxis->label(), "Result");
     EXPECT_EQ(window.Chart2->yAxis->label(), "Cost");
     EXPECT_EQ(window.Chart1->xAxis->label(), "Trial");
@@ -412,6 +415,153 @@ TEST(TestResultsWindowTest, SavesSvgAndPdfAtTheChosenSize)
     EXPECT_TRUE(svg.contains("Results i.e. best length")) << "the charts' titles are text";
     EXPECT_TRUE(Contents(folder.filePath("r.pdf")).startsWith("%PDF-"));
     EXPECT_EQ(QImage::fromData(Contents(folder.filePath("r.png"))).size(), QSize(900, 500));
+    EXPECT_TRUE(dialogs.messages.empty());
+    window.close();
+}
+
+namespace {
+
+// Ten trials of a pr1002 series: the lengths differ by under 2 %, the generation counts by 20 %.
+void FillTenTrials(TFormTest& window)
+{
+    const double results[] = {262417, 261980, 263512, 260877, 262004, 261455, 263990, 262310, 261002, 262777};
+    const int64_t costs[] = {5780, 6121, 5546, 6483, 5906, 6017, 5326, 6011, 5879, 6242};
+    for (int i = 0; i < 10; ++i)
+        window.RecordTrial(i, results[i], costs[i], {uint32_t(1000 + i), costs[i] - 100, 3.5});
+}
+
+QStringList TickLabels(const QCPAxis* axis)
+{
+    QStringList labels;
+    for (const QString& label : axis->tickVectorLabels())
+        labels << label;
+    return labels;
+}
+
+}  // namespace
+
+// The charts show how the trials differ: the value axis spans their values, every trial has its
+// number under its bar, thousands are grouped with a comma, and the legend, not the axis, names
+// the average line.
+TEST(TestResultsWindowTest, ChartsSpanTheTrialsAndLabelEachOne)
+{
+    const QSize sizes[] = {QSize(696, 399), QSize(1024, 700), QSize(1400, 860)};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        TFormTest window(10);
+        FillTenTrials(window);
+        window.resize(size);
+        window.show();
+        QCoreApplication::processEvents();
+        const double smallest[] = {260877, 5326};
+        const double largest[] = {263990, 6483};
+        const QCustomPlot* charts[] = {window.Chart1, window.Chart2};
+        for (int c = 0; c < 2; ++c) {
+            const QCustomPlot* chart = charts[c];
+            chart->xAxis->parentPlot()->replot();
+            const QCPRange range = chart->yAxis->range();
+            EXPECT_GT(range.lower, smallest[c] - (largest[c] - smallest[c])) << "not from 0";
+            EXPECT_LT(range.lower, smallest[c]) << "the smallest bar keeps a height";
+            EXPECT_GT(range.upper, largest[c]);
+            EXPECT_EQ(chart->xAxis->tickVector(), (QVector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+            for (const QString& label : TickLabels(chart->yAxis)) {
+                EXPECT_FALSE(label.contains(QLatin1Char(' '))) << label.toStdString();
+                if (label.size() > 3) {
+                    EXPECT_TRUE(label.contains(QLatin1Char(','))) << label.toStdString();
+                }
+            }
+            for (int i = 0; i < chart->itemCount(); ++i)
+                if (auto* text = qobject_cast<QCPItemText*>(chart->item(i))) {
+                    EXPECT_FALSE(text->text().contains(QLatin1String("avg"))) << "no label on the axis";
+                }
+            ASSERT_EQ(chart->legend->itemCount(), 1);
+        }
+        window.ItemMarks->trigger();
+        EXPECT_EQ(Marks(window.Chart1)[3]->text(), "260,877");
+        EXPECT_TRUE(window.Chart1->legend->visible());
+        window.close();
+    }
+}
+
+// Many trials on a narrow chart: the numbers would run together, so the axis labels every 2nd,
+// 5th ... trial, always beginning with whole steps.
+TEST(TestResultsWindowTest, ManyTrialsOnANarrowChartAreLabelledInSteps)
+{
+    TFormTest window(60);
+    for (int i = 0; i < 60; ++i)
+        window.RecordTrial(i, 1000.0 + i, 50 + i);
+    window.resize(700, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    window.Chart1->replot();
+    const QVector<double> ticks = window.Chart1->xAxis->tickVector();
+    ASSERT_GE(ticks.size(), 3);
+    EXPECT_LT(ticks.size(), 60);
+    const double step = ticks[1] - ticks[0];
+    EXPECT_TRUE(step == 2 || step == 5 || step == 10 || step == 20) << step;
+    window.close();
+}
+
+// The table never shows part of a row: all rows when they fit under the charts, else as many whole
+// ones as fit, at the window's first size and after any resize.
+TEST(TestResultsWindowTest, TableShowsWholeRows)
+{
+    struct Case {
+        int trials;
+        QSize size;  // empty: the window's own first size
+        bool allRows;
+    };
+    const Case cases[] = {
+        {10, QSize(), true}, {3, QSize(), true}, {10, QSize(696, 399), false},
+        {40, QSize(), false}, {40, QSize(1000, 900), false}, {1, QSize(696, 399), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.trials << " trials at " << c.size.width() << "x" << c.size.height());
+        TFormTest window(c.trials);
+        for (int i = 0; i < c.trials; ++i)
+            window.RecordTrial(i, 100.0 + i, 10 + i);
+        if (c.size.isValid())
+            window.resize(c.size);
+        window.show();
+        QCoreApplication::processEvents();
+        const QTableWidget* table = window.TrialTable;
+        const int row = table->verticalHeader()->defaultSectionSize();
+        const int rowsRoom = table->viewport()->height();
+        EXPECT_EQ(rowsRoom % row, 0) << rowsRoom << " px for rows of " << row;
+        EXPECT_GE(rowsRoom, row);
+        if (c.allRows) {
+            EXPECT_EQ(rowsRoom, c.trials * row);
+        } else {
+            EXPECT_LT(rowsRoom, c.trials * row);
+        }
+        EXPECT_GE(window.Chart1->height(), 100);
+        EXPECT_GE(window.Chart2->height(), 100);
+        window.close();
+    }
+}
+
+// The picture holds everything the window shows: the table's rows are drawn where the table is,
+// and the trial axis of each chart names every trial.
+TEST(TestResultsWindowTest, PictureHoldsTheTableAndEveryTrialNumber)
+{
+    AnsweringDialogs dialogs;
+    QTemporaryDir folder;
+    TFormTest window(10);
+    FillTenTrials(window);
+    window.show();
+    QCoreApplication::processEvents();
+    dialogs.saveAnswer = {true, folder.filePath("all.png"), 1};
+    window.ItemSavePicture->trigger();
+    const QImage picture = QImage(folder.filePath("all.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), window.size());
+    const QRect table(window.TrialTable->mapTo(&window, QPoint(0, 0)), window.TrialTable->size());
+    int dark = 0;
+    for (int y = table.top(); y <= table.bottom(); ++y)
+        for (int x = table.left(); x <= table.right(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 500) << "the table's text is in the picture";
+    for (QCustomPlot* chart : {window.Chart1, window.Chart2})
+        EXPECT_EQ(chart->xAxis->tickVector().size(), 10);
     EXPECT_TRUE(dialogs.messages.empty());
     window.close();
 }

@@ -3,8 +3,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
 
 #include "services/Dialogs.h"
 #include "services/ProgramFolders.h"
@@ -111,6 +115,43 @@ TEST(SaveTypeTest, SavesStartAtHomeRatherThanInTheSamplesOrAReadOnlyFolder)
         EXPECT_EQ(QDir(SaveStartFolder(QStringLiteral("tour"))), QDir(c.expected));
     }
     ForgetSaveFolders();
+}
+
+// The samples' folder is a place in the side bar of every file dialog the program opens, open
+// and save alike, wherever the dialog starts.
+TEST(SamplesShortcutTest, EveryFileDialogListsTheSamplesFolder)
+{
+    const QUrl samples = QUrl::fromLocalFile(SamplesFolder());
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        QList<QUrl> places;
+        QString title;
+        // The dialog is modal: look at it once it is open, then cancel it.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                places = dialog->sidebarUrls();
+                title = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        look.start(10);
+        if (save) {
+            const DialogService::SaveAnswer answer =
+                Dialogs().saveFile(nullptr, {QStringLiteral("Save Tour as ..."), TourTypes, QStringLiteral("bmp"),
+                                             QStringLiteral("tour1"), QDir::homePath(), 1});
+            EXPECT_FALSE(answer.accepted);
+        } else {
+            EXPECT_TRUE(Dialogs().openFile(nullptr, {QStringLiteral("Open"), TourTypes, QDir::homePath()}).isEmpty());
+        }
+        EXPECT_FALSE(title.isEmpty()) << "the dialog was shown";
+        EXPECT_EQ(places.count(samples), 1);
+    }
+    // A dialog that lists it already does not get it twice.
+    QFileDialog dialog;
+    dialog.setSidebarUrls({samples});
+    AddSamplesShortcut(dialog);
+    EXPECT_EQ(dialog.sidebarUrls(), QList<QUrl>{samples});
 }
 
 }  // namespace

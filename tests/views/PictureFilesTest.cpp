@@ -183,20 +183,82 @@ TEST_F(WindowFixture, GraphSavesPngSvgAndPdfAtTheChosenSize)
 
 TEST_F(WindowFixture, TourWindowSavesPicturesAtTheChosenSize)
 {
+    SetPictureCaptionsOn(false);
     QMdiArea area;
     auto* tour = new TTrasaForm(fixed.run, options, slot);
     area.addSubWindow(tour);
     tour->UpdateTour();
     SizeAnswer size(QSize(400, 300));
     SaveEachPictureType(*tour, QStringLiteral("tour"), QSize(400, 300));
-    // The plane at 400 x 300: square, centred, a city's mark where the window would put it.
+    SetPictureCaptionsOn(true);
+    // The cities' part of the plane (60..900 across, 80..900 down) at 400 x 300: in proportion,
+    // centred, a city's radius in from the sides, a city's mark where that mapping puts it.
+    EXPECT_EQ(tour->CitiesExtent(), QRectF(QPointF(60, 80), QPointF(900, 900)));
     const QImage png = QImage::fromData(Contents(folder.filePath("tour.png")));
-    const double scale = (300 - 6) / 1000.0;
-    const tessera::City& city = fixed.run.Miasta[0];
-    const QPoint at(int(3 + (394 - 294) / 2.0 + city.x * scale), int(3 + city.y * scale));
-    EXPECT_EQ(png.pixel(at), qRgb(255, 0, 0));
+    const double scale = (300 - 6) / 820.0;
+    for (const tessera::City& city : fixed.run.Miasta) {
+        const QPoint at(int(3 + (394 - 840 * scale) / 2.0 + (city.x - 60) * scale), int(3 + (city.y - 80) * scale));
+        EXPECT_EQ(png.pixel(at), qRgb(255, 0, 0)) << city.x << "," << city.y;
+    }
     EXPECT_TRUE(Contents(folder.filePath("tour.svg")).contains("<polyline") ||
                 Contents(folder.filePath("tour.svg")).contains("<path"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    tour->close();
+}
+
+// A picture of the tour takes the instance's shape (a wide instance gives a wide picture) and,
+// unless the user turns captions off, says under the tour what it shows: the instance, its
+// cities, the method, the length drawn and its gap to the best known length.
+TEST_F(WindowFixture, TourPictureTakesTheInstancesShapeAndCarriesACaption)
+{
+    fixed.run.Dane.Zrdanych = tessera::DataSource::File;
+    fixed.run.Dane.Plikmiast = "/somewhere/wide3to1.tsp";
+    fixed.run.optimum = 20.0;
+    for (size_t i = 0; i < fixed.run.Miasta.size(); ++i)  // 999 across, 333 down
+        fixed.run.Miasta[i] = {int16_t(i * 111), int16_t(i * 37)};
+    QMdiArea area;
+    auto* tour = new TTrasaForm(fixed.run, options, slot);
+    area.addSubWindow(tour);
+    tour->UpdateTour();
+    ASSERT_GT(tour->ShownLength(), 0.0);
+    const QString caption = tour->PictureCaption();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("wide3to1.tsp \u00b7 10 cities \u00b7 Classic GA, OX crossover")))
+        << caption.toStdString();
+    EXPECT_TRUE(caption.contains(QStringLiteral("gap "))) << caption.toStdString();
+
+    struct Case {
+        bool captions;
+        const char* name;
+    };
+    for (const Case c : {Case{true, "with"}, Case{false, "without"}}) {
+        SCOPED_TRACE(c.name);
+        SetPictureCaptionsOn(c.captions);
+        SizeAnswer size(std::nullopt);  // only to read the size offered
+        SaveNamePrompt prompt(nullptr);
+        dialogs.saveAnswer = {true, folder.filePath(QStringLiteral("offer.png")), 3};
+        tour->SaveAs(prompt);
+        const int band = c.captions ? CaptionHeight(caption, 1000) : 0;
+        EXPECT_EQ(size.offered, QSize(1000, 333 + band));
+        EXPECT_EQ(band > 0, c.captions);
+
+        SizeAnswer chosen(QSize(600, 300));
+        dialogs.saveAnswer = {true, folder.filePath(QLatin1String(c.name) + QStringLiteral(".svg")), 4};
+        tour->SaveAs(prompt);
+        const QByteArray svg = Contents(folder.filePath(QLatin1String(c.name) + QStringLiteral(".svg")));
+        EXPECT_EQ(svg.contains("wide3to1.tsp"), c.captions);
+        EXPECT_EQ(svg.contains("length "), c.captions);
+
+        dialogs.saveAnswer = {true, folder.filePath(QLatin1String(c.name) + QStringLiteral(".png")), 3};
+        tour->SaveAs(prompt);
+        const QImage png = QImage::fromData(Contents(folder.filePath(QLatin1String(c.name) + QStringLiteral(".png"))));
+        ASSERT_EQ(png.size(), QSize(600, 300));
+        int dark = 0;  // the caption's letters in the band at the bottom
+        for (int y = 300 - CaptionHeight(caption, 600); y < 300; ++y)
+            for (int x = 0; x < 600; ++x)
+                dark += qGray(png.pixel(x, y)) < 100;
+        EXPECT_EQ(dark > 100, c.captions) << dark;
+    }
+    SetPictureCaptionsOn(true);
     EXPECT_TRUE(dialogs.messages.empty());
     tour->close();
 }

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QMdiArea>
 #include <QPainter>
 #include <QTest>
@@ -334,6 +336,91 @@ TEST_F(TourWindowTest, ClosingClearsTheFlagAndKeepsTheRectangle)
     window = nullptr;
     EXPECT_FALSE(slot.open);
     EXPECT_EQ(slot.rect, bounds);
+}
+
+// Zoom and pan. The wheel zooms about the pointer, so the city under it stays on its pixel while
+// the others move away; a drag moves the plane; a double click, Home or "Fit all" gives back the
+// whole plane exactly as it was, and no zoom goes out further than that.
+TEST_F(TourWindowTest, ZoomKeepsThePointUnderThePointerAndFitAllRestoresThePlane)
+{
+    const QPoint fitted[] = {window->CityPoint(100, 100), window->CityPoint(900, 100), window->CityPoint(900, 900)};
+    const double fittedScale = window->HorizontalScale();
+    QWidget* plane = window->widget()->childAt(window->CityPoint(500, 500));
+    ASSERT_NE(plane, nullptr);
+    const double ratio = window->PixelRatio();
+
+    struct Step {
+        double factor;
+        QPoint city;  // zoomed about this city's pixel
+    };
+    const Step steps[] = {{2.0, {900, 100}}, {3.0, {100, 900}}, {1.25, {500, 500}}, {0.5, {900, 900}}};
+    double zoom = 1.0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.factor);
+        const QPoint before = window->CityPoint(step.city.x(), step.city.y());
+        window->ZoomAbout(QPointF(before) / ratio, step.factor);
+        zoom *= step.factor;
+        EXPECT_DOUBLE_EQ(window->Zoom(), zoom);
+        EXPECT_NEAR(window->HorizontalScale(), fittedScale * zoom, 1e-9);
+        const QPoint after = window->CityPoint(step.city.x(), step.city.y());
+        EXPECT_LE((after - before).manhattanLength(), 1) << "the city under the pointer stays";
+    }
+
+    // The wheel: one notch in about the pointer.
+    const QPoint pointer = window->CityPoint(100, 100);
+    const double zoomBefore = window->Zoom();
+    QWheelEvent wheel(QPointF(pointer) / ratio, plane->mapToGlobal(QPointF(pointer) / ratio), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plane, &wheel);
+    EXPECT_DOUBLE_EQ(window->Zoom(), zoomBefore * 1.25);
+    EXPECT_LE((window->CityPoint(100, 100) - pointer).manhattanLength(), 1);
+
+    // A drag moves every city by the distance dragged.
+    const QPoint start = window->CityPoint(500, 500);
+    QTest::mousePress(plane, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+    QTest::mouseMove(plane, QPoint(230, 80));
+    QTest::mouseRelease(plane, Qt::LeftButton, Qt::NoModifier, QPoint(230, 80));
+    EXPECT_LE((window->CityPoint(500, 500) - (start + QPoint(30, -20) * ratio)).manhattanLength(), 1);
+
+    // Each way back gives the plane exactly as fitted.
+    for (int way = 0; way < 4; ++way) {
+        SCOPED_TRACE(way);
+        window->ZoomAbout(QPointF(100, 100), 4.0);
+        ASSERT_GT(window->Zoom(), 1.0);
+        if (way == 0)
+            window->PopItemFitAll->trigger();
+        else if (way == 1)
+            QTest::mouseDClick(plane, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        else if (way == 2)
+            window->ZoomAbout(QPointF(30, 40), 1.0 / 1000.0);  // past the whole plane
+        else
+            QTest::keyClick(plane, Qt::Key_Home);
+        EXPECT_EQ(window->Zoom(), 1.0);
+        EXPECT_EQ(window->CityPoint(100, 100), fitted[0]);
+        EXPECT_EQ(window->CityPoint(900, 100), fitted[1]);
+        EXPECT_EQ(window->CityPoint(900, 900), fitted[2]);
+    }
+    window->ZoomAbout(QPointF(100, 100), 1e9);
+    EXPECT_EQ(window->Zoom(), TTrasaForm::MaximumZoom);
+}
+
+// Zoomed in on one corner, the frame shows that city's mark and the parts of its two tour edges
+// that fall inside the window, though both edges end far outside it.
+TEST_F(TourWindowTest, ZoomedFrameDrawsTheVisiblePartsOfEdgesThatLeaveIt)
+{
+    MakePopulation({1, 2, 3, 4}, 3200.0);
+    window->UpdateTour();
+    window->ZoomAbout(QPointF(window->CityPoint(100, 100)) / window->PixelRatio(), 8.0);
+    const QImage frame = Frame();
+    const QPoint a = window->CityPoint(100, 100);
+    ASSERT_TRUE(frame.rect().contains(a));
+    ASSERT_FALSE(frame.rect().contains(window->CityPoint(900, 100))) << "the far ends lie outside";
+    EXPECT_EQ(frame.pixel(a), kRed);
+    const QPoint alongTop(std::min(frame.width() - 1, a.x() + 40), a.y());
+    const QPoint alongLeft(a.x(), std::min(frame.height() - 1, a.y() + 40));
+    EXPECT_EQ(frame.pixel(alongTop), kBlue) << "the edge towards (900, 100)";
+    EXPECT_EQ(frame.pixel(alongLeft), kBlue) << "the edge towards (100, 900)";
+    EXPECT_EQ(frame.pixel(a + QPoint(40, 40)), kWhite);
 }
 
 }  // namespace
