@@ -20,6 +20,7 @@
 #include <QToolBar>
 
 #include "app/About.h"
+#include "app/StartPage.h"
 #include "app/UnitTest.h"
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
@@ -104,6 +105,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
+    CreateStartPage();
     InstallHelpKey(this, HelpContext::Contents);
     ApplyCommandState();
 }
@@ -292,6 +294,63 @@ void TMainForm::CreateStatusBar()
     statusBar()->addWidget(panels_[2], 1);
 }
 
+void TMainForm::CreateStartPage()
+{
+    StartPanel = new StartPage(mdiArea_->viewport());
+    StartPanel->ShowSample(SampleInstancePath());
+    connect(StartPanel, &StartPage::NewRunChosen, this, &TMainForm::NewForm);
+    connect(StartPanel, &StartPage::OpenInstanceChosen, this, &TMainForm::OpenInstance);
+    connect(StartPanel, &StartPage::SampleRunChosen, this, &TMainForm::SampleRun);
+    connect(StartPanel, &StartPage::RecentFileChosen, this, [this](const RecentFile& file) {
+        if (file.kind == RecentKind::Parameters)
+            OpenParametersFile(file.path);
+        else
+            OpenCityFileInForm(file.path);
+    });
+    connect(StartPanel, &StartPage::QuickStartChosen, this, [this] { ShowHelp(HelpContext::QuickStart); });
+    startPageCheck_ = new QTimer(this);
+    startPageCheck_->setSingleShot(true);
+    startPageCheck_->setInterval(0);
+    connect(startPageCheck_, &QTimer::timeout, this, &TMainForm::UpdateStartPage);
+    // Views come and go as children of the area's viewport.
+    mdiArea_->viewport()->installEventFilter(this);
+    UpdateStartPage();
+}
+
+void TMainForm::UpdateStartPage()
+{
+    const bool nothingShown = mdiArea_->subWindowList().isEmpty() && !controller_->Run().Populacja &&
+                              !controller_->RunGoing() && !controller_->DriverBusy();
+    if (nothingShown) {
+        StartPanel->ShowRecentFiles(RecentFiles());
+        PlaceStartPage();
+    }
+    StartPanel->setVisible(nothingShown);
+    // What opens the data form waits, as the menu's commands do, while the driver is busy.
+    StartPanel->EnableCommands(FileFormItem->isEnabled());
+}
+
+// In the middle of the area at a width that reads well; a small window shows its top left part.
+void TMainForm::PlaceStartPage()
+{
+    const QRect area = mdiArea_->viewport()->rect();
+    const int width = std::clamp(area.width() - 16, 280, 560);
+    const int forWidth = StartPanel->heightForWidth(width);
+    const int height = forWidth > 0 ? forWidth : StartPanel->sizeHint().height();
+    StartPanel->setGeometry(std::max((area.width() - width) / 2, 0), std::max((area.height() - height) / 2, 0), width, height);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mdiArea_->viewport()) {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+            startPageCheck_->start();
+        else if (event->type() == QEvent::Resize && !StartPanel->isHidden())
+            PlaceStartPage();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TMainForm::UpdateWindowMenu()
 {
     WindowMenu->clear();
@@ -380,6 +439,7 @@ void TMainForm::SetApplicationTitle(const QString& title)
 void TMainForm::CommandStateChanged()
 {
     ApplyCommandState();
+    startPageCheck_->start();
     // The run asked to stop for Exit has stopped: the exit goes on from the event loop, once the
     // command that drove the run has returned.
     if (exitAfterRun_ && !controller_->RunGoing() && !controller_->DriverBusy())
@@ -512,6 +572,55 @@ void TMainForm::OpenCityFileInForm(const QString& path)
     shown.Ilemiast = counted.count;
     shown.bestKnownLength = 0.0;  // the instance's own optimal tour, if it has one, is found at set-up
     ShowForm(shown);
+}
+
+void TMainForm::OpenInstance()
+{
+    if (controller_->DriverBusy())
+        return;
+    DialogService::OpenRequest request;
+    request.title = QStringLiteral("Open an instance");
+    request.filter = QStringLiteral("cities and TSPLIB instances (*.mst *.tsp)|*.mst *.tsp|cities (*.mst)|*.mst|"
+                                    "TSPLIB instances (*.tsp)|*.tsp|all files (*)|*");
+    request.folder = StartFolder(QStringLiteral("mst"));
+    const QString chosen = Dialogs().openFile(this, request);
+    if (chosen.isEmpty())
+        return;
+    RememberSaveFolder(chosen);
+    OpenCityFileInForm(QFileInfo(chosen).absoluteFilePath());
+}
+
+QString TMainForm::SampleInstancePath()
+{
+    return QDir(SamplesFolder()).filePath(QStringLiteral("tsplib/pr1002.tsp"));
+}
+
+// The EAX GA's own settings (a population of a hundred, its stop on convergence) on the
+// sample; the windows are the defaults', so the run is watched as a first run is.
+void TMainForm::SampleRun()
+{
+    if (controller_->DriverBusy() || controller_->RunGoing())
+        return;
+    const QString path = SampleInstancePath();
+    const tessera::CityFileResult counted = tessera::CountFileCities(path.toStdString());
+    if (counted.failed()) {
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("The sample run needs the instance %1, which cannot be read.").arg(path),
+                          QMessageBox::Ok);
+        return;
+    }
+    tessera::DaneRec sample;
+    sample.Zrdanych = tessera::DataSource::File;
+    sample.Plikmiast = path.toStdString();
+    sample.Ilemiast = counted.count;
+    sample.algorithm = tessera::Algorithm::Eax;
+    sample.Ileosobnikow = 100;
+    sample.Warwstrzymania = tessera::DefaultStop(sample.algorithm);
+    controller_->SetUpRun(sample);
+    controller_->FormClosed();
+    // Started from the event loop, once the set-up's windows have been drawn.
+    if (controller_->Run().Populacja)
+        QTimer::singleShot(0, this, [this] { controller_->StartClick(); });
 }
 
 void TMainForm::SaveParameters()

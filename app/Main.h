@@ -11,8 +11,10 @@ class QAction;
 class QLabel;
 class QMdiSubWindow;
 class QMenu;
+class QTimer;
 class QToolBar;
 class SaveNamePrompt;
+class StartPage;
 
 // The frame of the program: the MDI area holding the views, the menu, the tool bar and the
 // status bar, and the arrangement of the windows. The run and its commands belong to the
@@ -50,6 +52,11 @@ public:
     void SaveParameters();
     // A city file or instance from the recent files, shown in the data form as its data source.
     void OpenCityFileInForm(const QString& path);
+    // A city file or TSPLIB instance chosen in a file dialog, shown in the data form.
+    void OpenInstance();
+    // The sample instance with the EAX GA, set up and started at once.
+    void SampleRun();
+    static QString SampleInstancePath();
     void SaveActiveWindowAs();
     void ShowHelp(int context);
     void ShowAbout();
@@ -86,12 +93,15 @@ public:
     // Bring a closed view back on the current run: log, line graph, bar graph, tour window.
     QAction* WindowShowItems[4] = {};
     QAction* WindowResultsItem = nullptr;  // the last series' results, until the next series
+    // Shown in the empty area while no run is set up and no view is open.
+    StartPage* StartPanel = nullptr;
     QMenu* HelpMenu = nullptr;
     QAction* HelpTEHelpItem = nullptr;
     QAction* HelpAboutItem = nullptr;
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -104,6 +114,11 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    void CreateStartPage();
+    // The start page shows while there is nothing else to show; checked once the event that
+    // may have changed it is over (a set-up closes and opens the views in one go).
+    void UpdateStartPage();
+    void PlaceStartPage();
     void UpdateWindowMenu();
     void UpdateRecentMenu();
     // The data form on the record shown; the run is set up only by its OK.
@@ -122,5 +137,6 @@ private:
     int startImage_ = 1;
     // Exit was asked for while a run went: the window closes as soon as the run has stopped.
     bool exitAfterRun_ = false;
-    std::unique_ptr<SaveNamePrompt> savePrompt_;  // keeps the file type chosen last time
+    std::unique_ptr<SaveNamePrompt> savePrompt_;
+    QTimer* startPageCheck_ = nullptr;  // keeps the file type chosen last time
 };
