@@ -230,6 +230,11 @@ void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
 // have its memory leaves the population whole: the run stops there, as after a Pause.
 void RunController::DriveRun(tessera::PopulacjaRec& populacja, uint8_t step)
 {
+    // A single run shows its time and pace as it goes; a step is over at once, and a series
+    // shows its trial there.
+    const bool live = step == 0 && !run_->Dane.czytesty;
+    if (live)
+        host_->BeginLiveRun(populacja.View().Czas, populacja.View().Pokolenie);
     try {
         populacja.Run(step);
     } catch (const std::bad_alloc&) {
@@ -238,6 +243,8 @@ void RunController::DriveRun(tessera::PopulacjaRec& populacja, uint8_t step)
         Dialogs().message(frame_.FrameWidget(), QMessageBox::Critical, QStringLiteral("Error"),
                           QStringLiteral("Not enough memory to go on with this run."), QMessageBox::Ok);
     }
+    if (live)
+        host_->EndLiveRun();
     host_->ShowPendingStatus();
 }
 
@@ -621,7 +628,7 @@ void RunController::ResetStatusBar()
         return;
     for (int panel = 0; panel < 3; ++panel)
         frame_.SetStatusText(panel, QString());
-    frame_.SetStatusText(1, QString::number(run_->Populacja->View().Pokolenie));
+    frame_.SetStatusText(1, Grouped(run_->Populacja->View().Pokolenie));
 }
 
 std::vector<TRunView*> RunController::Views() const
