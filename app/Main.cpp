@@ -93,8 +93,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setProperty(ShowsApplicationTitle, true);
     setMinimumSize(200, 100);
     resize(775, 506);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        resize(DefaultSize(screen->availableGeometry().size()));
         move(screen->availableGeometry().center() - rect().center());
+    }
 
     mdiArea_ = new QMdiArea(this);
     // Views that reach past a main window made small stay within reach by scrolling.
@@ -144,7 +146,7 @@ void TMainForm::CreateActions()
     WindowTileItem = make(QStringLiteral("Tile &Horizontally"), QStringLiteral("Tile Horizontally"),
                           &TMainForm::TileHorizontally);
     WindowTileItem2 = make(QStringLiteral("Tile &Vertically"), QStringLiteral("Tile Vertically"),
-                           [this] { Tile(TileDirection::Vertical, true); });
+                           &TMainForm::TileVertically);
     WindowMinimizeItem = make(QStringLiteral("&Minimize All"), QStringLiteral("Minimize All"), &TMainForm::MinimizeAll);
     WindowArrangeItem = make(QStringLiteral("&Arrange All"), QStringLiteral("Arrange All"), &TMainForm::ArrangeIcons);
     const QString showTexts[] = {QStringLiteral("Show &Log Window"), QStringLiteral("Show Li&ne Graph"),
@@ -345,8 +347,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == mdiArea_->viewport()) {
         if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
             startPageCheck_->start();
-        else if (event->type() == QEvent::Resize && !StartPanel->isHidden())
-            PlaceStartPage();
+        else if (event->type() == QEvent::Resize) {
+            if (!StartPanel->isHidden())
+                PlaceStartPage();
+            TileAgainAfterResize();
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -640,50 +645,79 @@ void TMainForm::SaveParameters()
 
 void TMainForm::Cascade()
 {
+    tiled_ = {};
     mdiArea_->cascadeSubWindows();
+}
+
+QSize TMainForm::DefaultSize(QSize available)
+{
+    const QSize most(available.width() * 9 / 10, available.height() * 9 / 10);
+    return most.boundedTo(QSize(1600, 1000)).expandedTo(QSize(775, 506)).boundedTo(available);
 }
 
 void TMainForm::TileHorizontally()
 {
-    Tile(TileDirection::Horizontal, true);
+    Tile(TileDirection::Horizontal);
 }
 
 void TMainForm::TileVertically()
 {
-    Tile(TileDirection::Vertical, false);
+    Tile(TileDirection::Vertical);
 }
 
-// Horizontal tiling stacks the windows one above the other, vertical tiling puts them side by
-// side; minimized windows keep their icons. The Window commands keep the windows readable: when
-// the strips would be too thin (under 150 pixels high, or 200 wide), the windows go into a grid
-// instead, as many rows (or columns) as fit at that size, filled in the tiling direction. The
-// first layout after a set-up always puts them side by side.
-void TMainForm::Tile(TileDirection direction, bool readable)
+void TMainForm::LayOutViews()
 {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* child : mdiArea_->subWindowList())
-        if (!child->isHidden() && !child->isMinimized())
-            windows << child;
-    if (windows.isEmpty())
-        return;
-    constexpr int LeastWidth = 200;
-    constexpr int LeastHeight = 150;
-    const QRect area = mdiArea_->viewport()->rect();
-    const int count = int(windows.size());
+    Tile(TileDirection::Reading);
+}
+
+namespace {
+
+constexpr int LeastWidth = 200;
+constexpr int LeastHeight = 150;
+
+// How many windows go into one line of a tiling (a row when stacked, a column otherwise).
+// The Window commands keep the windows readable: when the strips would be too thin (under 150
+// pixels high, or 200 wide), the windows go into a grid instead, as many lines as fit at that
+// size. The layout of a set-up puts them where they read best: each window as wide and as
+// high as can be, a height counting half as much again as a width (a log, a chart or a
+// tour reads best somewhat wider than high), so four views share the area two by two and two
+// views stand side by side.
+int WindowsPerLine(TileDirection direction, int count, QSize area)
+{
+    if (direction == TileDirection::Reading) {
+        int best = 1;
+        double bestScore = -1.0;
+        for (int perColumn = 1; perColumn <= count; ++perColumn) {
+            const int columns = (count + perColumn - 1) / perColumn;
+            const double score = std::min(double(area.width()) / columns, 1.5 * area.height() / perColumn);
+            if (score > bestScore + 0.5) {
+                best = perColumn;
+                bestScore = score;
+            }
+        }
+        return best;
+    }
     const bool stacked = direction == TileDirection::Horizontal;
-    // Lines run across the tiling direction: rows when stacked, columns side by side otherwise.
-    const int room = !readable ? count : stacked ? area.height() / LeastHeight : area.width() / LeastWidth;
+    const int room = stacked ? area.height() / LeastHeight : area.width() / LeastWidth;
     const int fit = std::clamp(room, 1, count);
-    const int perLine = (count + fit - 1) / fit;
+    return (count + fit - 1) / fit;
+}
+
+}  // namespace
+
+// Horizontal tiling stacks the windows one above the other, vertical tiling (and the layout for
+// reading) puts them side by side, in columns; minimized windows keep their icons.
+QList<QRect> TMainForm::TileGeometry(TileDirection direction, int count, QSize area)
+{
+    QList<QRect> places;
+    const int perLine = WindowsPerLine(direction, count, area);
+    const bool stacked = direction == TileDirection::Horizontal;
     // As many lines as the windows fill: four windows two to a line take two lines of three
     // that would fit, and share the whole area.
     const int lines = (count + perLine - 1) / perLine;
     const int rows = stacked ? lines : perLine;
     const int columns = stacked ? perLine : lines;
     for (int i = 0; i < count; ++i) {
-        QMdiSubWindow* child = windows[i];
-        if (child->isMaximized())
-            child->showNormal();
         const int line = i / perLine;
         const int place = i % perLine;
         const int row = stacked ? line : place;
@@ -696,8 +730,56 @@ void TMainForm::Tile(TileDirection direction, bool readable)
         const int top = row * (area.height() / down);
         const int right = column == across - 1 ? area.width() : left + area.width() / across;
         const int bottom = row == down - 1 ? area.height() : top + area.height() / down;
-        child->setGeometry(QRect(left, top, right - left, bottom - top));
+        places << QRect(left, top, right - left, bottom - top);
     }
+    return places;
+}
+
+QList<QMdiSubWindow*> TMainForm::TiledWindows() const
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* child : mdiArea_->subWindowList())
+        if (!child->isHidden() && !child->isMinimized())
+            windows << child;
+    return windows;
+}
+
+void TMainForm::Tile(TileDirection direction)
+{
+    tiled_ = {};
+    const QList<QMdiSubWindow*> windows = TiledWindows();
+    if (windows.isEmpty())
+        return;
+    const QList<QRect> places = TileGeometry(direction, int(windows.size()), mdiArea_->viewport()->size());
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(places[i]);
+        tiled_.windows << Placed{windows[i], places[i]};
+    }
+    tiled_.direction = direction;
+}
+
+// A tiling follows the main window's size (maximised, restored, resized) until the user
+// arranges the windows otherwise: moves or resizes one, opens, closes, minimises or maximises
+// one, or cascades them. An area too small for every window at its least size keeps the
+// windows as they are, to be scrolled to.
+void TMainForm::TileAgainAfterResize()
+{
+    if (!tiled_.direction)
+        return;
+    const QList<QMdiSubWindow*> windows = TiledWindows();
+    if (windows.size() != tiled_.windows.size())
+        return;
+    for (qsizetype i = 0; i < windows.size(); ++i)
+        if (windows[i] != tiled_.windows[i].window || windows[i]->isMaximized() ||
+            windows[i]->geometry() != tiled_.windows[i].place)
+            return;
+    const QList<QRect> places = TileGeometry(*tiled_.direction, int(windows.size()), mdiArea_->viewport()->size());
+    for (const QRect& place : places)
+        if (place.width() < LeastWidth || place.height() < LeastHeight)
+            return;
+    Tile(*tiled_.direction);
 }
 
 void TMainForm::MinimizeAll()

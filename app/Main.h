@@ -2,7 +2,10 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QString>
+#include <QPointer>
+#include <QRect>
 #include <memory>
+#include <optional>
 
 #include "app/BuildInfo.h"
 #include "app/RunController.h"
@@ -19,10 +22,20 @@ class StartPage;
 // The frame of the program: the MDI area holding the views, the menu, the tool bar and the
 // status bar, and the arrangement of the windows. The run and its commands belong to the
 // controller.
+// How the Window commands and a set-up tile the views: stacked, side by side, or where each
+// reads best.
+enum class TileDirection { Horizontal, Vertical, Reading };
+
 class TMainForm : public QMainWindow, private RunFrame {
     Q_OBJECT
 
 public:
+    // The places of `count` windows tiled in an area of that size, in the windows' order.
+    static QList<QRect> TileGeometry(TileDirection direction, int count, QSize area);
+    // A first start's size on a screen with this much room: most of the screen, so four views
+    // each get a readable share, and never less than the program's own 775 x 506 where it fits.
+    static QSize DefaultSize(QSize available);
+
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -62,7 +75,9 @@ public:
     void ShowAbout();
     void Cascade();
     void TileHorizontally();  // one above the other
-    void TileVertically() override;  // side by side
+    void TileVertically();  // side by side
+    // The layout of a set-up: where each view reads best (four views two by two).
+    void LayOutViews() override;
     void MinimizeAll();
     void ArrangeIcons();
 
@@ -105,7 +120,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class TileDirection { Horizontal, Vertical };
 
     QWidget* FrameWidget() override { return this; }
     void CommandStateChanged() override;
@@ -128,7 +142,9 @@ private:
     void ApplyCommandState();
     void SetStartImage(int image);
 
-    void Tile(TileDirection direction, bool readable);
+    void Tile(TileDirection direction);
+    void TileAgainAfterResize();
+    QList<QMdiSubWindow*> TiledWindows() const;
 
     std::unique_ptr<RunController> controller_;
     QMdiArea* mdiArea_ = nullptr;
@@ -138,5 +154,15 @@ private:
     // Exit was asked for while a run went: the window closes as soon as the run has stopped.
     bool exitAfterRun_ = false;
     std::unique_ptr<SaveNamePrompt> savePrompt_;
-    QTimer* startPageCheck_ = nullptr;  // keeps the file type chosen last time
+    QTimer* startPageCheck_ = nullptr;
+    // The last tiling and the places it gave, while the windows keep them.
+    struct Placed {
+        QPointer<QMdiSubWindow> window;
+        QRect place;
+    };
+    struct Tiling {
+        std::optional<TileDirection> direction;
+        QList<Placed> windows;
+    };
+    Tiling tiled_;  // keeps the file type chosen last time
 };

@@ -555,14 +555,14 @@ void RunController::OpenViews(const tessera::DaneRec& dane)
     for (const auto& [chosen, kind] : choices)
         if (chosen && !SlotOf(kind).open)
             AddView(kind);
-    // A view without a place of its own would land on top of the others: then the views go
-    // side by side again, as after the first set-up.
+    // A view without a place of its own would land on top of the others: then the views are
+    // tiled again, as after the first set-up.
     bool everyViewPlaced = !TileNextLayout;
     if (everyViewPlaced)
         for (TRunView* view : Views())
             everyViewPlaced = view->RestoreBounds() && everyViewPlaced;
     if (!everyViewPlaced)
-        frame_.TileVertically();
+        frame_.LayOutViews();
     TileNextLayout = false;
 }
 
