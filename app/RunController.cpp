@@ -20,6 +20,7 @@
 #include "problem/Tsplib.h"
 #include "run/RunSetup.h"
 #include "views/Log.h"
+#include "views/LogReports.h"
 #include "views/TrasaMiast.h"
 #include "views/UnitWykres.h"
 
@@ -206,24 +207,43 @@ void RunController::StartRun()
 }
 
 // Panel 0 tells why the run stopped: a pause, which the next Start continues from, a Stop, or
-// the stop condition.
+// the stop condition. A run that has ended (not paused) leaves its summary in the log.
 void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
 {
     const QString at = Grouped(populacja.View().Pokolenie);
-    if (populacja.czystop) {
-        SetApplicationTitle(runStopped_ ? QStringLiteral("stopped") : QStringLiteral("paused"));
-        frame_.SetStatusText(0, (runStopped_ ? QStringLiteral("  Stopped at generation ") : QStringLiteral("  Paused at generation ")) + at);
+    if (populacja.czystop && !runStopped_) {
+        SetApplicationTitle(QStringLiteral("paused"));
+        frame_.SetStatusText(0, QStringLiteral("  Paused at generation ") + at);
         return;
     }
-    SetApplicationTitle(QStringLiteral("finished"));
     const tessera::DaneRec& dane = run_->Dane;
-    if (populacja.Converged())
-        frame_.SetStatusText(0, QStringLiteral("Finished: the population converged at generation ") + at);
-    else if (dane.Warwstrzymania == tessera::StopCondition::Generations)
-        frame_.SetStatusText(0, QStringLiteral("Finished: %1 generations done").arg(at));
-    else
-        frame_.SetStatusText(0, QStringLiteral("Finished: no improvement for %1 generations at generation %2")
-                                    .arg(Grouped(dane.Ilepokolenbezpopr), at));
+    QString ending;
+    if (populacja.czystop) {
+        SetApplicationTitle(QStringLiteral("stopped"));
+        frame_.SetStatusText(0, QStringLiteral("  Stopped at generation ") + at);
+        ending = QStringLiteral("stopped at generation ") + at;
+    } else {
+        SetApplicationTitle(QStringLiteral("finished"));
+        if (populacja.Converged())
+            ending = QStringLiteral("the population converged at generation ") + at;
+        else if (dane.Warwstrzymania == tessera::StopCondition::Generations)
+            ending = QStringLiteral("%1 generations done").arg(at);
+        else
+            ending = QStringLiteral("no improvement for %1 generations at generation %2").arg(Grouped(dane.Ilepokolenbezpopr), at);
+        frame_.SetStatusText(0, QStringLiteral("Finished: ") + ending);
+    }
+    if (TLogForm* log = LogWindow())
+        for (const QString& line : RunSummaryReport(*run_, ending, GenerationOfBest(populacja)))
+            log->AddLine(line);
+}
+
+// A run stopped for want of improvement has moved its mark of the last improvement to its end;
+// that improvement lay the given number of generations before.
+int64_t RunController::GenerationOfBest(const tessera::PopulacjaRec& populacja) const
+{
+    const tessera::GenerationView ended = populacja.View();
+    const bool noImprovement = run_->Dane.Warwstrzymania == tessera::StopCondition::NoImprovement;
+    return noImprovement && !populacja.czystop ? ended.Pokolenie - run_->Dane.Ilepokolenbezpopr : ended.Pokoleniepopr;
 }
 
 // The operators' work rows are taken before they change any tour, so a generation that cannot

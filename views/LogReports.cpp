@@ -190,6 +190,21 @@ QString VectorLine(const QString& prefix, std::span<const int32_t> values)
     return ValuesLine(prefix, values);
 }
 
+QStringList RunSummaryReport(const tessera::RunState& run, const QString& ending, int64_t bestGeneration)
+{
+    const std::optional<tessera::GenerationView> generation = tessera::CurrentGeneration(run);
+    if (!generation)
+        return {};
+    QStringList lines{QStringLiteral("Run summary: ") + ending,
+                      QStringLiteral("   Best length      = ") + Q(tessera::LengthText(generation->Bestlength))};
+    if (run.optimum > 0.0)
+        lines << QStringLiteral("   Gap              = ") + GapText(generation->Bestlength, run.optimum);
+    lines << QStringLiteral("   Best found in    = generation %1").arg(bestGeneration)
+          << QStringLiteral("   Time             = ") + Q(tessera::RunTimeText(generation->Czas))
+          << RunSourceReport(run).front();
+    return lines;
+}
+
 QStringList BestSoFarReport(const std::optional<tessera::GenerationView>& generation, double optimum)
 {
     if (!generation)

@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <qcustomplot.h>
 #include <vector>
 
@@ -132,6 +133,39 @@ TEST_F(RunCommandsTest, ReloadBuildsTheRunAndTilesTheFirstLayoutForReading)
     EXPECT_EQ(views[0]->x(), 0);
     EXPECT_EQ(views[1]->x(), 0);
     EXPECT_EQ(views[2]->x(), views[0]->geometry().right() + 1);
+}
+
+// A run that ends leaves its summary after the log's own lines, which stay as they were; a
+// pause is no end and adds none.
+TEST_F(RunCommandsTest, ARunThatEndsLeavesItsSummaryInTheLog)
+{
+    Dane().fixedSeed = true;
+    Dane().seed = 4242;
+    ReadyWithRun();
+    TLogForm* log = main->Controller().LogWindow();
+    ASSERT_NE(log, nullptr);
+    std::optional<QString> paused;
+    EveryPass pauseOnce([&] {
+        if (!paused && main->Controller().State() == State::Running) {
+            paused = log->Text();
+            main->ToolButton4->trigger();
+        }
+    });
+    main->ToolButton4->trigger();
+    ASSERT_TRUE(paused.has_value());
+    EXPECT_FALSE(log->Text().contains("Run summary"));
+    const QString before = log->Text();
+    main->ToolButton4->trigger();  // on to the stop condition: 5 generations
+    const QString after = log->Text();
+    ASSERT_TRUE(after.startsWith(before));
+    const QStringList summary = after.mid(before.size()).split('\n', Qt::SkipEmptyParts);
+    const int at = int(summary.indexOf(QStringLiteral("Run summary: 5 generations done")));
+    ASSERT_GE(at, 0) << after.mid(before.size()).toStdString();
+    ASSERT_EQ(summary.size(), at + 5);
+    EXPECT_TRUE(summary[at + 1].startsWith("   Best length      = "));
+    EXPECT_TRUE(summary[at + 2].startsWith("   Best found in    = generation "));
+    EXPECT_TRUE(summary[at + 3].startsWith("   Time             = 0:00:"));
+    EXPECT_EQ(summary[at + 4], "   Seed             = 4242 (fixed)");
 }
 
 TEST_F(RunCommandsTest, SecondReloadPutsEachViewBackWhereItWas)
