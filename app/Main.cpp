@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -185,6 +186,9 @@ void TMainForm::CreateActions()
                        [this] { controller_->Reload(); });
     SetKey(ToolButton2, QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Reload|Start with base population"));
     ToolButton2->setIcon(QIcon(IconPath(3)));
+    RunCopyCommandItem = make(QStringLiteral("Copy as &Command Line"),
+                              QStringLiteral("Copy as Command Line|Copy the run's parameters as a tessera-run command"),
+                              &TMainForm::CopyCommandLine);
     ToolButton8 = new QAction(QStringLiteral("Help"), this);
     ToolButton8->setShortcutContext(Qt::WidgetShortcut);
     SetKey(ToolButton8, QKeySequence(Qt::Key_F1), QStringLiteral("Help|Show help files"));
@@ -218,6 +222,8 @@ void TMainForm::CreateMenus()
     RunMenu->addAction(RunStopItem);
     RunMenu->addAction(ToolButton1);
     RunMenu->addAction(ToolButton2);
+    RunMenu->addSeparator();
+    RunMenu->addAction(RunCopyCommandItem);
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     WindowMenu->menuAction()->setStatusTip(QStringLiteral("Window related commands"));
@@ -626,6 +632,20 @@ void TMainForm::SampleRun()
     // Started from the event loop, once the set-up's windows have been drawn.
     if (controller_->Run().Populacja)
         QTimer::singleShot(0, this, [this] { controller_->StartClick(); });
+}
+
+void TMainForm::CopyCommandLine()
+{
+    const tessera::RunState& run = controller_->Run();
+    tessera::DaneRec record = run.Dane;
+    // A series' trials draw from seeds of their own; a single run's seed repeats it.
+    if (run.Populacja && !record.czytesty && !record.fixedSeed) {
+        record.fixedSeed = true;
+        record.seed = run.seed;
+    }
+    const QString line = QString::fromStdString(tessera::CommandLineText(record));
+    QGuiApplication::clipboard()->setText(line);
+    SetStatusText(0, QStringLiteral("  Copied: ") + line);
 }
 
 void TMainForm::SaveParameters()

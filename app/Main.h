@@ -71,6 +71,9 @@ public:
     void SampleRun();
     static QString SampleInstancePath();
     void SaveActiveWindowAs();
+    // The run in force as a tessera-run command, on the clipboard; a run set up with a seed from
+    // the clock is copied with that seed, so the command repeats it.
+    void CopyCommandLine();
     void ShowHelp(int context);
     void ShowAbout();
     void Cascade();
@@ -90,6 +93,7 @@ public:
     QAction* RunStopItem = nullptr;  // Stop: ends a single run (or a test series)
     QAction* ToolButton1 = nullptr;  // Step
     QAction* ToolButton2 = nullptr;  // Reload
+    QAction* RunCopyCommandItem = nullptr;  // the run in force as a tessera-run command line
     QAction* ToolButton8 = nullptr;  // Help
     QMenu* FileMenu = nullptr;
     QMenu* RunMenu = nullptr;

@@ -993,7 +993,12 @@ void TFormularzForm::CopyCommandLineClick()
         return;
     const QString line = QString::fromStdString(tessera::CommandLineText(record));
     QGuiApplication::clipboard()->setText(line);
-    HintLabel->setText(QStringLiteral("Copied: ") + line);
+    // The hint line wraps between whole arguments only: a break inside "--selection" would
+    // read as two words.
+    QString shown = QStringLiteral("Copied: <nobr>tessera-run</nobr>");
+    for (const std::string& argument : tessera::CommandLineArguments(record))
+        shown += QStringLiteral(" <nobr>%1</nobr>").arg(QString::fromStdString(argument).toHtmlEscaped());
+    HintLabel->setText(shown);
     HintLabel->setToolTip(line);
 }
 

@@ -18,6 +18,7 @@
 #include <QStatusTipEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -197,7 +198,11 @@ TEST_F(ParametersTest, CopyAsCommandLineCopiesTheEntriesOrReportsWhatIsWrong)
     form.CopyCommandLineItem->trigger();
     const QString expected = QStringLiteral("tessera-run --cities 60 --crossover pmx --no-scaling");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
-    EXPECT_TRUE(form.HintLabel->text().endsWith(expected));
+    QTextDocument shown;
+    shown.setHtml(form.HintLabel->text());
+    EXPECT_TRUE(shown.toPlainText().endsWith(expected)) << shown.toPlainText().toStdString();
+    // The hint line may wrap between arguments, never inside one.
+    EXPECT_TRUE(form.HintLabel->text().contains("<nobr>--crossover pmx</nobr> <nobr>--no-scaling</nobr>"));
     EXPECT_EQ(Dane().Ilemiast, 10) << "copying sets nothing up";
 
     form.CitiesEdit->setText(QStringLiteral("1"));
@@ -205,6 +210,41 @@ TEST_F(ParametersTest, CopyAsCommandLineCopiesTheEntriesOrReportsWhatIsWrong)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Form Error : Cities number > 1");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+// With the EAX GA the form copies only what the EAX GA reads, whatever the classic GA's
+// controls still hold.
+TEST_F(ParametersTest, CopyAsCommandLineOfAnEaxRunLeavesOutTheClassicOptions)
+{
+    TFormularzForm form(main->Controller().DataFormContext());
+    form.show();
+    form.CrossTypeCombo->setCurrentIndex(2);
+    form.SelectionCombo->setCurrentIndex(1);
+    form.MutProbEdit->setText(QStringLiteral("0.3"));
+    form.AlgorithmGroup->setItemIndex(tessera::Index(tessera::Algorithm::Eax));
+    form.CopyCommandLineItem->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "tessera-run --individuals 100 --algorithm eax");
+}
+
+// Run > Copy as Command Line copies the run in force, with the seed its set-up drew, so the
+// command repeats the run; on one line.
+TEST_F(ParametersTest, TheRunMenuCopiesTheRunInForceWithItsSeed)
+{
+    Dane().algorithm = tessera::Algorithm::Eax;
+    Dane().Ileosobnikow = 30;
+    Dane().Warwstrzymania = tessera::StopCondition::Converged;
+    Dane().Prawkrzyz = 0.9;  // the classic GA's: not the EAX run's
+    main->RunCopyCommandItem->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "tessera-run --individuals 30 --algorithm eax")
+        << "no run set up: the parameters as they stand";
+    main->Controller().Reload();
+    ASSERT_NE(main->Controller().Run().Populacja, nullptr);
+    main->RunCopyCommandItem->trigger();
+    const QString line = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(line, QStringLiteral("tessera-run --individuals 30 --algorithm eax --seed %1").arg(main->Controller().Run().seed));
+    EXPECT_FALSE(line.contains('\n'));
+    EXPECT_TRUE(main->StatusText(0).contains(line));
+    EXPECT_TRUE(main->RunMenu->actions().contains(main->RunCopyCommandItem));
 }
 
 // The file the form saves, run by tessera-run --config, is the run the windows make.
