@@ -29,6 +29,7 @@
 #include "services/FormHelp.h"
 #include "services/StatusPanel.h"
 #include "forms/Formularz.h"
+#include "forms/LastRun.h"
 #include "forms/MiastaIn.h"
 #include "forms/RecentFiles.h"
 #include "problem/ParameterFile.h"
@@ -510,11 +511,37 @@ void TMainForm::ShowForm(tessera::DaneRec& shown)
 {
     if (controller_->DriverBusy())
         return;
-    {
-        TFormularzForm form(controller_->DataFormContext(shown), this);
-        form.exec();
+    tessera::DaneRec defaults;
+    tessera::DaneRec* record = &shown;
+    for (;;) {
+        int result = QDialog::Rejected;
+        {
+            TFormularzForm form(controller_->DataFormContext(*record), this);
+            result = form.exec();
+        }
+        if (result == TFormularzForm::DefaultsChosen) {
+            defaults = tessera::DaneRec{};
+            record = &defaults;
+            continue;
+        }
+        if (result == QDialog::Accepted)
+            RememberRunInForce();
+        break;
     }
     controller_->FormClosed();
+}
+
+// The next start's New Form begins from a run that could be set up.
+void TMainForm::RememberRunInForce()
+{
+    if (controller_->Run().Populacja)
+        RememberLastRun(this, controller_->Run().Dane);
+}
+
+void TMainForm::StartFromLastRun()
+{
+    if (const std::optional<tessera::DaneRec> last = LastRun())
+        controller_->Run().Dane = *last;
 }
 
 void TMainForm::OpenParameters()
@@ -629,6 +656,7 @@ void TMainForm::SampleRun()
     sample.Warwstrzymania = tessera::DefaultStop(sample.algorithm);
     controller_->SetUpRun(sample);
     controller_->FormClosed();
+    RememberRunInForce();
     // Started from the event loop, once the set-up's windows have been drawn.
     if (controller_->Run().Populacja)
         QTimer::singleShot(0, this, [this] { controller_->StartClick(); });

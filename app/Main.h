@@ -55,6 +55,10 @@ public:
     static QString ApplicationTitle();
     static void SetApplicationTitle(const QString& title);
 
+    // The parameters of the run set up last before the program was closed become Dane, so
+    // New Form starts from them; the defaults when none were kept.
+    void StartFromLastRun();
+
     // Commands.
     void NewForm();
     // A parameters file shown in the data form; its OK sets up the run. A file that does not
@@ -142,6 +146,7 @@ private:
     // The data form on the record shown; the run is set up only by its OK.
     void ShowForm(tessera::DaneRec& shown);
     void ShowLastResults();
+    void RememberRunInForce();
 
     void ApplyCommandState();
     void SetStartImage(int image);

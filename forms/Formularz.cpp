@@ -191,9 +191,17 @@ void TFormularzForm::CreatePages()
     SaveParametersItem = parametersMenu->addAction(QStringLiteral("Save parameters..."));
     CopyCommandLineItem = parametersMenu->addAction(QStringLiteral("Copy as command line"));
     ParametersBtn->setMenu(parametersMenu);
+    DefaultsBtn = new QPushButton(QStringLiteral("Defaults"), this);
+    DefaultsBtn->setAutoDefault(false);
+    DefaultsBtn->setToolTip(QStringLiteral("Put every entry back to the program's defaults (OK sets them up, Cancel keeps the present run)"));
+    connect(DefaultsBtn, &QPushButton::clicked, this, [this] {
+        context_.formPageIndex = PageControl->currentIndex();
+        done(DefaultsChosen);
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ParametersBtn);
+    buttons->addWidget(DefaultsBtn);
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);

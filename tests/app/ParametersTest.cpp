@@ -28,6 +28,7 @@
 #include "app/Main.h"
 #include "app/UnitTest.h"
 #include "forms/Formularz.h"
+#include "forms/LastRun.h"
 #include "forms/MiastaIn.h"
 #include "forms/RadioGroup.h"
 #include "forms/RecentFiles.h"
@@ -245,6 +246,58 @@ TEST_F(ParametersTest, TheRunMenuCopiesTheRunInForceWithItsSeed)
     EXPECT_FALSE(line.contains('\n'));
     EXPECT_TRUE(main->StatusText(0).contains(line));
     EXPECT_TRUE(main->RunMenu->actions().contains(main->RunCopyCommandItem));
+}
+
+// The run set up last is where the next start's New Form begins; the form's Defaults gives the
+// program's defaults back, and its Cancel then keeps the run in force.
+TEST_F(ParametersTest, TheNextStartBeginsFromTheLastRunAndDefaultsGivesTheDefaultsBack)
+{
+    QFile::remove(LastRunFile());
+    OnNextForm([](TFormularzForm& form) {
+        form.CitiesEdit->setText(QStringLiteral("33"));
+        form.MutProbEdit->setText(QStringLiteral("0.3"));
+        form.BarCheck->setChecked(true);
+    });
+    main->FileFormItem->trigger();
+    ASSERT_TRUE(QFileInfo::exists(LastRunFile()));
+
+    main = std::make_unique<TMainForm>();  // the next start
+    EXPECT_EQ(Dane().Ilemiast, tessera::DaneRec{}.Ilemiast) << "only the program's start takes the last run";
+    main->StartFromLastRun();
+    EXPECT_EQ(Dane().Ilemiast, 33);
+    EXPECT_EQ(Dane().Prawmutacji, 0.3);
+    EXPECT_TRUE(Dane().czywykbar);
+
+    std::vector<tessera::DaneRec> shown;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        shown.push_back(form->Copy());
+        form->DefaultsBtn->click();
+        QTimer::singleShot(0, [&] {
+            auto* again = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(again, nullptr);
+            shown.push_back(again->Copy());
+            EXPECT_EQ(again->CitiesEdit->text(), "10");
+            EXPECT_EQ(again->MutProbEdit->text(), "0.1");
+            again->reject();
+        });
+    });
+    main->FileFormItem->trigger();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Ilemiast, 33);
+    EXPECT_FALSE(shown[1].czywykbar);
+    EXPECT_EQ(Dane().Ilemiast, 33) << "Cancel keeps the run in force";
+
+    // A kept file that no longer reads leaves the defaults.
+    QFile broken(LastRunFile());
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("cities = many\n");
+    broken.close();
+    main = std::make_unique<TMainForm>();
+    main->StartFromLastRun();
+    EXPECT_EQ(Dane().Ilemiast, tessera::DaneRec{}.Ilemiast);
+    QFile::remove(LastRunFile());
 }
 
 // The file the form saves, run by tessera-run --config, is the run the windows make.
