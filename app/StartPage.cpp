@@ -114,12 +114,12 @@ void StartPage::ShowSample(const QString& instancePath)
 {
     const QFileInfo instance(instancePath);
     SampleRunButton->setText(QStringLiteral("Sample run: %1 with the EAX GA").arg(instance.completeBaseName()));
-    FitHeight(SampleRunButton);
     sampleFound_ = instance.isFile();
     SampleRunButton->setEnabled(sampleFound_);
     SampleRunButton->setDescription(instance.isFile() ? QStringLiteral("Sets up the TSPLIB instance %1 and starts the run at once")
                                                             .arg(instance.fileName())
                                                       : QStringLiteral("The samples hold no %1").arg(instance.fileName()));
+    FitHeight(SampleRunButton);
 }
 
 void StartPage::EnableCommands(bool enabled)
