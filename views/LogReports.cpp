@@ -8,6 +8,7 @@
 #include "problem/Format.h"
 #include "problem/InputData.h"
 #include "run/RunState.h"
+#include "services/NumberText.h"
 
 using tessera::Format;
 
@@ -199,7 +200,7 @@ QStringList RunSummaryReport(const tessera::RunState& run, const QString& ending
                       QStringLiteral("   Best length      = ") + Q(tessera::LengthText(generation->Bestlength))};
     if (run.optimum > 0.0)
         lines << QStringLiteral("   Gap              = ") + GapText(generation->Bestlength, run.optimum);
-    lines << QStringLiteral("   Best found in    = generation %1").arg(bestGeneration)
+    lines << QStringLiteral("   Best found in    = generation ") + ChartValueText(double(bestGeneration), 0)
           << QStringLiteral("   Time             = ") + Q(tessera::RunTimeText(generation->Czas))
           << RunSourceReport(run).front();
     return lines;

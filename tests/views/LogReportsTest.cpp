@@ -177,9 +177,9 @@ TEST(TableReports, RunSummaryGivesTheBestItsGapGenerationTimeAndSeed)
     FixedRun fixed = SmallRun();
     fixed.run.seed = 77;
     fixed.state().Czas = 3725.0 / 86400.0;
-    EXPECT_EQ(RunSummaryReport(fixed.run, "100 generations done", 42),
+    EXPECT_EQ(RunSummaryReport(fixed.run, "100 generations done", 124609),
               QStringList({"Run summary: 100 generations done", "   Best length      = 18",
-                           "   Best found in    = generation 42", "   Time             = 1:02:05",
+                           "   Best found in    = generation 124,609", "   Time             = 1:02:05",
                            "   Seed             = 77 (from the clock)"}));
     fixed.run.optimum = 16;
     fixed.run.seedFixed = true;
