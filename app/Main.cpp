@@ -803,7 +803,8 @@ void TMainForm::Tile(TileDirection direction)
         if (windows[i]->isMaximized())
             windows[i]->showNormal();
         windows[i]->setGeometry(places[i]);
-        tiled_.windows << Placed{windows[i], places[i]};
+        // As placed: a window's least size may have made it larger than its share.
+        tiled_.windows << Placed{windows[i], windows[i]->geometry()};
     }
     tiled_.direction = direction;
 }
