@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 
 #include "app/About.h"
 #include "app/CompareWindow.h"
+#include "app/StartPage.h"
 #include "app/UnitTest.h"
 #include "services/Dialogs.h"
 #include "services/HelpTopics.h"
@@ -28,6 +30,7 @@
 #include "services/FormHelp.h"
 #include "services/StatusPanel.h"
 #include "forms/Formularz.h"
+#include "forms/LastRun.h"
 #include "forms/MiastaIn.h"
 #include "forms/RecentFiles.h"
 #include "problem/ParameterFile.h"
@@ -93,8 +96,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setProperty(ShowsApplicationTitle, true);
     setMinimumSize(200, 100);
     resize(775, 506);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        resize(DefaultSize(screen->availableGeometry().size()));
         move(screen->availableGeometry().center() - rect().center());
+    }
 
     mdiArea_ = new QMdiArea(this);
     // Views that reach past a main window made small stay within reach by scrolling.
@@ -105,6 +110,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
+    CreateStartPage();
     InstallHelpKey(this, HelpContext::Contents);
     ApplyCommandState();
 }
@@ -143,7 +149,7 @@ void TMainForm::CreateActions()
     WindowTileItem = make(QStringLiteral("Tile &Horizontally"), QStringLiteral("Tile Horizontally"),
                           &TMainForm::TileHorizontally);
     WindowTileItem2 = make(QStringLiteral("Tile &Vertically"), QStringLiteral("Tile Vertically"),
-                           [this] { Tile(TileDirection::Vertical, true); });
+                           &TMainForm::TileVertically);
     WindowMinimizeItem = make(QStringLiteral("&Minimize All"), QStringLiteral("Minimize All"), &TMainForm::MinimizeAll);
     WindowArrangeItem = make(QStringLiteral("&Arrange All"), QStringLiteral("Arrange All"), &TMainForm::ArrangeIcons);
     const QString showTexts[] = {QStringLiteral("Show &Log Window"), QStringLiteral("Show Li&ne Graph"),
@@ -185,6 +191,9 @@ void TMainForm::CreateActions()
                        [this] { controller_->Reload(); });
     SetKey(ToolButton2, QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Reload|Start with base population"));
     ToolButton2->setIcon(QIcon(IconPath(3)));
+    RunCopyCommandItem = make(QStringLiteral("Copy as &Command Line"),
+                              QStringLiteral("Copy as Command Line|Copy the run's parameters as a tessera-run command"),
+                              &TMainForm::CopyCommandLine);
     ToolButton8 = new QAction(QStringLiteral("Help"), this);
     ToolButton8->setShortcutContext(Qt::WidgetShortcut);
     SetKey(ToolButton8, QKeySequence(Qt::Key_F1), QStringLiteral("Help|Show help files"));
@@ -219,6 +228,7 @@ void TMainForm::CreateMenus()
     RunMenu->addAction(ToolButton1);
     RunMenu->addAction(ToolButton2);
     RunMenu->addSeparator();
+    RunMenu->addAction(RunCopyCommandItem);
     RunMenu->addAction(RunCompareItem);
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
@@ -303,6 +313,66 @@ void TMainForm::CreateStatusBar()
     statusBar()->addWidget(panels_[0]);
     statusBar()->addWidget(panels_[1]);
     statusBar()->addWidget(panels_[2], 1);
+}
+
+void TMainForm::CreateStartPage()
+{
+    StartPanel = new StartPage(mdiArea_->viewport());
+    StartPanel->ShowSample(SampleInstancePath());
+    connect(StartPanel, &StartPage::NewRunChosen, this, &TMainForm::NewForm);
+    connect(StartPanel, &StartPage::OpenInstanceChosen, this, &TMainForm::OpenInstance);
+    connect(StartPanel, &StartPage::SampleRunChosen, this, &TMainForm::SampleRun);
+    connect(StartPanel, &StartPage::RecentFileChosen, this, [this](const RecentFile& file) {
+        if (file.kind == RecentKind::Parameters)
+            OpenParametersFile(file.path);
+        else
+            OpenCityFileInForm(file.path);
+    });
+    connect(StartPanel, &StartPage::QuickStartChosen, this, [this] { ShowHelp(HelpContext::QuickStart); });
+    startPageCheck_ = new QTimer(this);
+    startPageCheck_->setSingleShot(true);
+    startPageCheck_->setInterval(0);
+    connect(startPageCheck_, &QTimer::timeout, this, &TMainForm::UpdateStartPage);
+    // Views come and go as children of the area's viewport.
+    mdiArea_->viewport()->installEventFilter(this);
+    UpdateStartPage();
+}
+
+void TMainForm::UpdateStartPage()
+{
+    const bool nothingShown = mdiArea_->subWindowList().isEmpty() && !controller_->Run().Populacja &&
+                              !controller_->RunGoing() && !controller_->DriverBusy();
+    if (nothingShown) {
+        StartPanel->ShowRecentFiles(RecentFiles());
+        PlaceStartPage();
+    }
+    StartPanel->setVisible(nothingShown);
+    // What opens the data form waits, as the menu's commands do, while the driver is busy.
+    StartPanel->EnableCommands(FileFormItem->isEnabled());
+}
+
+// In the middle of the area at a width that reads well; a small window shows its top left part.
+void TMainForm::PlaceStartPage()
+{
+    const QRect area = mdiArea_->viewport()->rect();
+    const int width = std::clamp(area.width() - 16, 280, 560);
+    const int forWidth = StartPanel->heightForWidth(width);
+    const int height = forWidth > 0 ? forWidth : StartPanel->sizeHint().height();
+    StartPanel->setGeometry(std::max((area.width() - width) / 2, 0), std::max((area.height() - height) / 2, 0), width, height);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mdiArea_->viewport()) {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+            startPageCheck_->start();
+        else if (event->type() == QEvent::Resize) {
+            if (!StartPanel->isHidden())
+                PlaceStartPage();
+            TileAgainAfterResize();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::UpdateWindowMenu()
@@ -393,6 +463,7 @@ void TMainForm::SetApplicationTitle(const QString& title)
 void TMainForm::CommandStateChanged()
 {
     ApplyCommandState();
+    startPageCheck_->start();
     // The run asked to stop for Exit has stopped: the exit goes on from the event loop, once the
     // command that drove the run has returned.
     if (exitAfterRun_ && !controller_->RunGoing() && !controller_->DriverBusy())
@@ -452,11 +523,37 @@ void TMainForm::ShowForm(tessera::DaneRec& shown)
 {
     if (controller_->DriverBusy())
         return;
-    {
-        TFormularzForm form(controller_->DataFormContext(shown), this);
-        form.exec();
+    tessera::DaneRec defaults;
+    tessera::DaneRec* record = &shown;
+    for (;;) {
+        int result = QDialog::Rejected;
+        {
+            TFormularzForm form(controller_->DataFormContext(*record), this);
+            result = form.exec();
+        }
+        if (result == TFormularzForm::DefaultsChosen) {
+            defaults = tessera::DaneRec{};
+            record = &defaults;
+            continue;
+        }
+        if (result == QDialog::Accepted)
+            RememberRunInForce();
+        break;
     }
     controller_->FormClosed();
+}
+
+// The next start's New Form begins from a run that could be set up.
+void TMainForm::RememberRunInForce()
+{
+    if (controller_->Run().Populacja)
+        RememberLastRun(this, controller_->Run().Dane);
+}
+
+void TMainForm::StartFromLastRun()
+{
+    if (const std::optional<tessera::DaneRec> last = LastRun())
+        controller_->Run().Dane = *last;
 }
 
 void TMainForm::OpenParameters()
@@ -527,6 +624,70 @@ void TMainForm::OpenCityFileInForm(const QString& path)
     ShowForm(shown);
 }
 
+void TMainForm::OpenInstance()
+{
+    if (controller_->DriverBusy())
+        return;
+    DialogService::OpenRequest request;
+    request.title = QStringLiteral("Open an instance");
+    request.filter = QStringLiteral("cities and TSPLIB instances (*.mst *.tsp)|*.mst *.tsp|cities (*.mst)|*.mst|"
+                                    "TSPLIB instances (*.tsp)|*.tsp|all files (*)|*");
+    request.folder = StartFolder(QStringLiteral("mst"));
+    const QString chosen = Dialogs().openFile(this, request);
+    if (chosen.isEmpty())
+        return;
+    RememberSaveFolder(chosen);
+    OpenCityFileInForm(QFileInfo(chosen).absoluteFilePath());
+}
+
+QString TMainForm::SampleInstancePath()
+{
+    return QDir(SamplesFolder()).filePath(QStringLiteral("tsplib/pr1002.tsp"));
+}
+
+// The EAX GA's own settings (a population of a hundred, its stop on convergence) on the
+// sample; the windows are the defaults', so the run is watched as a first run is.
+void TMainForm::SampleRun()
+{
+    if (controller_->DriverBusy() || controller_->RunGoing())
+        return;
+    const QString path = SampleInstancePath();
+    const tessera::CityFileResult counted = tessera::CountFileCities(path.toStdString());
+    if (counted.failed()) {
+        Dialogs().message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("The sample run needs the instance %1, which cannot be read.").arg(path),
+                          QMessageBox::Ok);
+        return;
+    }
+    tessera::DaneRec sample;
+    sample.Zrdanych = tessera::DataSource::File;
+    sample.Plikmiast = path.toStdString();
+    sample.Ilemiast = counted.count;
+    sample.algorithm = tessera::Algorithm::Eax;
+    sample.Ileosobnikow = 100;
+    sample.Warwstrzymania = tessera::DefaultStop(sample.algorithm);
+    controller_->SetUpRun(sample);
+    controller_->FormClosed();
+    RememberRunInForce();
+    // Started from the event loop, once the set-up's windows have been drawn.
+    if (controller_->Run().Populacja)
+        QTimer::singleShot(0, this, [this] { controller_->StartClick(); });
+}
+
+void TMainForm::CopyCommandLine()
+{
+    const tessera::RunState& run = controller_->Run();
+    tessera::DaneRec record = run.Dane;
+    // A series' trials draw from seeds of their own; a single run's seed repeats it.
+    if (run.Populacja && !record.czytesty && !record.fixedSeed) {
+        record.fixedSeed = true;
+        record.seed = run.seed;
+    }
+    const QString line = QString::fromStdString(tessera::CommandLineText(record));
+    QGuiApplication::clipboard()->setText(line);
+    SetStatusText(0, QStringLiteral("  Copied: ") + line);
+}
+
 void TMainForm::SaveParameters()
 {
     const DialogService::SaveRequest request = ParametersSaveRequest();
@@ -544,50 +705,79 @@ void TMainForm::SaveParameters()
 
 void TMainForm::Cascade()
 {
+    tiled_ = {};
     mdiArea_->cascadeSubWindows();
+}
+
+QSize TMainForm::DefaultSize(QSize available)
+{
+    const QSize most(available.width() * 9 / 10, available.height() * 9 / 10);
+    return most.boundedTo(QSize(1600, 1000)).expandedTo(QSize(775, 506)).boundedTo(available);
 }
 
 void TMainForm::TileHorizontally()
 {
-    Tile(TileDirection::Horizontal, true);
+    Tile(TileDirection::Horizontal);
 }
 
 void TMainForm::TileVertically()
 {
-    Tile(TileDirection::Vertical, false);
+    Tile(TileDirection::Vertical);
 }
 
-// Horizontal tiling stacks the windows one above the other, vertical tiling puts them side by
-// side; minimized windows keep their icons. The Window commands keep the windows readable: when
-// the strips would be too thin (under 150 pixels high, or 200 wide), the windows go into a grid
-// instead, as many rows (or columns) as fit at that size, filled in the tiling direction. The
-// first layout after a set-up always puts them side by side.
-void TMainForm::Tile(TileDirection direction, bool readable)
+void TMainForm::LayOutViews()
 {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* child : mdiArea_->subWindowList())
-        if (!child->isHidden() && !child->isMinimized())
-            windows << child;
-    if (windows.isEmpty())
-        return;
-    constexpr int LeastWidth = 200;
-    constexpr int LeastHeight = 150;
-    const QRect area = mdiArea_->viewport()->rect();
-    const int count = int(windows.size());
+    Tile(TileDirection::Reading);
+}
+
+namespace {
+
+constexpr int LeastWidth = 200;
+constexpr int LeastHeight = 150;
+
+// How many windows go into one line of a tiling (a row when stacked, a column otherwise).
+// The Window commands keep the windows readable: when the strips would be too thin (under 150
+// pixels high, or 200 wide), the windows go into a grid instead, as many lines as fit at that
+// size. The layout of a set-up puts them where they read best: each window as wide and as
+// high as can be, a height counting half as much again as a width (a log, a chart or a
+// tour reads best somewhat wider than high), so four views share the area two by two and two
+// views stand side by side.
+int WindowsPerLine(TileDirection direction, int count, QSize area)
+{
+    if (direction == TileDirection::Reading) {
+        int best = 1;
+        double bestScore = -1.0;
+        for (int perColumn = 1; perColumn <= count; ++perColumn) {
+            const int columns = (count + perColumn - 1) / perColumn;
+            const double score = std::min(double(area.width()) / columns, 1.5 * area.height() / perColumn);
+            if (score > bestScore + 0.5) {
+                best = perColumn;
+                bestScore = score;
+            }
+        }
+        return best;
+    }
     const bool stacked = direction == TileDirection::Horizontal;
-    // Lines run across the tiling direction: rows when stacked, columns side by side otherwise.
-    const int room = !readable ? count : stacked ? area.height() / LeastHeight : area.width() / LeastWidth;
+    const int room = stacked ? area.height() / LeastHeight : area.width() / LeastWidth;
     const int fit = std::clamp(room, 1, count);
-    const int perLine = (count + fit - 1) / fit;
+    return (count + fit - 1) / fit;
+}
+
+}  // namespace
+
+// Horizontal tiling stacks the windows one above the other, vertical tiling (and the layout for
+// reading) puts them side by side, in columns; minimized windows keep their icons.
+QList<QRect> TMainForm::TileGeometry(TileDirection direction, int count, QSize area)
+{
+    QList<QRect> places;
+    const int perLine = WindowsPerLine(direction, count, area);
+    const bool stacked = direction == TileDirection::Horizontal;
     // As many lines as the windows fill: four windows two to a line take two lines of three
     // that would fit, and share the whole area.
     const int lines = (count + perLine - 1) / perLine;
     const int rows = stacked ? lines : perLine;
     const int columns = stacked ? perLine : lines;
     for (int i = 0; i < count; ++i) {
-        QMdiSubWindow* child = windows[i];
-        if (child->isMaximized())
-            child->showNormal();
         const int line = i / perLine;
         const int place = i % perLine;
         const int row = stacked ? line : place;
@@ -600,8 +790,57 @@ void TMainForm::Tile(TileDirection direction, bool readable)
         const int top = row * (area.height() / down);
         const int right = column == across - 1 ? area.width() : left + area.width() / across;
         const int bottom = row == down - 1 ? area.height() : top + area.height() / down;
-        child->setGeometry(QRect(left, top, right - left, bottom - top));
+        places << QRect(left, top, right - left, bottom - top);
     }
+    return places;
+}
+
+QList<QMdiSubWindow*> TMainForm::TiledWindows() const
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* child : mdiArea_->subWindowList())
+        if (!child->isHidden() && !child->isMinimized())
+            windows << child;
+    return windows;
+}
+
+void TMainForm::Tile(TileDirection direction)
+{
+    tiled_ = {};
+    const QList<QMdiSubWindow*> windows = TiledWindows();
+    if (windows.isEmpty())
+        return;
+    const QList<QRect> places = TileGeometry(direction, int(windows.size()), mdiArea_->viewport()->size());
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(places[i]);
+        // As placed: a window's least size may have made it larger than its share.
+        tiled_.windows << Placed{windows[i], windows[i]->geometry()};
+    }
+    tiled_.direction = direction;
+}
+
+// A tiling follows the main window's size (maximised, restored, resized) until the user
+// arranges the windows otherwise: moves or resizes one, opens, closes, minimises or maximises
+// one, or cascades them. An area too small for every window at its least size keeps the
+// windows as they are, to be scrolled to.
+void TMainForm::TileAgainAfterResize()
+{
+    if (!tiled_.direction)
+        return;
+    const QList<QMdiSubWindow*> windows = TiledWindows();
+    if (windows.size() != tiled_.windows.size())
+        return;
+    for (qsizetype i = 0; i < windows.size(); ++i)
+        if (windows[i] != tiled_.windows[i].window || windows[i]->isMaximized() ||
+            windows[i]->geometry() != tiled_.windows[i].place)
+            return;
+    const QList<QRect> places = TileGeometry(*tiled_.direction, int(windows.size()), mdiArea_->viewport()->size());
+    for (const QRect& place : places)
+        if (place.width() < LeastWidth || place.height() < LeastHeight)
+            return;
+    Tile(*tiled_.direction);
 }
 
 void TMainForm::MinimizeAll()

@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 
 #include "services/Dialogs.h"
+#include "services/NumberText.h"
 #include "app/HostedRun.h"
 #include "app/RunFrame.h"
 #include "engine/Population.h"
@@ -54,6 +55,14 @@ void ClearUpperVectorHalves()
 
 }  // namespace
 
+QString LiveRunText(double days, std::optional<double> generationsPerSecond)
+{
+    QString text = QStringLiteral("time: ") + QString::fromStdString(tessera::RunTimeText(days));
+    if (generationsPerSecond)
+        text += QStringLiteral(" \u00b7 %1 generations/s").arg(ChartValueText(*generationsPerSecond, *generationsPerSecond < 10 ? 1 : 0));
+    return text;
+}
+
 QtHost::QtHost(HostedRun& run, RunFrame& frame)
     : Quit([](int exitCode) { QCoreApplication::exit(exitCode); }), run_(run), frame_(frame)
 {
@@ -90,7 +99,52 @@ void QtHost::PopulationConstructed()
 void QtHost::GenerationDone(int64_t pokolenie)
 {
     RefreshViews();
-    SetPacedText(GenerationPanel, QString::number(qlonglong(pokolenie)));
+    SetPacedText(GenerationPanel, ChartValueText(double(pokolenie), 0));
+    if (live_.on)
+        ShowLive(pokolenie);
+}
+
+void QtHost::BeginLiveRun(double czas, int64_t pokolenie)
+{
+    live_ = {};
+    live_.on = true;
+    live_.czas = czas;
+    live_.clock.start();
+    live_.sampledGeneration = pokolenie;
+    mutationText_.clear();
+}
+
+void QtHost::EndLiveRun()
+{
+    live_.on = false;
+    mutationText_.clear();
+}
+
+// A few times a second is as fast as a time in seconds can be read.
+void QtHost::ShowLive(int64_t pokolenie)
+{
+    constexpr qint64 ShowEvery = 250;  // milliseconds
+    constexpr qint64 PaceWindow = 1000;
+    const qint64 now = live_.clock.elapsed();
+    if (now - live_.sampledAt >= PaceWindow || (!live_.pace && now >= ShowEvery && now > live_.sampledAt)) {
+        live_.pace = double(pokolenie - live_.sampledGeneration) * 1000.0 / double(now - live_.sampledAt);
+        if (now - live_.sampledAt >= PaceWindow) {
+            live_.sampledAt = now;
+            live_.sampledGeneration = pokolenie;
+        }
+    }
+    if (live_.shownAt >= 0 && now - live_.shownAt < ShowEvery)
+        return;
+    live_.shownAt = now;
+    SetPacedText(RunPanel, RunPanelText());
+}
+
+QString QtHost::RunPanelText() const
+{
+    if (!live_.on)
+        return mutationText_;
+    const QString time = LiveRunText(live_.czas + double(live_.clock.elapsed()) / 86'400'000.0, live_.pace);
+    return mutationText_.isEmpty() ? time : time + QStringLiteral(" \u00b7 ") + mutationText_;
 }
 
 void QtHost::RunTimeMeasured(double czas)
@@ -101,7 +155,8 @@ void QtHost::RunTimeMeasured(double czas)
 
 void QtHost::MutationProbabilityChanged(double prawmutacji)
 {
-    SetPacedText(RunPanel, QStringLiteral("mutation prob. :") + QString::fromStdString(tessera::Format("%.3f", prawmutacji)));
+    mutationText_ = QStringLiteral("mutation prob. :") + QString::fromStdString(tessera::Format("%.3f", prawmutacji));
+    SetPacedText(RunPanel, RunPanelText());
 }
 
 void QtHost::SetPacedText(int panel, const QString& text)

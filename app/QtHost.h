@@ -14,6 +14,10 @@
 #include "host/UiHost.h"
 
 class HostedRun;
+
+// Status panel 2 while a run goes: the time it has taken so far (its earlier calls included)
+// and how many generations it makes a second; without a pace measured yet, the time alone.
+QString LiveRunText(double days, std::optional<double> generationsPerSecond);
 class QProgressDialog;
 class RunFrame;
 
@@ -40,6 +44,11 @@ public:
     // A run that stops shows its last texts at once.
     void ShowPendingStatus();
     void SetFrameInterval(int milliseconds) { frameInterval_ = milliseconds; }
+
+    // While a single run goes (not a step, not a series), panel 2 shows its time and pace live
+    // instead of the time the last run call ended with. czas is the run's time before this call.
+    void BeginLiveRun(double czas, int64_t pokolenie);
+    void EndLiveRun();
 
     // During a test series each warning is shown once: every trial sets the same problem up
     // again, and the same warning on every trial would only hold the series up.
@@ -72,6 +81,8 @@ public:
 
 private:
     void SetPacedText(int panel, const QString& text);
+    void ShowLive(int64_t pokolenie);
+    QString RunPanelText() const;
 
     HostedRun& run_;
     RunFrame& frame_;
@@ -89,4 +100,17 @@ private:
     int frameInterval_ = 16;  // about one frame at 60 Hz
     QElapsedTimer sincePacedShown_;
     QTimer pacedShow_;
+    // The live run: when it began, the time it had before, and the last pace measured over
+    // about a second (a rate over the whole call would hide a run slowing down).
+    struct LiveRun {
+        bool on = false;
+        double czas = 0.0;
+        QElapsedTimer clock;
+        qint64 sampledAt = 0;
+        int64_t sampledGeneration = 0;
+        qint64 shownAt = -1;
+        std::optional<double> pace;
+    };
+    LiveRun live_;
+    QString mutationText_;  // the variable mutation's probability, shown beside the live time
 };

@@ -20,6 +20,7 @@
 #include "problem/Tsplib.h"
 #include "run/RunSetup.h"
 #include "views/Log.h"
+#include "views/LogReports.h"
 #include "views/TrasaMiast.h"
 #include "views/UnitWykres.h"
 
@@ -206,30 +207,54 @@ void RunController::StartRun()
 }
 
 // Panel 0 tells why the run stopped: a pause, which the next Start continues from, a Stop, or
-// the stop condition.
+// the stop condition. A run that has ended (not paused) leaves its summary in the log.
 void RunController::ShowRunEnd(const tessera::PopulacjaRec& populacja)
 {
     const QString at = Grouped(populacja.View().Pokolenie);
-    if (populacja.czystop) {
-        SetApplicationTitle(runStopped_ ? QStringLiteral("stopped") : QStringLiteral("paused"));
-        frame_.SetStatusText(0, (runStopped_ ? QStringLiteral("  Stopped at generation ") : QStringLiteral("  Paused at generation ")) + at);
+    if (populacja.czystop && !runStopped_) {
+        SetApplicationTitle(QStringLiteral("paused"));
+        frame_.SetStatusText(0, QStringLiteral("  Paused at generation ") + at);
         return;
     }
-    SetApplicationTitle(QStringLiteral("finished"));
     const tessera::DaneRec& dane = run_->Dane;
-    if (populacja.Converged())
-        frame_.SetStatusText(0, QStringLiteral("Finished: the population converged at generation ") + at);
-    else if (dane.Warwstrzymania == tessera::StopCondition::Generations)
-        frame_.SetStatusText(0, QStringLiteral("Finished: %1 generations done").arg(at));
-    else
-        frame_.SetStatusText(0, QStringLiteral("Finished: no improvement for %1 generations at generation %2")
-                                    .arg(Grouped(dane.Ilepokolenbezpopr), at));
+    QString ending;
+    if (populacja.czystop) {
+        SetApplicationTitle(QStringLiteral("stopped"));
+        frame_.SetStatusText(0, QStringLiteral("  Stopped at generation ") + at);
+        ending = QStringLiteral("stopped at generation ") + at;
+    } else {
+        SetApplicationTitle(QStringLiteral("finished"));
+        if (populacja.Converged())
+            ending = QStringLiteral("the population converged at generation ") + at;
+        else if (dane.Warwstrzymania == tessera::StopCondition::Generations)
+            ending = QStringLiteral("%1 generations done").arg(at);
+        else
+            ending = QStringLiteral("no improvement for %1 generations at generation %2").arg(Grouped(dane.Ilepokolenbezpopr), at);
+        frame_.SetStatusText(0, QStringLiteral("Finished: ") + ending);
+    }
+    if (TLogForm* log = LogWindow())
+        for (const QString& line : RunSummaryReport(*run_, ending, GenerationOfBest(populacja)))
+            log->AddLine(line);
+}
+
+// A run stopped for want of improvement has moved its mark of the last improvement to its end;
+// that improvement lay the given number of generations before.
+int64_t RunController::GenerationOfBest(const tessera::PopulacjaRec& populacja) const
+{
+    const tessera::GenerationView ended = populacja.View();
+    const bool noImprovement = run_->Dane.Warwstrzymania == tessera::StopCondition::NoImprovement;
+    return noImprovement && !populacja.czystop ? ended.Pokolenie - run_->Dane.Ilepokolenbezpopr : ended.Pokoleniepopr;
 }
 
 // The operators' work rows are taken before they change any tour, so a generation that cannot
 // have its memory leaves the population whole: the run stops there, as after a Pause.
 void RunController::DriveRun(tessera::PopulacjaRec& populacja, uint8_t step)
 {
+    // A single run shows its time and pace as it goes; a step is over at once, and a series
+    // shows its trial there.
+    const bool live = step == 0 && !run_->Dane.czytesty;
+    if (live)
+        host_->BeginLiveRun(populacja.View().Czas, populacja.View().Pokolenie);
     try {
         populacja.Run(step);
     } catch (const std::bad_alloc&) {
@@ -238,6 +263,8 @@ void RunController::DriveRun(tessera::PopulacjaRec& populacja, uint8_t step)
         Dialogs().message(frame_.FrameWidget(), QMessageBox::Critical, QStringLiteral("Error"),
                           QStringLiteral("Not enough memory to go on with this run."), QMessageBox::Ok);
     }
+    if (live)
+        host_->EndLiveRun();
     host_->ShowPendingStatus();
 }
 
@@ -548,14 +575,14 @@ void RunController::OpenViews(const tessera::DaneRec& dane)
     for (const auto& [chosen, kind] : choices)
         if (chosen && !SlotOf(kind).open)
             AddView(kind);
-    // A view without a place of its own would land on top of the others: then the views go
-    // side by side again, as after the first set-up.
+    // A view without a place of its own would land on top of the others: then the views are
+    // tiled again, as after the first set-up.
     bool everyViewPlaced = !TileNextLayout;
     if (everyViewPlaced)
         for (TRunView* view : Views())
             everyViewPlaced = view->RestoreBounds() && everyViewPlaced;
     if (!everyViewPlaced)
-        frame_.TileVertically();
+        frame_.LayOutViews();
     TileNextLayout = false;
 }
 
@@ -621,7 +648,7 @@ void RunController::ResetStatusBar()
         return;
     for (int panel = 0; panel < 3; ++panel)
         frame_.SetStatusText(panel, QString());
-    frame_.SetStatusText(1, QString::number(run_->Populacja->View().Pokolenie));
+    frame_.SetStatusText(1, Grouped(run_->Populacja->View().Pokolenie));
 }
 
 std::vector<TRunView*> RunController::Views() const

@@ -138,6 +138,8 @@ private:
     TRunView* AddView(ViewKind kind);
     ViewSlot& SlotOf(ViewKind kind);
     void ShowRunEnd(const tessera::PopulacjaRec& populacja);
+    // The generation whose tour is the run's best, once the driver has returned.
+    int64_t GenerationOfBest(const tessera::PopulacjaRec& populacja) const;
     void OpenViews(const tessera::DaneRec& dane);
     void ResetStatusBar();
     void SetUpFailed();

@@ -13,8 +13,8 @@ public:
     virtual QMdiArea* MdiArea() const = 0;
     virtual void SetStatusText(int panel, const QString& text) = 0;
     virtual QString StatusText(int panel) const = 0;
-    // The layout of the first set-up: the views side by side.
-    virtual void TileVertically() = 0;
+    // The layout of a set-up whose views have no places of their own: tiled for reading.
+    virtual void LayOutViews() = 0;
     // The run commands changed state: the window updates its buttons and menu items.
     virtual void CommandStateChanged() = 0;
 

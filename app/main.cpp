@@ -67,6 +67,7 @@ int main(int argc, char** argv)
     TMainForm::SetApplicationTitle(QStringLiteral("no run yet"));
     TMainForm mainForm;
     mainForm.RestorePlace();
+    mainForm.StartFromLastRun();
     mainForm.show();
     return app.exec();
 }

@@ -191,9 +191,17 @@ void TFormularzForm::CreatePages()
     SaveParametersItem = parametersMenu->addAction(QStringLiteral("Save parameters..."));
     CopyCommandLineItem = parametersMenu->addAction(QStringLiteral("Copy as command line"));
     ParametersBtn->setMenu(parametersMenu);
+    DefaultsBtn = new QPushButton(QStringLiteral("Defaults"), this);
+    DefaultsBtn->setAutoDefault(false);
+    DefaultsBtn->setToolTip(QStringLiteral("Put every entry back to the program's defaults (OK sets them up, Cancel keeps the present run)"));
+    connect(DefaultsBtn, &QPushButton::clicked, this, [this] {
+        context_.formPageIndex = PageControl->currentIndex();
+        done(DefaultsChosen);
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ParametersBtn);
+    buttons->addWidget(DefaultsBtn);
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
@@ -993,7 +1001,12 @@ void TFormularzForm::CopyCommandLineClick()
         return;
     const QString line = QString::fromStdString(tessera::CommandLineText(record));
     QGuiApplication::clipboard()->setText(line);
-    HintLabel->setText(QStringLiteral("Copied: ") + line);
+    // The hint line wraps between whole arguments only: a break inside "--selection" would
+    // read as two words.
+    QString shown = QStringLiteral("Copied: <nobr>tessera-run</nobr>");
+    for (const std::string& argument : tessera::CommandLineArguments(record))
+        shown += QStringLiteral(" <nobr>%1</nobr>").arg(QString::fromStdString(argument).toHtmlEscaped());
+    HintLabel->setText(shown);
     HintLabel->setToolTip(line);
 }
 

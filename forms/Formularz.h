@@ -103,6 +103,9 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
+    // Ends the form with DefaultsChosen: whoever showed it shows it again on the defaults.
+    QPushButton* DefaultsBtn = nullptr;
+    static constexpr int DefaultsChosen = 2;
     // "Parameters": save the entries as a parameters file, copy them as a tessera-run command.
     QToolButton* ParametersBtn = nullptr;
     QAction* SaveParametersItem = nullptr;

@@ -5,7 +5,7 @@
 
 QString HelpTopicPage(int context)
 {
-    static const std::array<std::pair<int, const char*>, 12> pages{{
+    static const std::array<std::pair<int, const char*>, 13> pages{{
         {HelpContext::Contents, "index.html"},
         {HelpContext::FormTask, "form-task.html"},
         {HelpContext::FormOperators, "form-operators.html"},
@@ -18,6 +18,7 @@ QString HelpTopicPage(int context)
         {HelpContext::BarGraph, "bar-graph.html"},
         {HelpContext::TestResults, "test-results.html"},
         {HelpContext::CityEditor, "city-editor.html"},
+        {HelpContext::QuickStart, "quick-start.html"},
     }};
     for (const auto& [number, page] : pages) {
         if (number == context)

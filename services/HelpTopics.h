@@ -16,6 +16,7 @@ constexpr int LineGraph = 13;
 constexpr int BarGraph = 14;
 constexpr int TestResults = 15;
 constexpr int CityEditor = 16;
+constexpr int QuickStart = 17;
 }  // namespace HelpContext
 
 // The namespace and folder the pages are compiled under.

@@ -8,6 +8,7 @@
 #include "problem/Format.h"
 #include "problem/InputData.h"
 #include "run/RunState.h"
+#include "services/NumberText.h"
 
 using tessera::Format;
 
@@ -188,6 +189,21 @@ QString VectorLine(const QString& prefix, const int16_t* values, int count)
 QString VectorLine(const QString& prefix, std::span<const int32_t> values)
 {
     return ValuesLine(prefix, values);
+}
+
+QStringList RunSummaryReport(const tessera::RunState& run, const QString& ending, int64_t bestGeneration)
+{
+    const std::optional<tessera::GenerationView> generation = tessera::CurrentGeneration(run);
+    if (!generation)
+        return {};
+    QStringList lines{QStringLiteral("Run summary: ") + ending,
+                      QStringLiteral("   Best length      = ") + Q(tessera::LengthText(generation->Bestlength))};
+    if (run.optimum > 0.0)
+        lines << QStringLiteral("   Gap              = ") + GapText(generation->Bestlength, run.optimum);
+    lines << QStringLiteral("   Best found in    = generation ") + ChartValueText(double(bestGeneration), 0)
+          << QStringLiteral("   Time             = ") + Q(tessera::RunTimeText(generation->Czas))
+          << RunSourceReport(run).front();
+    return lines;
 }
 
 QStringList BestSoFarReport(const std::optional<tessera::GenerationView>& generation, double optimum)

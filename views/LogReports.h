@@ -48,6 +48,11 @@ QStringList PopulationReport(const std::optional<tessera::GenerationView>& gener
                              const PopulationChoices& choices, double optimum = 0.0);
 QStringList BestSoFarReport(const std::optional<tessera::GenerationView>& generation, double optimum = 0.0);
 
+// What a run that has ended reached, added after its last reports: how it ended (`ending`),
+// the best length with its gap where the optimum is known, the generation that found it, the
+// run's time and the seed that repeats it. Nothing without a population.
+QStringList RunSummaryReport(const tessera::RunState& run, const QString& ending, int64_t bestGeneration);
+
 // The prefix, a blank, then every value followed by a blank; "brak wektora" without values.
 QString VectorLine(const QString& prefix, const int16_t* values, int count);
 // The same line for a tour kept in 32 bits (the EAX GA beyond the rows' limit).

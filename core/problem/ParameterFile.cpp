@@ -136,6 +136,17 @@ ParameterKey Operator(const char* name, OperatorKind kind, Type DaneRec::*field)
             }};
 }
 
+ParameterKey Only(Algorithm algorithm, ParameterKey key)
+{
+    key.onlyFor = algorithm;
+    return key;
+}
+
+// The classic GA's representation, operators and settings mean nothing to the EAX GA, which
+// works on paths with the edge assembly crossover and a selection of its own.
+ParameterKey ClassicOnly(ParameterKey key) { return Only(Algorithm::Classic, std::move(key)); }
+ParameterKey EaxOnly(ParameterKey key) { return Only(Algorithm::Eax, std::move(key)); }
+
 std::vector<ParameterKey> MakeKeys()
 {
     std::vector<ParameterKey> keys;
@@ -160,7 +171,7 @@ std::vector<ParameterKey> MakeKeys()
                         return {};
                     }});
     keys.push_back(Whole("individuals", &DaneRec::Ileosobnikow, 2, MaxIndividuals));
-    keys.push_back({"representation", false,
+    keys.push_back(ClassicOnly({"representation", false,
                     [](const DaneRec& d) -> std::optional<std::string> { return NameOf(d.Kodowanie).cliName; },
                     [](const std::string& value, DaneRec& d) -> std::string {
                         for (const RepresentationName& r : Representations())
@@ -169,30 +180,31 @@ std::vector<ParameterKey> MakeKeys()
                                 return {};
                             }
                         return Quoted(value) + " is not one of path, ordinal, rcd";
-                    }});
-    keys.push_back(Operator("crossover", OperatorKind::Crossover, &DaneRec::Typkrzyz));
-    keys.push_back(Probability("crossover-prob", &DaneRec::Prawkrzyz));
-    keys.push_back(Operator("mutation", OperatorKind::Mutation, &DaneRec::Typmutacji));
-    keys.push_back(Probability("mutation-prob", &DaneRec::Prawmutacji));
-    keys.push_back(Switch("variable-mutation", &DaneRec::czyzmiennamutacja, false));
-    keys.push_back(Named("fitness", &DaneRec::Typfitness));
-    keys.push_back(Switch("no-scaling", &DaneRec::czyscalefitness, true));
-    keys.push_back(Named("optimization", &DaneRec::Typoptymal));
-    keys.push_back(Named("init", &DaneRec::Inittrasy));
-    keys.push_back(Switch("no-selection", &DaneRec::czyselekcja, true));
-    keys.push_back(Switch("no-crossover", &DaneRec::czykrzyz, true));
-    keys.push_back(Switch("no-mutation", &DaneRec::czymutacja, true));
-    keys.push_back(Switch("no-elitism", &DaneRec::czypodmiana, true));
+                    }}));
+    keys.push_back(ClassicOnly(Operator("crossover", OperatorKind::Crossover, &DaneRec::Typkrzyz)));
+    keys.push_back(ClassicOnly(Probability("crossover-prob", &DaneRec::Prawkrzyz)));
+    keys.push_back(ClassicOnly(Operator("mutation", OperatorKind::Mutation, &DaneRec::Typmutacji)));
+    keys.push_back(ClassicOnly(Probability("mutation-prob", &DaneRec::Prawmutacji)));
+    keys.push_back(ClassicOnly(Switch("variable-mutation", &DaneRec::czyzmiennamutacja, false)));
+    keys.push_back(ClassicOnly(Named("fitness", &DaneRec::Typfitness)));
+    keys.push_back(ClassicOnly(Switch("no-scaling", &DaneRec::czyscalefitness, true)));
+    keys.push_back(ClassicOnly(Named("optimization", &DaneRec::Typoptymal)));
+    keys.push_back(ClassicOnly(Named("init", &DaneRec::Inittrasy)));
+    keys.push_back(ClassicOnly(Switch("no-selection", &DaneRec::czyselekcja, true)));
+    keys.push_back(ClassicOnly(Switch("no-crossover", &DaneRec::czykrzyz, true)));
+    keys.push_back(ClassicOnly(Switch("no-mutation", &DaneRec::czymutacja, true)));
+    keys.push_back(ClassicOnly(Switch("no-elitism", &DaneRec::czypodmiana, true)));
     keys.push_back(Named("stop", &DaneRec::Warwstrzymania));
     keys.push_back(Whole("generations", &DaneRec::Ilepokolen, 1, INT32_MAX));
     keys.push_back(Whole("without-improvement", &DaneRec::Ilepokolenbezpopr, 1, INT32_MAX));
-    keys.push_back(Operator("selection", OperatorKind::Selection, &DaneRec::selection));
-    keys.push_back(Whole("tournament-size", &DaneRec::tournamentSize, MinTournamentSize, MaxTournamentSize));
-    keys.push_back(Real("selection-pressure", &DaneRec::selectionPressure, MinSelectionPressure, MaxSelectionPressure,
-                        Format(" is not a number from %g to %g", MinSelectionPressure, MaxSelectionPressure)));
+    keys.push_back(ClassicOnly(Operator("selection", OperatorKind::Selection, &DaneRec::selection)));
+    keys.push_back(ClassicOnly(Whole("tournament-size", &DaneRec::tournamentSize, MinTournamentSize, MaxTournamentSize)));
+    keys.push_back(ClassicOnly(Real("selection-pressure", &DaneRec::selectionPressure, MinSelectionPressure,
+                                    MaxSelectionPressure,
+                                    Format(" is not a number from %g to %g", MinSelectionPressure, MaxSelectionPressure))));
     keys.push_back(Named("algorithm", &DaneRec::algorithm));
-    keys.push_back(Whole("children", &DaneRec::eaxChildren, 1, MaxEaxChildren));
-    keys.push_back(Named("eax-selection", &DaneRec::eaxSelection));
+    keys.push_back(EaxOnly(Whole("children", &DaneRec::eaxChildren, 1, MaxEaxChildren)));
+    keys.push_back(EaxOnly(Named("eax-selection", &DaneRec::eaxSelection)));
     // A test series of the windows is tessera-run's trials; a single run leaves the key out.
     keys.push_back({"trials", false,
                     [](const DaneRec& d) -> std::optional<std::string> {
@@ -348,20 +360,30 @@ std::string ParameterFileText(const DaneRec& dane)
     return text;
 }
 
-std::string CommandLineText(const DaneRec& dane)
+std::vector<std::string> CommandLineArguments(const DaneRec& dane)
 {
     DaneRec defaults;
     defaults.Warwstrzymania = DefaultStop(dane.algorithm);
-    std::string line = "tessera-run";
+    std::vector<std::string> arguments;
     for (const ParameterKey& key : ParameterKeys()) {
+        if (key.onlyFor && *key.onlyFor != dane.algorithm)
+            continue;
         const std::optional<std::string> value = key.write(dane);
         if (!value || value == key.write(defaults))
             continue;
-        if (key.isSwitch)
-            line += *value == "true" ? " --" + key.name : "";
-        else
-            line += " --" + key.name + " " + ShellWord(*value);
+        if (!key.isSwitch)
+            arguments.push_back("--" + key.name + " " + ShellWord(*value));
+        else if (*value == "true")
+            arguments.push_back("--" + key.name);
     }
+    return arguments;
+}
+
+std::string CommandLineText(const DaneRec& dane)
+{
+    std::string line = "tessera-run";
+    for (const std::string& argument : CommandLineArguments(dane))
+        line += " " + argument;
     return line;
 }
 

@@ -28,6 +28,9 @@ struct ParameterKey {
     std::function<std::optional<std::string>(const DaneRec&)> write;
     // Takes the value into the record; returns what is wrong with it, or an empty text.
     std::function<std::string(const std::string& value, DaneRec&)> read;
+    // The one algorithm that reads the key; none when both do. A command line leaves out what
+    // its run's algorithm does not read.
+    std::optional<Algorithm> onlyFor;
 };
 
 // The keys in the order they are written, and applied: the representation comes before the
@@ -58,8 +61,11 @@ ParameterRead ReadParameterFile(const std::string& path);
 
 // The text of a parameters file describing the record's run, every key it gives.
 std::string ParameterFileText(const DaneRec& dane);
-// The tessera-run command line of the record's run: only what differs from the defaults, each
-// value quoted for a POSIX shell where it needs it.
+// The arguments of the tessera-run command line of the record's run, an option and its value
+// together: only what differs from the defaults and what the run's algorithm reads, each value
+// quoted for a POSIX shell where it needs it.
+std::vector<std::string> CommandLineArguments(const DaneRec& dane);
+// The command line itself, on one line: "tessera-run" and the arguments.
 std::string CommandLineText(const DaneRec& dane);
 
 }  // namespace tessera

@@ -38,7 +38,7 @@ TEST_F(MainWindowTest, TheNextStartRestoresTheSizeAndPlaceLeft)
     QSettings(QStringLiteral("Tessera"), QStringLiteral("tessera")).clear();
     TMainForm first;
     first.RestorePlace();
-    EXPECT_EQ(first.size(), QSize(775, 506));
+    EXPECT_EQ(first.size(), TMainForm::DefaultSize(QGuiApplication::primaryScreen()->availableGeometry().size()));
     first.show();
     first.setGeometry(40, 50, 900, 640);
     QApplication::processEvents();
@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, FrameHasItsCaptionSizesAndPanels)
 {
     EXPECT_EQ(main->windowTitle(), "Tessera - TSP");
     EXPECT_EQ(main->minimumSize(), QSize(200, 100));
-    EXPECT_EQ(main->size(), QSize(775, 506));
+    EXPECT_EQ(main->size(), TMainForm::DefaultSize(QGuiApplication::primaryScreen()->availableGeometry().size()));
     ASSERT_NE(main->MdiArea(), nullptr);
     EXPECT_EQ(main->centralWidget(), main->MdiArea());
 
@@ -128,8 +128,12 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[0]->statusTip(), "File related commands");
     EXPECT_EQ(menus[1]->text(), "&Run");
-    EXPECT_EQ(main->RunMenu->actions(),
-              (QList<QAction*>{main->ToolButton4, main->RunStopItem, main->ToolButton1, main->ToolButton2}));
+    const QList<QAction*> run = main->RunMenu->actions();
+    ASSERT_EQ(run.size(), 6);
+    EXPECT_EQ(run.mid(0, 4), (QList<QAction*>{main->ToolButton4, main->RunStopItem, main->ToolButton1, main->ToolButton2}));
+    EXPECT_TRUE(run[4]->isSeparator());
+    EXPECT_EQ(run[5], main->RunCopyCommandItem);
+    EXPECT_EQ(main->RunCopyCommandItem->text(), "Copy as &Command Line");
     EXPECT_EQ(menus[2]->text(), "&Window");
     EXPECT_EQ(menus[2]->statusTip(), "Window related commands");
     EXPECT_EQ(menus[3]->text(), "&Help");
@@ -499,6 +503,78 @@ TEST_F(MainWindowTest, WindowCommandsArrangeTheViews)
     main->WindowMenu->actions()[12]->trigger();
     EXPECT_FALSE(main->Controller().LogWindow()->isMinimized());
     EXPECT_EQ(main->MdiArea()->currentSubWindow(), main->Controller().LogWindow());
+}
+
+// The first start takes most of the screen, so that the set-up's views each get a readable
+// share; a screen smaller than the program's own size gets the whole screen.
+TEST(MainWindowSize, AFirstStartTakesMostOfTheScreen)
+{
+    const struct {
+        QSize screen;
+        QSize window;
+    } cases[] = {
+        {{1400, 900}, {1260, 810}},
+        {{1024, 768}, {921, 691}},
+        {{1920, 1080}, {1600, 972}},
+        {{800, 600}, {775, 540}},
+        {{640, 480}, {640, 480}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TMainForm::DefaultSize(c.screen), c.window) << c.screen.width();
+}
+
+// The views of a set-up where each reads best: four two by two, three in two columns (the
+// tour window the whole height of the second), two side by side; at a first start's size on
+// the small screen each view is still over 400 pixels wide.
+TEST(MainWindowSize, ASetUpTilesItsViewsForReading)
+{
+    const QSize area(917, 600);  // what a 1024 x 768 screen's first start leaves the views
+    const QList<QRect> four = TMainForm::TileGeometry(TileDirection::Reading, 4, area);
+    EXPECT_EQ(four, (QList<QRect>{{0, 0, 458, 300}, {0, 300, 458, 300}, {458, 0, 459, 300}, {458, 300, 459, 300}}));
+    const QList<QRect> three = TMainForm::TileGeometry(TileDirection::Reading, 3, area);
+    EXPECT_EQ(three, (QList<QRect>{{0, 0, 458, 300}, {0, 300, 458, 300}, {458, 0, 459, 600}}));
+    const QList<QRect> two = TMainForm::TileGeometry(TileDirection::Reading, 2, area);
+    EXPECT_EQ(two, (QList<QRect>{{0, 0, 458, 600}, {458, 0, 459, 600}}));
+}
+
+// Maximising or resizing the main window tiles the views again while they keep the places
+// the tiling gave them; once the user has moved one, they stay where the user left them.
+TEST_F(MainWindowTest, ResizingTheMainWindowTilesTheViewsAgainUntilOneIsMovedByHand)
+{
+    Dane().czywykbar = true;
+    ReadyWithRun();
+    main->resize(900, 650);
+    QApplication::processEvents();
+    const auto covered = [this] {
+        QRect all;
+        for (QMdiSubWindow* view : main->MdiArea()->subWindowList())
+            all |= view->geometry();
+        return all;
+    };
+    for (const QSize size : {QSize(1200, 800), QSize(820, 560)}) {
+        main->resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(covered(), main->MdiArea()->viewport()->rect()) << size.width();
+    }
+    main->WindowTileItem->trigger();  // a Window command's tiling is followed too
+    main->resize(1000, 900);
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
+    ASSERT_EQ(views.size(), 4);
+    EXPECT_EQ(views[3]->geometry().bottom(), main->MdiArea()->viewport()->rect().bottom());
+    EXPECT_EQ(views[0]->width(), main->MdiArea()->viewport()->width()) << "stacked, as Tile Horizontally does";
+
+    views[0]->move(views[0]->pos() + QPoint(10, 10));
+    const QList<QRect> before = [&] {
+        QList<QRect> places;
+        for (QMdiSubWindow* view : views)
+            places << view->geometry();
+        return places;
+    }();
+    main->resize(1100, 700);
+    QApplication::processEvents();
+    for (qsizetype i = 0; i < views.size(); ++i)
+        EXPECT_EQ(views[i]->geometry(), before[i]) << i;
 }
 
 // Every arrangement leaves each view large enough to read, and the tour window shows its

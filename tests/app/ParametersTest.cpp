@@ -18,6 +18,7 @@
 #include <QStatusTipEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +28,7 @@
 #include "app/Main.h"
 #include "app/UnitTest.h"
 #include "forms/Formularz.h"
+#include "forms/LastRun.h"
 #include "forms/MiastaIn.h"
 #include "forms/RadioGroup.h"
 #include "forms/RecentFiles.h"
@@ -197,7 +199,11 @@ TEST_F(ParametersTest, CopyAsCommandLineCopiesTheEntriesOrReportsWhatIsWrong)
     form.CopyCommandLineItem->trigger();
     const QString expected = QStringLiteral("tessera-run --cities 60 --crossover pmx --no-scaling");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
-    EXPECT_TRUE(form.HintLabel->text().endsWith(expected));
+    QTextDocument shown;
+    shown.setHtml(form.HintLabel->text());
+    EXPECT_TRUE(shown.toPlainText().endsWith(expected)) << shown.toPlainText().toStdString();
+    // The hint line may wrap between arguments, never inside one.
+    EXPECT_TRUE(form.HintLabel->text().contains("<nobr>--crossover pmx</nobr> <nobr>--no-scaling</nobr>"));
     EXPECT_EQ(Dane().Ilemiast, 10) << "copying sets nothing up";
 
     form.CitiesEdit->setText(QStringLiteral("1"));
@@ -205,6 +211,93 @@ TEST_F(ParametersTest, CopyAsCommandLineCopiesTheEntriesOrReportsWhatIsWrong)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Form Error : Cities number > 1");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+// With the EAX GA the form copies only what the EAX GA reads, whatever the classic GA's
+// controls still hold.
+TEST_F(ParametersTest, CopyAsCommandLineOfAnEaxRunLeavesOutTheClassicOptions)
+{
+    TFormularzForm form(main->Controller().DataFormContext());
+    form.show();
+    form.CrossTypeCombo->setCurrentIndex(2);
+    form.SelectionCombo->setCurrentIndex(1);
+    form.MutProbEdit->setText(QStringLiteral("0.3"));
+    form.AlgorithmGroup->setItemIndex(tessera::Index(tessera::Algorithm::Eax));
+    form.CopyCommandLineItem->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "tessera-run --individuals 100 --algorithm eax");
+}
+
+// Run > Copy as Command Line copies the run in force, with the seed its set-up drew, so the
+// command repeats the run; on one line.
+TEST_F(ParametersTest, TheRunMenuCopiesTheRunInForceWithItsSeed)
+{
+    Dane().algorithm = tessera::Algorithm::Eax;
+    Dane().Ileosobnikow = 30;
+    Dane().Warwstrzymania = tessera::StopCondition::Converged;
+    Dane().Prawkrzyz = 0.9;  // the classic GA's: not the EAX run's
+    main->RunCopyCommandItem->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "tessera-run --individuals 30 --algorithm eax")
+        << "no run set up: the parameters as they stand";
+    main->Controller().Reload();
+    ASSERT_NE(main->Controller().Run().Populacja, nullptr);
+    main->RunCopyCommandItem->trigger();
+    const QString line = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(line, QStringLiteral("tessera-run --individuals 30 --algorithm eax --seed %1").arg(main->Controller().Run().seed));
+    EXPECT_FALSE(line.contains('\n'));
+    EXPECT_TRUE(main->StatusText(0).contains(line));
+    EXPECT_TRUE(main->RunMenu->actions().contains(main->RunCopyCommandItem));
+}
+
+// The run set up last is where the next start's New Form begins; the form's Defaults gives the
+// program's defaults back, and its Cancel then keeps the run in force.
+TEST_F(ParametersTest, TheNextStartBeginsFromTheLastRunAndDefaultsGivesTheDefaultsBack)
+{
+    QFile::remove(LastRunFile());
+    OnNextForm([](TFormularzForm& form) {
+        form.CitiesEdit->setText(QStringLiteral("33"));
+        form.MutProbEdit->setText(QStringLiteral("0.3"));
+        form.BarCheck->setChecked(true);
+    });
+    main->FileFormItem->trigger();
+    ASSERT_TRUE(QFileInfo::exists(LastRunFile()));
+
+    main = std::make_unique<TMainForm>();  // the next start
+    EXPECT_EQ(Dane().Ilemiast, tessera::DaneRec{}.Ilemiast) << "only the program's start takes the last run";
+    main->StartFromLastRun();
+    EXPECT_EQ(Dane().Ilemiast, 33);
+    EXPECT_EQ(Dane().Prawmutacji, 0.3);
+    EXPECT_TRUE(Dane().czywykbar);
+
+    std::vector<tessera::DaneRec> shown;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        shown.push_back(form->Copy());
+        form->DefaultsBtn->click();
+        QTimer::singleShot(0, [&] {
+            auto* again = qobject_cast<TFormularzForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(again, nullptr);
+            shown.push_back(again->Copy());
+            EXPECT_EQ(again->CitiesEdit->text(), "10");
+            EXPECT_EQ(again->MutProbEdit->text(), "0.1");
+            again->reject();
+        });
+    });
+    main->FileFormItem->trigger();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Ilemiast, 33);
+    EXPECT_FALSE(shown[1].czywykbar);
+    EXPECT_EQ(Dane().Ilemiast, 33) << "Cancel keeps the run in force";
+
+    // A kept file that no longer reads leaves the defaults.
+    QFile broken(LastRunFile());
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("cities = many\n");
+    broken.close();
+    main = std::make_unique<TMainForm>();
+    main->StartFromLastRun();
+    EXPECT_EQ(Dane().Ilemiast, tessera::DaneRec{}.Ilemiast);
+    QFile::remove(LastRunFile());
 }
 
 // The file the form saves, run by tessera-run --config, is the run the windows make.

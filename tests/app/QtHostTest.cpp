@@ -68,6 +68,46 @@ TEST_F(QtHostTest, DuplicateCitiesAreWarnedOnceASeries)
 
 // ---- Status panels and the log ----------------------------------------------------------------
 
+TEST(LiveRunText, GivesTheTimeSoFarAndThePaceOnceMeasured)
+{
+    const struct {
+        double seconds;
+        std::optional<double> pace;
+        const char* text;
+    } cases[] = {
+        {0.4, std::nullopt, "time: 0:00:00"},
+        {12.0, 14351.4, "time: 0:00:12 \u00b7 14,351 generations/s"},
+        {3725.0, 2.54, "time: 1:02:05 \u00b7 2.5 generations/s"},
+        {61.0, 0.0, "time: 0:01:01 \u00b7 0 generations/s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LiveRunText(c.seconds / 86400.0, c.pace), QString::fromUtf8(c.text)) << c.seconds;
+}
+
+// While a run goes, panel 2 tells its time and pace, not the time an earlier run call ended
+// with; the counter is grouped as the message at the end writes it.
+TEST_F(QtHostTest, ARunShowsItsLiveTimeNotTheLastOne)
+{
+    ReadyWithRun();
+    Dane().Ilepokolen = 1500;
+    Dane().Ilemiast = 200;
+    main->SetStatusText(2, QStringLiteral("time: 9:59:59"));
+    main->Controller().Host().SetFrameInterval(0);
+    std::vector<QString> during;
+    EveryPass look([&] {
+        if (main->Controller().State() == State::Running)
+            during.push_back(main->StatusText(2));
+    });
+    main->ToolButton4->trigger();
+    ASSERT_FALSE(during.empty());
+    for (const QString& text : during)
+        EXPECT_TRUE(text.startsWith("time: 0:") && text != "time: 9:59:59") << text.toStdString();
+    EXPECT_EQ(main->StatusText(1), "1,500");
+    EXPECT_EQ(main->StatusText(0), "Finished: 1,500 generations done");
+    EXPECT_TRUE(main->StatusText(2).startsWith("time: "));
+    EXPECT_FALSE(main->StatusText(2).contains("generations/s")) << "the run's end shows its time alone";
+}
+
 TEST_F(QtHostTest, HostWritesTheRunsEventsIntoTheStatusPanelsAndTheLog)
 {
     QtHost& host = main->Controller().Host();
@@ -80,7 +120,7 @@ TEST_F(QtHostTest, HostWritesTheRunsEventsIntoTheStatusPanelsAndTheLog)
     host.MutationProbabilityChanged(0.5);
     EXPECT_EQ(main->StatusText(1), "7");
     host.ShowPendingStatus();
-    EXPECT_EQ(main->StatusText(1), "2147483648");
+    EXPECT_EQ(main->StatusText(1), "2,147,483,648") << "grouped as the messages write it";
     EXPECT_EQ(main->StatusText(2), "mutation prob. :0.500");
     // The run's time is shown at once and is not overwritten by a probability still waiting.
     host.MutationProbabilityChanged(0.6);

@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <qcustomplot.h>
 #include <vector>
 
@@ -105,7 +106,7 @@ TEST_F(RunCommandsTest, CancelledFirstFormLeavesStartStepAndReloadOffUntilARunEx
 
 // ---- Reload and the views ---------------------------------------------------------------------
 
-TEST_F(RunCommandsTest, ReloadBuildsTheRunAndTilesTheFirstLayoutSideBySide)
+TEST_F(RunCommandsTest, ReloadBuildsTheRunAndTilesTheFirstLayoutForReading)
 {
     Dane().czywykbar = true;
     ReadyWithRun();
@@ -116,7 +117,8 @@ TEST_F(RunCommandsTest, ReloadBuildsTheRunAndTilesTheFirstLayoutSideBySide)
     EXPECT_FALSE(main->Controller().TileNextLayout);
     EXPECT_EQ(main->Controller().State(), State::ReadySingle);  // Reload changes no control
 
-    // Created in the order log, line graph, bar graph, tour window, and placed left to right.
+    // Created in the order log, line graph, bar graph, tour window, and tiled in that order
+    // where each reads best (two by two, column by column).
     const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
     ASSERT_EQ(views.size(), 4);
     EXPECT_EQ(views[0], main->Controller().LogWindow());
@@ -125,14 +127,45 @@ TEST_F(RunCommandsTest, ReloadBuildsTheRunAndTilesTheFirstLayoutSideBySide)
     EXPECT_EQ(views[3], main->Controller().TourWindow());
     EXPECT_EQ(main->Controller().LineGraph()->windowTitle(), QStringLiteral("LineGraph"));
     EXPECT_EQ(main->Controller().BarGraph()->windowTitle(), QStringLiteral("BarGraph"));
-    const int height = main->MdiArea()->viewport()->height();
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(views[i]->y(), 0);
-        EXPECT_EQ(views[i]->height(), height);
-        if (i > 0) {
-            EXPECT_EQ(views[i]->x(), views[i - 1]->geometry().right() + 1);
+    const QList<QRect> places = TMainForm::TileGeometry(TileDirection::Reading, 4, main->MdiArea()->viewport()->size());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(views[i]->geometry(), places[i]) << i;
+    EXPECT_EQ(views[0]->x(), 0);
+    EXPECT_EQ(views[1]->x(), 0);
+    EXPECT_EQ(views[2]->x(), views[0]->geometry().right() + 1);
+}
+
+// A run that ends leaves its summary after the log's own lines, which stay as they were; a
+// pause is no end and adds none.
+TEST_F(RunCommandsTest, ARunThatEndsLeavesItsSummaryInTheLog)
+{
+    Dane().fixedSeed = true;
+    Dane().seed = 4242;
+    ReadyWithRun();
+    TLogForm* log = main->Controller().LogWindow();
+    ASSERT_NE(log, nullptr);
+    std::optional<QString> paused;
+    EveryPass pauseOnce([&] {
+        if (!paused && main->Controller().State() == State::Running) {
+            paused = log->Text();
+            main->ToolButton4->trigger();
         }
-    }
+    });
+    main->ToolButton4->trigger();
+    ASSERT_TRUE(paused.has_value());
+    EXPECT_FALSE(log->Text().contains("Run summary"));
+    const QString before = log->Text();
+    main->ToolButton4->trigger();  // on to the stop condition: 5 generations
+    const QString after = log->Text();
+    ASSERT_TRUE(after.startsWith(before));
+    const QStringList summary = after.mid(before.size()).split('\n', Qt::SkipEmptyParts);
+    const int at = int(summary.indexOf(QStringLiteral("Run summary: 5 generations done")));
+    ASSERT_GE(at, 0) << after.mid(before.size()).toStdString();
+    ASSERT_EQ(summary.size(), at + 5);
+    EXPECT_TRUE(summary[at + 1].startsWith("   Best length      = "));
+    EXPECT_TRUE(summary[at + 2].startsWith("   Best found in    = generation "));
+    EXPECT_TRUE(summary[at + 3].startsWith("   Time             = 0:00:"));
+    EXPECT_EQ(summary[at + 4], "   Seed             = 4242 (fixed)");
 }
 
 TEST_F(RunCommandsTest, SecondReloadPutsEachViewBackWhereItWas)
@@ -232,8 +265,8 @@ TEST_F(RunCommandsTest, ViewClosedMinimizedComesBackAtItsLastNormalPlace)
 }
 
 // A view newly chosen has no place of its own yet; rather than landing on top of the others,
-// the views go side by side again.
-TEST_F(RunCommandsTest, SetUpWithANewlyChosenViewPutsTheViewsSideBySide)
+// the views are tiled again.
+TEST_F(RunCommandsTest, SetUpWithANewlyChosenViewTilesTheViewsAgain)
 {
     ReadyWithRun();
     main->ToolButton2->trigger();
@@ -242,8 +275,9 @@ TEST_F(RunCommandsTest, SetUpWithANewlyChosenViewPutsTheViewsSideBySide)
     QApplication::processEvents();
     const QList<QMdiSubWindow*> views = main->MdiArea()->subWindowList();
     ASSERT_EQ(views.size(), 4);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(views[i]->x(), views[i - 1]->geometry().right() + 1);
+    const QList<QRect> places = TMainForm::TileGeometry(TileDirection::Reading, 4, main->MdiArea()->viewport()->size());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(views[i]->geometry(), places[i]) << i;
 }
 
 // A Reload that cannot set the run up has freed the old one: no view may go on showing it,

@@ -28,7 +28,7 @@ public:
     QMdiArea* MdiArea() const override { return area_; }
     void SetStatusText(int panel, const QString& text) override { panels_[size_t(panel)] = text; }
     QString StatusText(int panel) const override { return panels_[size_t(panel)]; }
-    void TileVertically() override {}
+    void LayOutViews() override {}
     void CommandStateChanged() override {}
 
 private:

@@ -235,6 +235,30 @@ TEST(ParameterFile, AnEaxRunWithoutAStopStopsOnConvergence)
     EXPECT_EQ(tessera::CommandLineText(eax), "tessera-run --stop no-improvement --algorithm eax");
 }
 
+// A command line names only what its run's algorithm reads: the classic GA's operators and
+// settings are no part of an EAX run, the EAX GA's none of a classic one.
+TEST(ParameterFile, TheCommandLineLeavesOutWhatTheAlgorithmDoesNotRead)
+{
+    const std::vector<DaneRec> records = VariedRecords();
+    DaneRec eax = records[0];
+    eax.Kodowanie = tessera::Representation::Path;
+    eax.algorithm = tessera::Algorithm::Eax;
+    eax.eaxChildren = 20;
+    eax.czytesty = false;
+    eax.fixedSeed = false;
+    eax.bestKnownLength = 0.0;
+    EXPECT_EQ(tessera::CommandLineArguments(eax),
+              (std::vector<std::string>{"--cities 60", "--individuals 40", "--stop generations", "--generations 500",
+                                        "--without-improvement 77", "--algorithm eax", "--children 20"}));
+    EXPECT_EQ(tessera::CommandLineText(eax), "tessera-run --cities 60 --individuals 40 --stop generations "
+                                             "--generations 500 --without-improvement 77 --algorithm eax --children 20");
+    DaneRec classic;
+    classic.eaxChildren = 20;
+    classic.eaxSelection = tessera::EaxSelection::Greedy;
+    classic.Prawkrzyz = 0.5;
+    EXPECT_EQ(tessera::CommandLineText(classic), "tessera-run --crossover-prob 0.5");
+}
+
 TEST(ParameterFile, EveryKeyIsWrittenForSomeRecordAndReadBack)
 {
     std::string written;

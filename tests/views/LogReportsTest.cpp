@@ -171,6 +171,27 @@ TEST(TableReports, RunSourceNamesSeedMetricAndOptimum)
                                                        "   Best known length= 10628 (att48.opt.tour)"}));
 }
 
+// Three cities 5, 5 and 8 apart: both tours measure 18.
+TEST(TableReports, RunSummaryGivesTheBestItsGapGenerationTimeAndSeed)
+{
+    FixedRun fixed = SmallRun();
+    fixed.run.seed = 77;
+    fixed.state().Czas = 3725.0 / 86400.0;
+    EXPECT_EQ(RunSummaryReport(fixed.run, "100 generations done", 124609),
+              QStringList({"Run summary: 100 generations done", "   Best length      = 18",
+                           "   Best found in    = generation 124,609", "   Time             = 1:02:05",
+                           "   Seed             = 77 (from the clock)"}));
+    fixed.run.optimum = 16;
+    fixed.run.seedFixed = true;
+    const QStringList known = RunSummaryReport(fixed.run, "stopped at generation 3", 2);
+    ASSERT_EQ(known.size(), 6);
+    EXPECT_EQ(known[2], "   Gap              = 12.5000 %");
+    EXPECT_EQ(known[5], "   Seed             = 77 (fixed)");
+
+    tessera::NullHost host;
+    EXPECT_TRUE(RunSummaryReport(tessera::RunState(host), "x", 0).isEmpty());
+}
+
 TEST(TableReports, MissingTables)
 {
     tessera::NullHost host;
