@@ -159,7 +159,7 @@ void TMainForm::CreateActions()
         const QString hint = QString(showTexts[i]).remove(QLatin1Char('&')) + QStringLiteral(" of the current run");
         WindowShowItems[i] = make(showTexts[i], hint, [this, kind] { controller_->Reopen(kind); });
     }
-    RunCompareItem = make(QStringLiteral("&Compare Methods..."),
+    RunCompareItem = make(QStringLiteral("Co&mpare Methods..."),
                           QStringLiteral("Compare Methods|Run several methods with the same seeds and compare them"),
                           &TMainForm::OpenCompareWindow);
     WindowResultsItem = make(QStringLiteral("Show Test &Results"), QStringLiteral("Show the results of the last test series"),
