@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 #include "problem/Choices.h"
 #include "run/RunSetup.h"

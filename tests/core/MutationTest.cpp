@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 
 namespace tessera {
