@@ -32,6 +32,7 @@
 #include "forms/RecentFiles.h"
 #include "problem/ParameterFile.h"
 #include "views/Log.h"
+#include "problem/OperatorTypes.h"
 
 namespace {
 
