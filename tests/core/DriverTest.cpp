@@ -181,7 +181,8 @@ TEST(Run, ARecordEditedWhilePausedChangesNothingUntilTheRunIsSetUpAgain)
     EXPECT_EQ(editedHost.mutationProbabilities, leftHost.mutationProbabilities);
     EXPECT_EQ(editedHost.runTimes.size(), leftHost.runTimes.size());
 
-    // Set up again, the run follows the record as it now stands.
+    // Set up again (as Reload does), the run follows the record as it now stands.
+    FreeRun(edited);
     const SetUpSeed seed(edited, 0);
     ASSERT_TRUE(BuildRun(edited));
     edited.Populacja->Run(0);
