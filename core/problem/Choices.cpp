@@ -1,4 +1,5 @@
 #include "problem/Choices.h"
+#include "problem/OperatorTypes.h"
 
 #include <array>
 #include <cmath>

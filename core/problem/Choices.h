@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "problem/Dane.h"
-#include "problem/OperatorTypes.h"
 
 namespace tessera {
 

@@ -32,6 +32,7 @@
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
 #include "problem/Choices.h"
+#include "problem/OperatorTypes.h"
 
 namespace {
 
