@@ -34,6 +34,7 @@
 #include "forms/MiastaIn.h"
 #include "forms/RecentFiles.h"
 #include "problem/ParameterFile.h"
+#include "problem/CityFile.h"
 #include "problem/Tsplib.h"
 #include "services/SafeSave.h"
 #include "views/RunView.h"

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/Breeding.h"
-#include "engine/Operators.h"
+#include "engine/OperatorFunctions.h"
 #include "random/Random.h"
 #include "oracle/Oracle.h"
 #include "run/RunSetup.h"
@@ -38,11 +38,14 @@ struct BenchRun {
         tessera::BuildRun(run);
     }
     PopulacjaRec& population() { return *run.Populacja; }
+    // The record changed after set-up: the run takes it as a new set-up would.
+    void Resolve() { population().ResolveRecord(); }
     // One driver call of GenerationsPerCall generations: the limit counts the run's generations
     // from its set-up, so each call moves it on.
     void Call()
     {
         run.Dane.Ilepokolen = int32_t(population().View().Pokolenie) + GenerationsPerCall;
+        Resolve();
         population().Run(0);
     }
 };
@@ -70,6 +73,7 @@ void BM_GenerationSelection(benchmark::State& state)
 {
     BenchRun bench(100, 100);
     bench.run.Dane.selection = tessera::SelectionScheme{int32_t(state.range(0))};
+    bench.Resolve();
     for (auto _ : state)
         bench.Call();
     CountGenerations(state);
@@ -103,6 +107,7 @@ void BM_Operator(benchmark::State& state)
 {
     BenchRun bench(int(state.range(0)), 100, int(state.range(1)));
     bench.run.Dane.Prawmutacji = 0.5;
+    bench.Resolve();
     tessera::Breeding breeding(bench.population());
     for (auto _ : state)
         Operator(breeding);

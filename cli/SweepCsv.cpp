@@ -8,6 +8,7 @@
 
 #include "problem/Format.h"
 #include "problem/SafeWrite.h"
+#include "problem/RegularFile.h"
 #include "problem/Tsplib.h"
 
 namespace tessera::cli {

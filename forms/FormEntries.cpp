@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "problem/Choices.h"
+#include "problem/OperatorTypes.h"
 
 namespace {
 

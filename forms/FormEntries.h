@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "problem/Choices.h"
+#include "problem/Dane.h"
 
 // What the data form's controls hold, as the user left them: edit texts, selected indexes
 // (-1 when nothing is selected) and check states. Reading it needs no window, so the

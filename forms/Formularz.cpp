@@ -32,6 +32,7 @@
 #include "forms/MiastaIn.h"
 #include "forms/RadioGroup.h"
 #include "problem/Choices.h"
+#include "problem/OperatorTypes.h"
 #include "problem/CityFile.h"
 #include "problem/ParameterFile.h"
 #include "problem/Tsplib.h"

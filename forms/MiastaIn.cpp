@@ -600,11 +600,6 @@ void TFormMiastaIn::SaveAs()
     }
 }
 
-void TFormMiastaIn::CitiesEdited()
-{
-    CitiesChanged();
-}
-
 bool TFormMiastaIn::HasUnsavedCities() const
 {
     return !undo_->isClean() && !cities_.empty();

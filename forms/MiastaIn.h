@@ -42,8 +42,6 @@ public:
     int SelectedCity() const { return selected_; }
     // The file the editor last wrote, empty before a save.
     QString SavedPath() const { return savedPath_; }
-    // Every change of the cities can be undone (Ctrl+Z) and redone (Ctrl+Shift+Z).
-    QUndoStack* UndoStack() const { return undo_; }
     // Replaces the cities by those of a city file; false (after the message) when it does not read.
     bool OpenCityFile(const QString& path);
     // Closes the editor, first asking whether unsaved cities are to be saved, discarded or kept
@@ -86,8 +84,6 @@ private:
     int TableWidth() const;
     void FormResize();
     void CitiesChanged();
-    // Cities were added, corrected or cleared.
-    void CitiesEdited();
     // A change of the cities as one step of the undo stack, taken from `before` to the cities now.
     void RecordChange(const QString& text, std::vector<tessera::City> before);
     // The undo stack puts the cities back.

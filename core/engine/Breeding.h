@@ -19,7 +19,7 @@ public:
     // What every operator reads.
     int32_t Cities() const { return p_.Ilemiast; }
     int32_t Individuals() const { return p_.Ileosobnikow; }
-    const DaneRec& Settings() const { return p_.run_.Dane; }
+    const RunSteps& Steps() const { return p_.steps_; }
     UiHost& Host() const { return *p_.run_.host; }
     RandomSource& Random() const { return p_.Random(); }
     float Dist(int32_t a, int32_t b) const { return p_.Dist(a, b); }
@@ -69,7 +69,7 @@ void Breeding::CrossoverAttempts(int32_t attempts, Cross cross)
 {
     p_.Crossingcnt = 0;
     for (int32_t attempt = 0; attempt < attempts; ++attempt) {
-        if (!(Random().Unit() < Settings().Prawkrzyz))
+        if (!(Random().Unit() < Steps().crossoverProbability))
             continue;
         ++p_.Crossingcnt;
         int32_t a = 0;
@@ -77,7 +77,7 @@ void Breeding::CrossoverAttempts(int32_t attempts, Cross cross)
         DrawParents(a, b);
         cross(a, b);
         // The memetic GA: every child is taken to a local optimum at once.
-        if (Settings().Typoptymal == Optimisation::TwoOptOrOpt) {
+        if (Steps().optimisation == Optimisation::TwoOptOrOpt) {
             p_.ImproveRow(a);
             p_.ImproveRow(b);
         }
@@ -96,7 +96,7 @@ void Breeding::PathCrossover(bool withCuts, BuildChildren build)
         if (withCuts)
             DrawCuts(lo, hi);
         build(Row(a), Row(b), lo, hi, c1.data(), c2.data());
-        if (Settings().Typoptymal == Optimisation::Local)
+        if (Steps().optimisation == Optimisation::Local)
             BestTwoOfFour(c1.data(), c2.data(), Row(a), Row(b));
         std::copy(c1.begin(), c1.end(), Row(a));
         std::copy(c2.begin(), c2.end(), Row(b));
@@ -110,7 +110,7 @@ void Breeding::Mutations(Mutate mutate)
 {
     p_.Mutationcnt = 0;
     for (int32_t i = 0; i < Individuals(); ++i) {
-        if (!(Random().Unit() < Settings().Prawmutacji))
+        if (!(Random().Unit() < Steps().mutationProbability))
             continue;
         ++p_.Mutationcnt;
         MarkChanged(i);

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/Breeding.h"
-#include "engine/Operators.h"
+#include "engine/OperatorFunctions.h"
 #include "engine/Population.h"
 #include "random/Random.h"
 #include "engine/Ranks.h"
@@ -59,17 +59,17 @@ void DecodeRcd(int16_t* row, int32_t n)
 
 void PopulacjaRec::EncodeRow(int16_t* row) const
 {
-    if (run_.Dane.Kodowanie == Representation::Ordinal)
+    if (steps_.representation == Representation::Ordinal)
         EncodeOrdinal(row, Ilemiast);
-    else if (run_.Dane.Kodowanie == Representation::Rcd)
+    else if (steps_.representation == Representation::Rcd)
         EncodeRcd(row, Ilemiast);
 }
 
 void PopulacjaRec::DecodeRow(int16_t* row) const
 {
-    if (run_.Dane.Kodowanie == Representation::Ordinal)
+    if (steps_.representation == Representation::Ordinal)
         DecodeOrdinal(row, Ilemiast);
-    else if (run_.Dane.Kodowanie == Representation::Rcd)
+    else if (steps_.representation == Representation::Rcd)
         DecodeRcd(row, Ilemiast);
 }
 
@@ -92,7 +92,7 @@ void CrossoverClassic(Breeding& breeding)
         std::copy_n(breeding.Row(a), n, R.begin());
         std::copy_n(breeding.Row(b), n, S.begin());
         std::swap_ranges(R.begin() + c, R.end(), S.begin() + c);
-        if (breeding.Settings().Typoptymal == Optimisation::Local) {
+        if (breeding.Steps().optimisation == Optimisation::Local) {
             for (int16_t* row : {R.data(), S.data(), breeding.Row(a), breeding.Row(b)})
                 breeding.DecodeRow(row);
             breeding.BestTwoOfFour(R.data(), S.data(), breeding.Row(a), breeding.Row(b));

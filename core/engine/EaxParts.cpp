@@ -421,12 +421,21 @@ void Child::Merge()
 // makes one. Returns the subtour joined to, -1 when there was none to consider.
 int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
 {
+    MarkInside(smallest);
+    const JoinMove move = CheapestJoin(smallest, search);
+    if (move.u < 0)
+        return -1;
+    // Which subtour the exchange joins is found for that one city only.
+    const int32_t into = SubtourOf(move.v);
+    ApplyJoin(move);
+    return into;
+}
+
+// The subtour's cities are marked once, so that telling whether a city lies outside it is a
+// look-up.
+void Child::MarkInside(int32_t smallest)
+{
     const int32_t n = a_->Size();
-    double best = std::numeric_limits<double>::infinity();
-    int32_t bu = -1, bu1 = -1, bv = -1, bv1 = -1, into = -1;
-    bool crossed = false;
-    // The subtour's cities are marked once, so that telling whether a city lies outside it is a
-    // look-up; which subtour the chosen exchange joins is found for that one city at the end.
     if (++insideNow_ == 0) {
         std::fill(insideStamp_.begin(), insideStamp_.end(), 0u);
         insideNow_ = 1;
@@ -439,6 +448,13 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
                 break;
         }
     }
+}
+
+Child::JoinMove Child::CheapestJoin(int32_t smallest, JoinSearch search) const
+{
+    const int32_t n = a_->Size();
+    double best = std::numeric_limits<double>::infinity();
+    JoinMove move;
     auto inside = [&](int32_t city) { return insideStamp_[size_t(city)] == insideNow_; };
     auto consider = [&](int32_t u, const int32_t* ul, const double* du, int32_t v, double uv) {
         if (inside(v))
@@ -458,7 +474,7 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
                     const double straight = uv + distances_(u1, v1) - removed;
                     if (straight < best) {
                         best = straight;
-                        bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = false;
+                        move = {u, u1, v, v1, false};
                     }
                 }
                 if (uv1 - removed < best) {
@@ -467,7 +483,7 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
                     const double across = uv1 + u1v[i] - removed;
                     if (across < best) {
                         best = across;
-                        bu = u, bu1 = u1, bv = v, bv1 = v1, crossed = true;
+                        move = {u, u1, v, v1, true};
                     }
                 }
             }
@@ -514,19 +530,21 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
             }
         }
     }
-    if (bu < 0)
-        return -1;
-    into = SubtourOf(bv);
-    RemoveEdge(bu, bu1);
-    RemoveEdge(bv, bv1);
-    if (crossed) {
-        AddEdge(bu, bv1);
-        AddEdge(bu1, bv);
+    return move;
+}
+
+// Either way of reconnecting the two cycles makes one.
+void Child::ApplyJoin(const JoinMove& move)
+{
+    RemoveEdge(move.u, move.u1);
+    RemoveEdge(move.v, move.v1);
+    if (move.crossed) {
+        AddEdge(move.u, move.v1);
+        AddEdge(move.u1, move.v);
     } else {
-        AddEdge(bu, bv);
-        AddEdge(bu1, bv1);
+        AddEdge(move.u, move.v);
+        AddEdge(move.u1, move.v1);
     }
-    return into;
 }
 
 void Child::Changes(std::vector<Edge>& removed, std::vector<Edge>& added) const

@@ -153,7 +153,17 @@ private:
     int32_t OtherEnd(int32_t segment, int32_t city) const;
     int32_t Exit(int32_t segment, int32_t entered, int32_t from) const;
     enum class JoinSearch { NearestInside, NearestOutside, Everywhere };
+    // An exchange of the edge (u, u1) inside a subtour with (v, v1) outside it; u < 0: none.
+    struct JoinMove {
+        int32_t u = -1, u1 = -1, v = -1, v1 = -1;
+        bool crossed = false;  // (u, v1) and (u1, v) are added, else (u, v) and (u1, v1)
+    };
+    // Joins the smallest subtour to another in three steps: mark its cities, find the cheapest
+    // exchange the search allows, make it.
     int32_t JoinSmallest(int32_t smallest, JoinSearch search);
+    void MarkInside(int32_t smallest);
+    JoinMove CheapestJoin(int32_t smallest, JoinSearch search) const;
+    void ApplyJoin(const JoinMove& move);
 
     const CityDistances& distances_;
     const NeighbourLists& neighbours_;

@@ -25,7 +25,7 @@ TourImprover& PopulacjaRec::Improver()
 
 void PopulacjaRec::ImproveRow(int32_t i)
 {
-    const bool code = run_.Dane.Kodowanie != Representation::Path;
+    const bool code = steps_.representation != Representation::Path;
     if (code)
         DecodeRow(Trasy[i]);
     Improver().ImprovePath(Trasy[i], Ilemiast);
@@ -70,12 +70,11 @@ bool PopulacjaRec::ImproveFirstTours()
 
 bool PopulacjaRec::StartEax()
 {
-    const DaneRec& dane = run_.Dane;
     EaxSettings settings;
     settings.population = Ileosobnikow;
-    settings.children = dane.eaxChildren;
-    settings.entropySelection = dane.eaxSelection == EaxSelection::Entropy;
-    settings.threads = dane.threads > 0 ? dane.threads : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    settings.children = steps_.eaxChildren;
+    settings.entropySelection = steps_.eaxEntropySelection;
+    settings.threads = steps_.threads > 0 ? steps_.threads : int32_t(std::max(1u, std::thread::hardware_concurrency()));
     if (!ImproverReady())
         return false;
     TourImprover& improver = Improver();

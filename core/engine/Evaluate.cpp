@@ -29,7 +29,7 @@ void PopulacjaRec::ForgetMeasures()
 // measured and encoded back; unchanged code rows would come back as they are.
 void PopulacjaRec::MeasureRows()
 {
-    const bool paths = run_.Dane.Kodowanie == Representation::Path;
+    const bool paths = steps_.representation == Representation::Path;
     // The rows to measure, listed without a branch on each row.
     size_t count = 0;
     for (int32_t i = 0; i < Ileosobnikow; ++i) {
@@ -58,22 +58,21 @@ void PopulacjaRec::MeasureRows()
 void PopulacjaRec::Evaluate()
 {
     ForgetMeasures();
-    EvaluateTracked(SelectionStep(run_.Dane));
+    EvaluateTracked();
 }
 
 // A generation's evaluation, step by step. The only random draws are the selection's, last
 // but one, so the steps before them can change without moving a run.
-void PopulacjaRec::EvaluateTracked(OperatorStep select)
+void PopulacjaRec::EvaluateTracked()
 {
-    const DaneRec& dane = run_.Dane;
     MeasureLengths();
     KeepBestSoFar();
-    TakeFitness(dane.czyscalefitness);
-    if (dane.czyzmiennamutacja)
-        VaryMutation(dane);
+    TakeFitness(steps_.scaleFitness);
+    if (steps_.variableMutation)
+        VaryMutation();
     // The draws are made whether or not the selection step is on: the log and the bar graph show Lot.
     Breeding breeding(*this);
-    select(breeding);
+    steps_.classic.draw(breeding);
     TrackImprovement();
 }
 
@@ -122,13 +121,16 @@ void PopulacjaRec::KeepBestSoFar()
     }
 }
 
-// Variable mutation: the less diverse the lengths, the likelier a mutation.
-void PopulacjaRec::VaryMutation(const DaneRec& dane)
+// Variable mutation: the less diverse the lengths, the likelier a mutation. The probability is
+// the run's own; the record only shows it (the form, a Reload and the parameters file take it
+// from there as they always have) and is never read back.
+void PopulacjaRec::VaryMutation()
 {
     ComputeDiversity();
-    run_.Dane.Prawmutacji = 1.0 - Diversity;
-    if (!dane.czytesty)
-        run_.host->MutationProbabilityChanged(run_.Dane.Prawmutacji);
+    steps_.mutationProbability = 1.0 - Diversity;
+    run_.Dane.Prawmutacji = steps_.mutationProbability;
+    if (!steps_.quiet)
+        run_.host->MutationProbabilityChanged(steps_.mutationProbability);
 }
 
 // The improvement of the best row over the best of generation 0, in per cent.
@@ -154,7 +156,7 @@ void PopulacjaRec::TakeFitness(bool scale)
 void PopulacjaRec::FitnessFromLengths()
 {
     const int32_t N = Ileosobnikow;
-    const FitnessType type = run_.Dane.Typfitness;
+    const FitnessType type = steps_.fitness;
     if (type == FitnessType::InverseLength) {
         for (int32_t i = 0; i < N; ++i)
             Fitness[i] = FitnessNumerator / Length[i];

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "engine/Breeding.h"
-#include "engine/Operators.h"
+#include "engine/OperatorFunctions.h"
 
 namespace tessera {
 

@@ -1,18 +1,15 @@
 #pragma once
-// The classic GA's operators as the engine runs them: free functions of one signature, made from
-// the lines of problem/Operators.def, and the steps a record chooses.
+// The classic GA's operators as the engine runs them: free functions of one signature
+// (engine/OperatorFunctions.h declares those of problem/Operators.def), and the steps a record
+// chooses.
 #include "problem/Dane.h"
 
 namespace tessera {
 
 class Breeding;
+struct OperatorName;
 
 using OperatorStep = void (*)(Breeding&);
-
-#define CROSSOVER(name, stored, form, log, cli, path, codes, function) void function(Breeding& breeding);
-#define MUTATION(name, stored, form, log, cli, path, codes, function) void function(Breeding& breeding);
-#define SELECTION(name, stored, form, log, cli, path, codes, function) void function(Breeding& breeding);
-#include "problem/Operators.def"
 
 // The step of an operator that is switched off, or that the representation does not offer.
 void NoOperator(Breeding& breeding);
@@ -22,5 +19,7 @@ void NoOperator(Breeding& breeding);
 OperatorStep CrossoverStep(const DaneRec& dane);
 OperatorStep MutationStep(const DaneRec& dane);
 OperatorStep SelectionStep(const DaneRec& dane);
+// The step of a row of the operators' table (an element of Operators()).
+OperatorStep StepOf(const OperatorName& op);
 
 }  // namespace tessera

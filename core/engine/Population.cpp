@@ -30,6 +30,7 @@ void RowTable::allocate(int32_t rows, int32_t cols)
 PopulacjaRec::PopulacjaRec(int32_t ileosobnikow, int32_t ilemiast, RunContext run)
     : Ileosobnikow(ileosobnikow), Ilemiast(ilemiast), keepsRows_(ilemiast <= MaxCities), run_(run)
 {
+    ResolveRecord();
     run_.host->PopulationConstructed();
     valid_ = Allocate();
     distancesFromCities_ = !KeepsDistanceTable(Ilemiast);
@@ -68,6 +69,11 @@ GenerationView PopulacjaRec::View() const
     return view;
 }
 
+void PopulacjaRec::ResolveRecord()
+{
+    steps_ = ResolveSteps(run_.Dane);
+}
+
 bool PopulacjaRec::Allocate()
 {
     UiHost& host = *run_.host;
@@ -75,7 +81,7 @@ bool PopulacjaRec::Allocate()
     const size_t n = size_t(Ilemiast);
     // Without rows (the EAX GA beyond MaxCities cities) only the per-individual measures are kept.
     const int32_t genes = keepsRows_ ? Ilemiast : 0;
-    if (!keepsRows_ && run_.Dane.algorithm != Algorithm::Eax) {
+    if (!keepsRows_ && steps_.algorithm != Algorithm::Eax) {
         host.ShowMessage(MessageKind::Error, Format("The classic GA takes at most %d cities; the EAX GA takes up to %d.",
                                                     MaxCities, MaxEaxCities));
         return false;

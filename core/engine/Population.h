@@ -9,6 +9,7 @@
 #include "engine/GenerationView.h"
 #include "engine/Operators.h"
 #include "engine/RowTable.h"
+#include "engine/RunSteps.h"
 #include "host/UiHost.h"
 #include "problem/Cities.h"
 #include "problem/Dane.h"
@@ -22,18 +23,9 @@ using std::size_t;
 class EaxSolver;
 class TourImprover;
 
-// The classic GA's generation as the record chooses it, resolved once per driver call.
-struct ClassicSteps {
-    bool select;          // Reproduce from the last generation's draws
-    OperatorStep cross;   // NoOperator when crossing is off
-    OperatorStep mutate;  // NoOperator when mutation is off
-    bool keepElite;       // the best row of before the generation replaces the worst after it
-    OperatorStep draw;    // the selection scheme's draws for the next generation
-};
-
-
-// What a population works with: the run's parameters (variable mutation writes into them), its
-// tables and how distances are measured, the host it tells what happened and the random source it draws from.
+// What a population works with: the run's record (read when the run's steps are resolved; the
+// mutation probability that variable mutation reaches is shown in it), its tables and how
+// distances are measured, the host it tells what happened and the random source it draws from.
 struct RunContext {
     DaneRec& Dane;
     const CityTable& Miasta;
@@ -66,6 +58,12 @@ public:
     // False when one of the constructor's allocations failed (its message was shown): such a
     // population must not be used.
     bool Valid() const { return valid_; }
+
+    // Takes the record's choices into the run's steps, as the constructor does. Only a new set-up
+    // does so in the program (Reload, a new trial); the tests and benches that change a record
+    // after set-up call it to make the change count.
+    void ResolveRecord();
+    const RunSteps& Steps() const { return steps_; }
 
     // The generation as its readers see it: the measures as they stand, the arrays and rows as
     // spans into the population (rows only where the population is valid).
@@ -147,8 +145,7 @@ private:
     // The operators' view of the population (engine/Breeding.h).
     friend class Breeding;
 
-    // The generation models the driver runs, one chosen by the record. The classic one runs
-    // the steps the record chose, resolved once per driver call.
+    // The generation models the driver runs, one chosen at set-up, with the steps resolved then.
     void ClassicGeneration(const ClassicSteps& steps);
     void EaxGeneration();
     // The EAX population copied into the rows (the rows whose length changed, or all) and its
@@ -166,13 +163,13 @@ private:
     void PlaneRowLengths(const int16_t* const* rows, int32_t count, double* lengths) const;
     void TakeCityFloats();
     // A generation's evaluation and its steps, in order; select fills Lot for the next Reproduce.
-    void EvaluateTracked(OperatorStep select);
+    void EvaluateTracked();
     void MeasureLengths();
     void KeepBestSoFar();
     void FitnessFromLengths();
     void ScaleFitness();
     void FitnessStatistics();
-    void VaryMutation(const DaneRec& dane);
+    void VaryMutation();
     void TrackImprovement();
     void MeasureRows();
     void MarkChanged(int32_t row) { measured_[size_t(row)] = 0; }
@@ -184,6 +181,7 @@ private:
     bool TourMade(int32_t i) const;
 
     RunContext run_;
+    RunSteps steps_;
     bool valid_ = false;
     // Lengths of the rows as they stand, valid where measured_ is set. Kept only during a
     // driver call, where the engine is the only writer of the rows; anything else measures all.

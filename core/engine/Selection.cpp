@@ -1,7 +1,7 @@
 #include "engine/Selection.h"
 
 #include "engine/Breeding.h"
-#include "engine/Operators.h"
+#include "engine/OperatorFunctions.h"
 
 #include <algorithm>
 #include <bit>
@@ -128,7 +128,7 @@ void RouletteDraws(Breeding& breeding)
 void TournamentDraws(Breeding& breeding)
 {
     const int32_t N = breeding.Individuals();
-    const int32_t size = breeding.Settings().tournamentSize;
+    const auto size = int32_t(breeding.Steps().selectionSetting);
     const double* const lengths = breeding.Lengths().data();
     int16_t* const lot = breeding.Lot().data();
     std::fill_n(lot, N, int16_t(0));
@@ -141,7 +141,7 @@ void RankingDraws(Breeding& breeding)
 {
     const int32_t N = breeding.Individuals();
     double* const sums = breeding.RankSums().data();
-    RankingProbabilities(breeding.Lengths().data(), N, breeding.Settings().selectionPressure, breeding.RankOrder().data(), sums);
+    RankingProbabilities(breeding.Lengths().data(), N, breeding.Steps().selectionSetting, breeding.RankOrder().data(), sums);
     for (int32_t i = 1; i < N; ++i)
         sums[i] += sums[i - 1];
     DrawsByRunningSums(breeding, sums);

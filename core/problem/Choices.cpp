@@ -1,4 +1,5 @@
 #include "problem/Choices.h"
+#include "problem/OperatorTypes.h"
 
 #include <array>
 #include <cmath>
@@ -118,6 +119,15 @@ const OperatorName* FindOperator(OperatorKind kind, Representation representatio
     return nullptr;
 }
 
+double SelectionSetting(const DaneRec& d)
+{
+    if (d.selection == SelectionScheme::Tournament)
+        return d.tournamentSize;
+    if (d.selection == SelectionScheme::Ranking)
+        return d.selectionPressure;
+    return 0.0;
+}
+
 std::string SelectionText(const DaneRec& d)
 {
     const OperatorName* scheme = SelectionOf(d);
@@ -229,20 +239,12 @@ const char* ChoiceCliName(const std::string& option, int32_t value)
     return choice ? choice->cliName : nullptr;
 }
 
-DaneProblem CheckDane(DaneRec& dane)
+namespace {
+
+// The rules of a record after its city file was counted; the optimal tour file next to an
+// instance is read only where tourFile says so.
+DaneProblem CheckRules(const DaneRec& dane, bool tourFile)
 {
-    DaneProblem file;
-    if (dane.Zrdanych == DataSource::File) {
-        const CityFileResult read = CountFileCities(dane.Plikmiast);
-        if (!read.conversionError.empty())
-            return {DaneField::Plikmiast, read.conversionError, true};
-        if (!read.readError.empty() && !dane.Plikmiast.empty())  // no name at all: a wrong format
-            file = {DaneField::Plikmiast, read.readError};
-        else if (read.count == 0)
-            file = {DaneField::Plikmiast, "Wrong File Format *.mst"};
-        else
-            dane.Ilemiast = read.count;
-    }
     if (!SelectionOf(dane))
         return {DaneField::Selection, "Selection: roulette, tournament or ranking"};
     if (dane.selection == SelectionScheme::Tournament
@@ -257,7 +259,7 @@ DaneProblem CheckDane(DaneRec& dane)
     if (DaneProblem eax = CheckAlgorithm(dane); !eax.ok())
         return eax;
     // Nor is a length above that of a tour already known: the gap to it would be negative.
-    if (const double shortest = KnownTourLength(dane); shortest > 0.0 && dane.bestKnownLength > shortest)
+    if (const double shortest = tourFile ? KnownTourLength(dane) : 0.0; shortest > 0.0 && dane.bestKnownLength > shortest)
         return {DaneField::BestKnownLength, Format("Best known length <= %.15g (the optimal tour file)", shortest)};
     if (!CrossoverOf(dane))
         return {DaneField::Typkrzyz, "Crossover type does not go with the representation"};
@@ -289,6 +291,32 @@ DaneProblem CheckDane(DaneRec& dane)
         return {DaneField::Ileosobnikow, Format("Amount of individual <= %d", MaxIndividuals)};
     if (dane.Ileosobnikow < 2)
         return {DaneField::Ileosobnikow, "Amount of individual > 1"};
+    return {};
+}
+
+}  // namespace
+
+DaneProblem CheckSettings(const DaneRec& dane)
+{
+    return CheckRules(dane, false);
+}
+
+DaneProblem CheckDane(DaneRec& dane)
+{
+    DaneProblem file;
+    if (dane.Zrdanych == DataSource::File) {
+        const CityFileResult read = CountFileCities(dane.Plikmiast);
+        if (!read.conversionError.empty())
+            return {DaneField::Plikmiast, read.conversionError, true};
+        if (!read.readError.empty() && !dane.Plikmiast.empty())  // no name at all: a wrong format
+            file = {DaneField::Plikmiast, read.readError};
+        else if (read.count == 0)
+            file = {DaneField::Plikmiast, "Wrong File Format *.mst"};
+        else
+            dane.Ilemiast = read.count;
+    }
+    if (DaneProblem rule = CheckRules(dane, true); !rule.ok())
+        return rule;
     return file;
 }
 

@@ -91,6 +91,9 @@ inline const OperatorName* SelectionOf(const DaneRec& d)
 {
     return FindOperator(OperatorKind::Selection, d.Kodowanie, Index(d.selection));
 }
+// The chosen scheme's setting as its draws take it (a tournament's size, ranking's pressure),
+// 0 for a scheme without one.
+double SelectionSetting(const DaneRec& d);
 // The log's name of the scheme with the setting it takes, as "Tournament, size 3".
 std::string SelectionText(const DaneRec& d);
 
@@ -131,5 +134,9 @@ struct DaneProblem {
 // at most MaxTrials), operators, best known length, selection scheme and the setting of the
 // chosen scheme (a tournament's size, ranking's pressure; the other one is not checked).
 DaneProblem CheckDane(DaneRec& dane);
+// The same rules but those of the files (the city file is not counted, nor the optimal tour
+// file read): what a record handed to the core must keep. The set-up (BuildRun) refuses a
+// record that breaks one, with the message the form and tessera-run show for it.
+DaneProblem CheckSettings(const DaneRec& dane);
 
 }  // namespace tessera

@@ -17,7 +17,6 @@ namespace tessera {
 namespace {
 
 constexpr size_t MaxPiece = 81;
-constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
 static_assert(CountedCitiesAtMost == MaxCities + 1);
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -251,38 +250,6 @@ std::string EditorCityFileText(const std::vector<City>& cities, const std::strin
     for (const City& city : cities)
         text += Format("%d  %d", city.x, city.y) + lineEnd;
     return text;
-}
-
-FileContent ReadRegularFile(const std::string& path)
-{
-    FileContent result;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        result.error = path + ": cannot be opened";
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.error = path + ": not a regular file";
-        return result;
-    }
-    if (info.st_size > MaxFileBytes) {
-        result.error = path + ": larger than 64 MB";
-        return result;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        result.error = path + ": cannot be opened";
-        return result;
-    }
-    // Read in one piece of the size the file has, growing only if it grew meanwhile.
-    result.value.resize(size_t(info.st_size));
-    file.read(result.value.data(), std::streamsize(result.value.size()));
-    result.value.resize(size_t(file.gcount()));
-    if (!file.bad() && file.gcount() == info.st_size)
-        result.value.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad() || static_cast<long long>(result.value.size()) > MaxFileBytes)
-        result.error = path + (file.bad() ? ": cannot be read" : ": larger than 64 MB");
-    return result;
 }
 
 CityFileResult CountFileCities(const std::string& path)

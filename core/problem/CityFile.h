@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "problem/Cities.h"
+#include "problem/RegularFile.h"
 
 namespace tessera {
 
@@ -32,17 +33,6 @@ CityFileResult ReadCityFile(const std::string& path, CityTable* table);
 std::string UnreadableFileReason(const std::string& path);
 // The same rules applied to text already in memory (the file's bytes).
 CityFileResult ReadCityText(const std::string& text, CityTable* table);
-
-// The whole content of a file, or why it could not be had: "FILE: what".
-struct FileContent {
-    std::string value;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
-
-// The whole content of a regular file of at most 64 MB. Devices, FIFOs and folders are refused
-// before they are opened, so a read can neither block nor run without end.
-FileContent ReadRegularFile(const std::string& path);
 
 // Counts the cities of a city file or of a TSPLIB instance, told apart by content, not by
 // the name. An instance that does not read gives its error as readError.

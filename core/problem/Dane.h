@@ -7,22 +7,11 @@ namespace tessera {
 // The choices of a run. Each keeps the number it has always been stored and shown as; an
 // operator's number means something only together with the representation (see Choices.h).
 enum class Representation : int32_t { Path = 0, Ordinal = 1, Rcd = 2 };
-// The operators' enums are made from their table, problem/Operators.def, and name the path's
-// operators. The codes' classic operators keep the stored numbers of the path's first ones, so
-// they have no constants of their own, which would equal OX's and Inversion's: they are named by
-// their rows (FindOperator with the representation), never by a number alone.
-#define TESSERA_PATH_CONSTANT_true(constant) constant,
-#define TESSERA_PATH_CONSTANT_false(constant)
-enum class CrossoverType : int32_t {
-#define CROSSOVER(name, stored, form, log, cli, path, codes, function) TESSERA_PATH_CONSTANT_##path(name = stored)
-#include "problem/Operators.def"
-};
-enum class MutationType : int32_t {
-#define MUTATION(name, stored, form, log, cli, path, codes, function) TESSERA_PATH_CONSTANT_##path(name = stored)
-#include "problem/Operators.def"
-};
-#undef TESSERA_PATH_CONSTANT_true
-#undef TESSERA_PATH_CONSTANT_false
+// The operators' enums are made from their table, problem/Operators.def; their constants are in
+// problem/OperatorTypes.h. The record needs only their fixed underlying type, so a new row of the
+// table recompiles the files that name an operator, not every file that reads a record.
+enum class CrossoverType : int32_t;
+enum class MutationType : int32_t;
 enum class FitnessType : int32_t { InverseLength = 0, MaxLengthMinusLength = 1 };
 // TwoOptOrOpt improves every crossover child by 2-opt and Or-opt (a memetic GA).
 enum class Optimisation : int32_t { None = 0, Local = 1, TwoOptOrOpt = 2 };
@@ -36,11 +25,8 @@ enum class Algorithm : int32_t { Classic = 0, Eax = 1 };
 // How the EAX GA keeps a child: by the length it saves per edge entropy lost, or by length alone.
 enum class EaxSelection : int32_t { Entropy = 0, Greedy = 1 };
 // How the next population is drawn: the roulette by fitness (the classic GA's), tournaments of
-// a few tours, or linear ranking by length.
-enum class SelectionScheme : int32_t {
-#define SELECTION(name, stored, ...) name = stored,
-#include "problem/Operators.def"
-};
+// a few tours, or linear ranking by length. Its constants come from the table too.
+enum class SelectionScheme : int32_t;
 
 // The stored number of a choice (list indexes of the form, numbers of the log).
 template <typename Choice>
@@ -67,8 +53,8 @@ struct DaneRec {
     StopCondition Warwstrzymania = StopCondition::NoImprovement;
     int32_t Ilepokolen = 100;       // generations of StopCondition::Generations
     int32_t Ilepokolenbezpopr = 100;  // generations without improvement of StopCondition::NoImprovement
-    MutationType Typmutacji = MutationType::Inversion;
-    CrossoverType Typkrzyz = CrossoverType::OX;
+    MutationType Typmutacji = MutationType{0};  // Inversion
+    CrossoverType Typkrzyz = CrossoverType{0};  // OX
     FitnessType Typfitness = FitnessType::InverseLength;
     Optimisation Typoptymal = Optimisation::None;
     bool czyselekcja = true;
@@ -90,7 +76,7 @@ struct DaneRec {
     EaxSelection eaxSelection = EaxSelection::Entropy;
     int32_t threads = 0;            // threads crossing the pairs of a generation; 0: every core
     // Fitness and its scaling steer the roulette only; the other schemes compare lengths.
-    SelectionScheme selection = SelectionScheme::Roulette;
+    SelectionScheme selection = SelectionScheme{0};  // the roulette
     int32_t tournamentSize = 2;       // tours drawn for each tournament
     double selectionPressure = 1.5;   // linear ranking: the best tour's expected copies
 };
@@ -105,7 +91,6 @@ inline StopCondition DefaultStop(Algorithm algorithm)
 
 // Bounds of the EAX GA's settings.
 constexpr int32_t MaxEaxChildren = 1000;
-constexpr int32_t MaxThreads = 256;
 
 // Size limits that the 16-bit genotype rows and counts impose.
 constexpr int32_t MaxCities = 32767;

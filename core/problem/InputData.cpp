@@ -1,6 +1,7 @@
 #include "problem/InputData.h"
 
 #include "problem/Choices.h"
+#include "problem/OperatorTypes.h"
 #include "problem/Format.h"
 
 namespace tessera {

@@ -9,6 +9,7 @@
 
 #include "problem/Choices.h"
 #include "problem/Format.h"
+#include "problem/RegularFile.h"
 #include "problem/Tsplib.h"
 
 namespace tessera {

@@ -9,6 +9,7 @@
 
 #include "problem/Dane.h"
 #include "problem/Format.h"
+#include "problem/RegularFile.h"
 
 namespace tessera {
 namespace {

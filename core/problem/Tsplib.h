@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "problem/Cities.h"
-#include "problem/CityFile.h"
 #include "problem/Metric.h"
 
 namespace tessera {

@@ -123,24 +123,4 @@ FixedSeed::~FixedSeed()
     source_.FixClockSeed(std::nullopt);
 }
 
-ScriptedRandom::ScriptedRandom(std::vector<uint32_t> values, RandomSource& source) : source_(source)
-{
-    source_.SetScript(std::move(values));
-}
-
-ScriptedRandom::~ScriptedRandom()
-{
-    source_.ClearScript();
-}
-
-size_t ScriptedRandom::Remaining() const
-{
-    return source_.ScriptRemaining();
-}
-
-void ScriptedRandom::Append(std::vector<uint32_t> values)
-{
-    source_.AppendToScript(values);
-}
-
 }  // namespace tessera

@@ -115,20 +115,4 @@ private:
     RandomSource& source_;
 };
 
-// While alive, the source's raw 31-bit values come from the script, in order, and seeding
-// leaves the script alone. A draw past the end of the script throws std::out_of_range.
-class ScriptedRandom {
-public:
-    explicit ScriptedRandom(std::vector<uint32_t> values, RandomSource& source = ProgramRandom());
-    ~ScriptedRandom();
-    ScriptedRandom(const ScriptedRandom&) = delete;
-    ScriptedRandom& operator=(const ScriptedRandom&) = delete;
-    // Values not drawn yet.
-    size_t Remaining() const;
-    void Append(std::vector<uint32_t> values);
-
-private:
-    RandomSource& source_;
-};
-
 }  // namespace tessera

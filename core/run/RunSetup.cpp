@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "problem/Choices.h"
 #include "problem/CityFile.h"
 #include "problem/Format.h"
 #include "problem/Tsplib.h"
@@ -197,6 +198,13 @@ double MemoryForRuns()
 bool BuildRun(RunState& run, const PresetCities* preset)
 {
     const DaneRec& dane = run.Dane;
+    // The core's own door: a record the form or tessera-run would refuse is refused here too,
+    // in their words, so no caller starts a run that cannot be.
+    if (const DaneProblem problem = CheckSettings(dane); !problem.ok()) {
+        FreeRun(run);
+        run.host->ShowMessage(MessageKind::Error, problem.message);
+        return false;
+    }
     if (!TablesFit(run))
         return false;
     if (!AllocateTables(run.Miasta, run.Odleglosci, dane.Ilemiast, *run.host))
@@ -205,6 +213,9 @@ bool BuildRun(RunState& run, const PresetCities* preset)
         FreeRun(run);
         return false;
     }
+    // The run takes the record's choices now, once: what the record says later counts from the
+    // next set-up on.
+    run.Populacja->ResolveRecord();
     if (!MakeCities(run, preset)) {
         FreeRun(run);
         return false;

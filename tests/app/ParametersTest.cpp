@@ -34,6 +34,7 @@
 #include "forms/RecentFiles.h"
 #include "problem/ParameterFile.h"
 #include "views/Log.h"
+#include "problem/OperatorTypes.h"
 
 namespace {
 

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "CoreTestSupport.h"
 #include "problem/Choices.h"
+#include "run/RunSetup.h"
 
 namespace tessera {
 namespace {
@@ -97,6 +100,39 @@ const RuleCase kRules[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, CheckDaneRule, ::testing::ValuesIn(kRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The core's own door: the set-up refuses a record that CheckDane refuses, with the same message
+// and leaving no run, and sets up one that it takes. The city file's rules are left out: the
+// set-up reports what it finds as it reads the file.
+class BuildRunDoor : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(BuildRunDoor, RefusesWhatTheFormRefusesInItsWords)
+{
+    test::RecordingHost host;
+    RunState run(host);
+    GetParam().change(run.Dane);
+    const bool built = BuildRun(run);
+    EXPECT_EQ(built, GetParam().field == DaneField::None);
+    if (built)
+        return;
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(host.messages[0].text, GetParam().message);
+    EXPECT_FALSE(run.Populacja);
+    EXPECT_EQ(host.populationsConstructed, 0);
+}
+
+std::vector<RuleCase> RulesOfTheRecord()
+{
+    std::vector<RuleCase> rules;
+    for (const RuleCase& rule : kRules)
+        if (rule.field != DaneField::Plikmiast)
+            rules.push_back(rule);
+    return rules;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, BuildRunDoor, ::testing::ValuesIn(RulesOfTheRecord()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OperatorTable, EachRepresentationOffersItsOperatorsInListOrder)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 #include "problem/Cities.h"
 

@@ -12,7 +12,8 @@
 
 #include "core/EngineProbe.h"
 #include "engine/Breeding.h"
-#include "engine/Operators.h"
+#include "engine/OperatorFunctions.h"
+#include "problem/OperatorTypes.h"
 #include "engine/Population.h"
 #include "random/Random.h"
 #include "host/UiHost.h"
@@ -102,7 +103,13 @@ public:
         run.Populacja = std::make_unique<PopulacjaRec>(individuals, n, run.Context());
     }
 
-    PopulacjaRec& pop() { return *run.Populacja; }
+    // The population, with the record as the test has set it: the fixture's record counts at
+    // once, as if the run were set up again from it.
+    PopulacjaRec& pop()
+    {
+        run.Populacja->ResolveRecord();
+        return *run.Populacja;
+    }
     // The population's fields by name, to set a state up or check one.
     EngineProbe::Fields state() { return pop(); }
     DaneRec& dane() { return run.Dane; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 
 namespace tessera {

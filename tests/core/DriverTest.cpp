@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 #include "problem/Choices.h"
 #include "run/RunSetup.h"
@@ -113,6 +115,81 @@ TEST(Run, GenerationLimitCountsTheRunsGenerationsFromItsSetUp)
     EXPECT_EQ(f->host.generations, Numbers(1, 101));
 }
 
+// What a run has reached, as far as its generations decide it.
+struct Reached {
+    int64_t generation;
+    double best;
+    std::vector<int16_t> bestTour;
+    std::vector<std::vector<int16_t>> rows;
+    std::vector<int16_t> lot;
+    bool operator==(const Reached&) const = default;
+};
+
+Reached ReachedBy(const RunState& run)
+{
+    const GenerationView view = run.Populacja->View();
+    Reached reached{view.Pokolenie, view.Bestlength, {view.Bestsofar.begin(), view.Bestsofar.end()}, {}, {}};
+    for (int32_t i = 0; i < view.Ileosobnikow; ++i)
+        reached.rows.emplace_back(view.Row(i).begin(), view.Row(i).end());
+    reached.lot.assign(view.Lot.begin(), view.Lot.end());
+    return reached;
+}
+
+// A run takes its record's choices once, at set-up: every choice edited while it pauses (each of
+// which the loop once read) leaves its next generations as they would have been, until the run
+// is set up again from the record.
+TEST(Run, ARecordEditedWhilePausedChangesNothingUntilTheRunIsSetUpAgain)
+{
+    DaneRec record;
+    record.Ilemiast = 30;
+    record.Ileosobnikow = 16;
+    record.Typkrzyz = CrossoverType::Heuristic;
+    record.czyzmiennamutacja = true;
+    record.Warwstrzymania = StopCondition::Generations;
+    record.Ilepokolen = 40;
+    record.fixedSeed = true;
+    record.seed = 515;
+    RecordingHost leftHost;
+    RecordingHost editedHost;
+    RunState left(leftHost, 1u);
+    RunState edited(editedHost, 1u);
+    for (RunState* run : {&left, &edited}) {
+        run->Dane = record;
+        const SetUpSeed seed(*run, 0);
+        ASSERT_TRUE(BuildRun(*run));
+        for (int k = 0; k < 5; ++k)
+            run->Populacja->Run(1);
+    }
+    const std::vector<std::function<void(DaneRec&)>> edits{
+        [](DaneRec& d) { d.Typkrzyz = CrossoverType::OX; },
+        [](DaneRec& d) { d.Typmutacji = MutationType::Insertion; },
+        [](DaneRec& d) { d.Prawkrzyz = 0.0; },
+        [](DaneRec& d) { d.czyzmiennamutacja = false; d.Prawmutacji = 1.0; },
+        [](DaneRec& d) { d.Typfitness = FitnessType::MaxLengthMinusLength; d.czyscalefitness = false; },
+        [](DaneRec& d) { d.Typoptymal = Optimisation::TwoOptOrOpt; },
+        [](DaneRec& d) { d.selection = SelectionScheme::Tournament; d.tournamentSize = 10; },
+        [](DaneRec& d) { d.czyselekcja = false; d.czypodmiana = false; d.czykrzyz = false; },
+        [](DaneRec& d) { d.Ilepokolen = 8; },
+        [](DaneRec& d) { d.czytesty = true; },
+    };
+    for (const auto& edit : edits)
+        edit(edited.Dane);
+    left.Populacja->Run(0);
+    edited.Populacja->Run(0);
+    EXPECT_EQ(ReachedBy(edited), ReachedBy(left));
+    EXPECT_EQ(ReachedBy(edited).generation, 40);
+    EXPECT_EQ(editedHost.mutationProbabilities, leftHost.mutationProbabilities);
+    EXPECT_EQ(editedHost.runTimes.size(), leftHost.runTimes.size());
+
+    // Set up again (as Reload does), the run follows the record as it now stands.
+    FreeRun(edited);
+    const SetUpSeed seed(edited, 0);
+    ASSERT_TRUE(BuildRun(edited));
+    edited.Populacja->Run(0);
+    EXPECT_EQ(ReachedBy(edited).generation, 8);
+    EXPECT_NE(ReachedBy(edited), ReachedBy(left));
+}
+
 TEST(Run, EachGenerationIsAnnouncedThenLetsEventsRun)
 {
     auto f = EvaluatedRun(SomeCities(8), 6);
@@ -220,24 +297,25 @@ void PrintTo(const WholeRunCase& c, std::ostream* os) { *os << CaseName(c); }
 
 std::string CaseName(const WholeRunCase& c)
 {
-    static const char* codes[] = {"Path", "Ordinal", "Rcd"};
-    static const char* crossovers[] = {"OX", "CX", "PMX", "Heuristic", "ERX"};
-    static const char* mutations[] = {"Inversion", "Transposition"};
-    const bool path = c.kodowanie == 0;
-    return std::string(codes[c.kodowanie]) + (path ? crossovers[c.typkrzyz] : "Classic") +
-           (path ? mutations[c.typmutacji] : "Classic") + (c.typoptymal ? "Local" : "None");
+    const Representation representation{c.kodowanie};
+    const OperatorName* crossover = FindOperator(OperatorKind::Crossover, representation, c.typkrzyz);
+    const OperatorName* mutation = FindOperator(OperatorKind::Mutation, representation, c.typmutacji);
+    return std::string(NameOf(representation).formName) + crossover->logName + mutation->logName
+           + (c.typoptymal ? "Local" : "None");
 }
 
+// Every pair of a crossover and a mutation the table offers with each representation, so a new
+// row of the table runs here without a change to the test.
 std::vector<WholeRunCase> AllOperatorChoices()
 {
     std::vector<WholeRunCase> cases;
-    for (int32_t optimal = 0; optimal <= 1; ++optimal) {
-        for (int32_t crossover = 0; crossover <= Index(CrossoverType::ERX); ++crossover)
-            for (int32_t mutation = 0; mutation <= 1; ++mutation)
-                cases.push_back({0, crossover, mutation, optimal});
-        cases.push_back({1, 0, 0, optimal});
-        cases.push_back({2, 0, 0, optimal});
-    }
+    for (int32_t optimal = 0; optimal <= 1; ++optimal)
+        for (const RepresentationName& representation : Representations())
+            for (const OperatorName& crossover : Operators())
+                for (const OperatorName& mutation : Operators())
+                    if (crossover.kind == OperatorKind::Crossover && mutation.kind == OperatorKind::Mutation
+                        && Offers(crossover, representation.value) && Offers(mutation, representation.value))
+                        cases.push_back({Index(representation.value), crossover.value, mutation.value, optimal});
     return cases;
 }
 

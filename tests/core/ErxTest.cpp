@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 #include "run/RunSetup.h"
 

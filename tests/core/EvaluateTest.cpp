@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 
 namespace tessera {

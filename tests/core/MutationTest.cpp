@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
+#include "problem/Choices.h"
 
 namespace tessera {
 namespace {
@@ -131,26 +133,44 @@ INSTANTIATE_TEST_SUITE_P(
         ProbabilityCase{"InversionDrawEqualToProbability", &MutateInversion, 0, 0.3, DrawAt(0.3)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class MutationKeepsTours : public ::testing::TestWithParam<Operator> {};
+// Every mutation row of the operators' table, each with a representation that offers it: a new
+// row is covered without a change here. A code row is decoded to be checked.
+class MutationKeepsTours : public ::testing::TestWithParam<const OperatorName*> {};
 
 TEST_P(MutationKeepsTours, EveryRowStaysAPermutationAndEveryIndividualMutates)
 {
+    const OperatorName& op = *GetParam();
+    const Representation representation = op.path ? Representation::Path : Representation::Ordinal;
     RunFixture f(SixCities, 30);
+    f.dane().Kodowanie = representation;
     f.dane().Prawmutacji = 1.0;
     ProgramRandom().Seed(2024);
     f.pop().InitRandomTours();
     ProgramRandom().Seed(7);
     for (int round = 0; round < 20; ++round) {
-        Apply(GetParam(), f.pop());
+        Apply(StepOf(op), f.pop());
         ASSERT_LE(f.state().Mutationcnt, 30);
         ASSERT_GE(f.state().Mutationcnt, 29);  // only a draw of exactly 1.0 escapes
-        for (int32_t i = 0; i < 30; ++i)
-            ASSERT_TRUE(IsPermutation(f.GetRow(i))) << "round " << round << " row " << i;
+        for (int32_t i = 0; i < 30; ++i) {
+            Row row = f.GetRow(i);
+            if (representation != Representation::Path)
+                DecodeOrdinal(row.data(), int32_t(row.size()));
+            ASSERT_TRUE(IsPermutation(row)) << "round " << round << " row " << i;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Mutation, MutationKeepsTours,
-                         ::testing::Values(&MutateInversion, &MutateTransposition, &MutateInsertion));
+std::vector<const OperatorName*> MutationRows()
+{
+    std::vector<const OperatorName*> rows;
+    for (const OperatorName& op : Operators())
+        if (op.kind == OperatorKind::Mutation)
+            rows.push_back(&op);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutation, MutationKeepsTours, ::testing::ValuesIn(MutationRows()),
+                         [](const auto& info) { return std::string(info.param->logName); });
 
 }  // namespace
 }  // namespace tessera

@@ -15,6 +15,7 @@
 #include "engine/LocalSearch.h"
 #include "host/UiHost.h"
 #include "problem/Choices.h"
+#include "problem/OperatorTypes.h"
 #include "run/RunSetup.h"
 
 namespace tessera {

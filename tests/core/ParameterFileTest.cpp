@@ -4,6 +4,7 @@
 
 #include "ScopedFolder.h"
 #include "problem/Choices.h"
+#include "problem/OperatorTypes.h"
 #include "problem/ParameterFile.h"
 
 namespace {

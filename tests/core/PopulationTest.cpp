@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 
 namespace tessera {

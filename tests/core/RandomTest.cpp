@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "ScriptedRandom.h"
 #include "random/Random.h"
 
 namespace tessera {

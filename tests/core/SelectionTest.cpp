@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 #include "engine/Selection.h"
 #include "run/RunSetup.h"

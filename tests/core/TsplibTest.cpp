@@ -10,6 +10,7 @@
 #include "CoreTestSupport.h"
 #include "ScopedFolder.h"
 #include "run/RunSetup.h"
+#include "problem/CityFile.h"
 #include "problem/Tsplib.h"
 
 namespace tessera {

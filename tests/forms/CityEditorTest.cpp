@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ScriptedRandom.h"
 #include "AnsweringDialogs.h"
 #include "random/Random.h"
 #include "forms/MiastaIn.h"

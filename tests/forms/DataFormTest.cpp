@@ -31,6 +31,8 @@
 #include "services/ProgramFolders.h"
 #include "views/Log.h"
 #include "views/TrasaMiast.h"
+#include "problem/Choices.h"
+#include "problem/OperatorTypes.h"
 
 namespace {
 
@@ -667,6 +669,31 @@ TEST_F(DataFormTest, BackToTheClassicGaTheStopChosenBeforeReturns)
     EXPECT_TRUE(form->StopRadio1->isChecked());
     EXPECT_TRUE(form->StopEdit1->isEnabled());
     EXPECT_FALSE(form->StopEdit2->isEnabled());
+}
+
+// The operator lists are the table's rows that each representation offers, in the table's order:
+// a new row of the table shows here without a change to the test.
+TEST_F(DataFormTest, OperatorListsAreTheTablesRowsForEachRepresentation)
+{
+    auto form = ShowForm();
+    for (const tessera::RepresentationName& representation : tessera::Representations()) {
+        form->RepresentationGroup->setItemIndex(tessera::Index(representation.value));
+        QStringList crossovers;
+        QStringList mutations;
+        QStringList schemes;
+        for (const tessera::OperatorName& op : tessera::Operators()) {
+            if (!tessera::Offers(op, representation.value))
+                continue;
+            QStringList& list = op.kind == tessera::OperatorKind::Crossover ? crossovers
+                                : op.kind == tessera::OperatorKind::Mutation ? mutations
+                                                                             : schemes;
+            list << QString::fromLatin1(op.formName);
+        }
+        EXPECT_EQ(Items(form->CrossTypeCombo), crossovers) << representation.cliName;
+        EXPECT_EQ(Items(form->MutTypeCombo), mutations) << representation.cliName;
+        EXPECT_EQ(Items(form->SelectionCombo), schemes) << representation.cliName;
+    }
+    form->CancelBtn->click();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/FormEntries.h"
+#include "problem/OperatorTypes.h"
 
 namespace {
 

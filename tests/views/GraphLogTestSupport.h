@@ -33,7 +33,13 @@ public:
         run.Populacja->Evaluate();
     }
 
-    tessera::PopulacjaRec& pop() { return *run.Populacja; }
+    // The population, with the record as the test has set it: the record counts at once, as if
+    // the run were set up again from it.
+    tessera::PopulacjaRec& pop()
+    {
+        run.Populacja->ResolveRecord();
+        return *run.Populacja;
+    }
     // The population's fields by name, to set a state up or check one.
     tessera::EngineProbe::Fields state() { return pop(); }
 

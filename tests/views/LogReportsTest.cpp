@@ -8,6 +8,7 @@
 #include "run/RunSetup.h"
 #include "views/LogReports.h"
 #include "tests/views/GraphLogTestSupport.h"
+#include "problem/OperatorTypes.h"
 
 using graphlog::FixedRun;
 
