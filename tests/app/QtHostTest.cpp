@@ -88,9 +88,12 @@ TEST(LiveRunText, GivesTheTimeSoFarAndThePaceOnceMeasured)
 // with; the counter is grouped as the message at the end writes it.
 TEST_F(QtHostTest, ARunShowsItsLiveTimeNotTheLastOne)
 {
-    ReadyWithRun();
+    CancelDataForm();
+    // Set up with these figures: a run reads its record once, at set-up.
     Dane().Ilepokolen = 1500;
     Dane().Ilemiast = 200;
+    main->Controller().Reload();
+    ASSERT_NE(Populacja(), nullptr);
     main->SetStatusText(2, QStringLiteral("time: 9:59:59"));
     main->Controller().Host().SetFrameInterval(0);
     std::vector<QString> during;
