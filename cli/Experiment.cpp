@@ -326,16 +326,6 @@ private:
     const double processorStart_ = ThreadProcessorSeconds();
 };
 
-// The best row in path form, whatever the representation.
-std::vector<int32_t> PathOf(std::vector<int16_t> row, Representation kodowanie)
-{
-    if (kodowanie == Representation::Ordinal)
-        DecodeOrdinal(row.data(), int32_t(row.size()));
-    else if (kodowanie == Representation::Rcd)
-        DecodeRcd(row.data(), int32_t(row.size()));
-    return std::vector<int32_t>(row.begin(), row.end());
-}
-
 // The failure of a trial whose set-up was stopped because another trial had failed.
 const std::string AbandonedTrial = "abandoned";
 
@@ -396,8 +386,7 @@ std::optional<TrialResult> RunTrial(const DaneRec& dane, const ExperimentSetting
     TrialResult result;
     result.trial = trial + 1;
     result.seed = seed;
-    result.bestTour = p.rowsKept ? PathOf(std::vector<int16_t>(p.Bestsofar.begin(), p.Bestsofar.end()), dane.Kodowanie)
-                                 : std::vector<int32_t>(p.BestTour.begin(), p.BestTour.end());
+    result.bestTour = BestPathSoFar(p, dane.Kodowanie);
     result.bestLength = run.metric == Metric::Plane ? p.Bestlength
                                                     : double(TsplibTourLength(run.metric, run.points, result.bestTour));
     result.startLength = p.Startlength;

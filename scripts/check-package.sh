@@ -41,7 +41,13 @@ root=$work/root
 share=$root/usr/share
 
 field_is() { [ "$(dpkg-deb -f "$deb" "$1")" = "$2" ] || { echo "$1: '$(dpkg-deb -f "$deb" "$1")', not '$2'"; return 1; }; }
-field_has() { dpkg-deb -f "$deb" "$1" | grep -q -- "$2" || { echo "$1: '$(dpkg-deb -f "$deb" "$1")' without $2"; return 1; }; }
+# The field is read whole before grep looks: grep -q stops at the first match, and under pipefail
+# the writer cut off by it would fail the check at random.
+field_has() {
+  local value
+  value=$(dpkg-deb -f "$deb" "$1")
+  grep -q -- "$2" <<<"$value" || { echo "$1: '$value' without $2"; return 1; }
+}
 names_version_section() { field_is Package tessera && field_is Version "$version" && field_is Section science; }
 check "package name, version $version, section science" names_version_section
 # A maintainer a user can write to: a name and an address that is not on the building machine.
@@ -96,7 +102,7 @@ pass "the package unpacks into a scratch root (dpkg -x)"
 
 # Open MPI: the runner links its library when built with it, so that is a dependency; mpirun is
 # needed only for sweeps over processes, so it is a recommendation.
-if readelf -d "$root/usr/bin/tessera-run" | grep -q 'NEEDED.*libmpi'; then
+if grep -q 'NEEDED.*libmpi' <<<"$(readelf -d "$root/usr/bin/tessera-run")"; then
   mpi_fields() { field_has Depends libopenmpi && field_has Recommends openmpi-bin; }
   check "tessera-run links Open MPI: its library a dependency, mpirun recommended" mpi_fields
 fi

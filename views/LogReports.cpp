@@ -4,9 +4,11 @@
 #include <charconv>
 
 #include "engine/GenerationView.h"
+#include "engine/Population.h"
 #include "problem/Choices.h"
 #include "problem/Format.h"
 #include "problem/InputData.h"
+#include "problem/Tsplib.h"
 #include "run/RunState.h"
 #include "services/NumberText.h"
 
@@ -200,6 +202,10 @@ QStringList RunSummaryReport(const tessera::RunState& run, const QString& ending
                       QStringLiteral("   Best length      = ") + Q(tessera::LengthText(generation->Bestlength))};
     if (run.optimum > 0.0)
         lines << QStringLiteral("   Gap              = ") + GapText(generation->Bestlength, run.optimum);
+    if (!run.optimalTour.empty())
+        if (const std::vector<int32_t> best = tessera::BestPathSoFar(*generation, run.Dane.Kodowanie); !best.empty())
+            lines << QStringLiteral("   Edges not in the optimal tour = ") +
+                         QString::number(tessera::EdgesNotInTour(best, run.optimalTour));
     lines << QStringLiteral("   Best found in    = generation ") + ChartValueText(double(bestGeneration), 0)
           << QStringLiteral("   Time             = ") + Q(tessera::RunTimeText(generation->Czas))
           << RunSourceReport(run).front();

@@ -37,6 +37,7 @@ namespace {
 const QColor kGridColour(225, 225, 225);
 const QColor kGridMajorColour(200, 200, 200);
 const QColor kTourColour(0, 0, 255);
+const QColor kDifferingEdgeColour(255, 140, 0);
 const QColor kCityColour(255, 0, 0);
 const QColor kBackground(255, 255, 255);
 constexpr int kGridStep = 100;
@@ -287,6 +288,13 @@ void TTrasaForm::CreatePopupMenu()
     PopItemFitAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     PopItemFitAll->setToolTip(QStringLiteral("The whole plane in the window again (Home, or a double click)"));
     addAction(PopItemFitAll);
+    PopupMenu->addSeparator();
+    PopItemOptimalEdges = PopupMenu->addAction(QStringLiteral("Edges Not in the Optimal Tour"));
+    PopItemOptimalEdges->setCheckable(true);
+    PopItemOptimalEdges->setEnabled(!run_.optimalTour.empty());
+    PopItemOptimalEdges->setToolTip(run_.optimalTour.empty()
+                                        ? QStringLiteral("No optimal tour (NAME.opt.tour beside the instance) is known")
+                                        : QStringLiteral("Marks the best tour's edges that the optimal tour does not hold"));
     PopItemSiatka->setChecked(options_.TourShowGrid);
     PopItemMiasta->setChecked(options_.TourShowCities);
     PopItemNumery->setChecked(options_.TourShowNumbers);
@@ -433,6 +441,10 @@ void TTrasaForm::PopMenuClick(QAction* item)
         *option = !*option;
         item->setChecked(*option);
     }
+    if (item == PopItemOptimalEdges) {
+        PaintNow();
+        return;
+    }
     if (item == PopItemFitAll) {
         FitAll();
         return;
@@ -532,9 +544,12 @@ void TTrasaForm::SetStatusPanels()
                                         : QString());
     SetPanelText(panels_[2], QStringLiteral("length: ") + QString::fromStdString(tessera::Format("%.3f", shownLength_)));
     if (panels_[3] != nullptr) {
-        panels_[3]->setText(shownLength_ > 0.0 ? QString::fromStdString(tessera::Format(
-                                                     "gap: %.2f%%", tessera::GapPercent(shownLength_, run_.optimum)))
-                                               : QString());
+        QString gap = shownLength_ > 0.0 ? QString::fromStdString(tessera::Format(
+                                               "gap: %.2f%%", tessera::GapPercent(shownLength_, run_.optimum)))
+                                         : QString();
+        if (ShowsDifferingEdges())
+            gap += QStringLiteral(" · %1 edges differ").arg(tessera::EdgesNotInTour(tour_, run_.optimalTour));
+        panels_[3]->setText(gap);
     }
 }
 
@@ -587,6 +602,38 @@ void TTrasaForm::DrawTour(QPainter& painter)
         painter.drawLines(lines_.data(), int(lines_.size()));
     else
         DrawThinLines(picture_, lines_, kTourColour.rgb());
+    if (ShowsDifferingEdges())
+        DrawDifferingEdges(painter);
+}
+
+bool TTrasaForm::ShowsDifferingEdges() const
+{
+    return PopItemOptimalEdges != nullptr && PopItemOptimalEdges->isChecked() && !run_.optimalTour.empty() &&
+           run_.optimalTour.size() == tour_.size();
+}
+
+// Over the tour, thicker, in a colour of their own: each edge of the best tour that the optimal
+// tour does not hold (lines_ holds the tour's edges in its order).
+void TTrasaForm::DrawDifferingEdges(QPainter& painter)
+{
+    const std::vector<int32_t>& optimal = run_.optimalTour;
+    std::vector<std::pair<int32_t, int32_t>> neighbours(optimal.size() + 1, {0, 0});
+    for (size_t i = 0; i < optimal.size(); ++i) {
+        const size_t city = size_t(optimal[i]);
+        if (city >= neighbours.size())
+            return;  // not a tour of these cities
+        neighbours[city] = {optimal[(i + optimal.size() - 1) % optimal.size()], optimal[(i + 1) % optimal.size()]};
+    }
+    std::vector<QLine> differing;
+    for (size_t i = 0; i < tour_.size(); ++i) {
+        const int32_t from = tour_[i], to = tour_[(i + 1) % tour_.size()];
+        if (neighbours[size_t(from)].first != to && neighbours[size_t(from)].second != to)
+            differing.push_back(lines_[i]);
+    }
+    painter.save();
+    painter.setPen(QPen(kDifferingEdgeColour, std::max(2.0, 2.0 * ratio_), Qt::SolidLine, Qt::RoundCap));
+    painter.drawLines(differing.data(), int(differing.size()));
+    painter.restore();
 }
 
 // The marks are drawn once into a layer of their own and laid over each frame in one copy: ten

@@ -92,6 +92,7 @@ public:
     QAction* PopItemNumery = nullptr;
     QAction* PopItemStretch = nullptr;
     QAction* PopItemFitAll = nullptr;
+    QAction* PopItemOptimalEdges = nullptr;  // the best tour's edges the optimal tour lacks, marked
 
 public slots:
     void PopMenuClick(QAction* item);
@@ -119,6 +120,8 @@ private:
     void SetStatusPanels();
     void DrawGrid(QPainter& painter);
     void DrawTour(QPainter& painter);
+    bool ShowsDifferingEdges() const;
+    void DrawDifferingEdges(QPainter& painter);
     void DrawCities(QPainter& painter);
     void DrawCityMarks(QPainter& painter);
     void DrawNumbers(QPainter& painter);

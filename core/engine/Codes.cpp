@@ -115,4 +115,18 @@ void MutateClassic(Breeding& breeding)
     });
 }
 
+std::vector<int32_t> BestPathSoFar(const GenerationView& view, Representation kodowanie)
+{
+    if (!view.rowsKept)
+        return {view.BestTour.begin(), view.BestTour.end()};
+    if (!view.HasBestSoFar() || int32_t(view.Bestsofar.size()) < view.Ilemiast)
+        return {};
+    std::vector<int16_t> row(view.Bestsofar.begin(), view.Bestsofar.begin() + view.Ilemiast);
+    if (kodowanie == Representation::Ordinal)
+        DecodeOrdinal(row.data(), view.Ilemiast);
+    else if (kodowanie == Representation::Rcd)
+        DecodeRcd(row.data(), view.Ilemiast);
+    return {row.begin(), row.end()};
+}
+
 }  // namespace tessera

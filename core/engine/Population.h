@@ -222,6 +222,10 @@ void DecodeOrdinal(int16_t* row, int32_t n);
 void EncodeRcd(int16_t* row, int32_t n);
 void DecodeRcd(int16_t* row, int32_t n);
 
+// The best tour so far as city numbers in visiting order, whatever the representation; empty
+// before there is one.
+std::vector<int32_t> BestPathSoFar(const GenerationView& view, Representation kodowanie);
+
 // "time: " text of the driver: a running time in days as hours, minutes and seconds of a day.
 std::string RunTimeText(double days);
 

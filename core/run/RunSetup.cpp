@@ -26,6 +26,7 @@ void FreeRun(RunState& run)
     run.points.clear();
     run.optimum = 0.0;
     run.optimumSource.clear();
+    run.optimalTour.clear();
 }
 
 namespace {
@@ -232,6 +233,7 @@ void FindOptimum(RunState& run)
 {
     run.optimum = 0.0;
     run.optimumSource.clear();
+    run.optimalTour.clear();
     if (run.Dane.bestKnownLength > 0.0) {
         run.optimum = run.Dane.bestKnownLength;
         run.optimumSource = "entered";
@@ -247,6 +249,8 @@ void FindOptimum(RunState& run)
     if (optimal.value > 0.0) {
         run.optimum = optimal.value;
         run.optimumSource = OptimalTourPath(run.Dane.Plikmiast);
+        // Read again for its edges, which the tour window can set against the best tour.
+        run.optimalTour = ReadTsplibTourFile(run.optimumSource).value.cities;
     }
 }
 

@@ -43,6 +43,8 @@ struct RunState {
     // the optimal tour file, or why that file could not be used.
     double optimum = 0.0;
     std::string optimumSource;
+    // The optimal tour (city numbers from 1) when the optimum came from its file; else empty.
+    std::vector<int32_t> optimalTour;
     // The seed the last set-up started its draws from, and whether it was fixed or read from the clock.
     uint32_t seed = 0;
     bool seedFixed = false;

@@ -189,6 +189,13 @@ TEST(TableReports, RunSummaryGivesTheBestItsGapGenerationTimeAndSeed)
     EXPECT_EQ(known[2], "   Gap              = 12.5000 %");
     EXPECT_EQ(known[5], "   Seed             = 77 (fixed)");
 
+    // With the optimal tour known, the summary counts the best tour's edges it lacks: none when
+    // the optimal tour is the best one, read the other way round.
+    std::vector<int32_t> best = tessera::BestPathSoFar(fixed.run.Populacja->View(), fixed.run.Dane.Kodowanie);
+    ASSERT_FALSE(best.empty());
+    fixed.run.optimalTour.assign(best.rbegin(), best.rend());
+    EXPECT_EQ(RunSummaryReport(fixed.run, "x", 2)[3], "   Edges not in the optimal tour = 0");
+
     tessera::NullHost host;
     EXPECT_TRUE(RunSummaryReport(tessera::RunState(host), "x", 0).isEmpty());
 }

@@ -154,6 +154,35 @@ TEST_F(TourWindowTest, DrawsCityMarksAtTheirPixelsAndTheTourBetweenThem)
     EXPECT_EQ(frame.pixel(a.x() / 2, 125), kWhite) << "nothing beside the square plane";
 }
 
+// With the optimal tour known, the best tour's edges it does not hold are marked and counted.
+TEST_F(TourWindowTest, EdgesNotInTheOptimalTourAreMarkedAndCounted)
+{
+    EXPECT_FALSE(window->PopItemOptimalEdges->isEnabled()) << "no optimal tour is known";
+    run.optimum = 3200.0;
+    run.optimalTour = {1, 2, 3, 4};
+    auto* known = new TTrasaForm(run, options, slot);
+    area.addSubWindow(known);
+    known->show();
+    known->resize(window->size());
+    MakePopulation({1, 3, 2, 4}, 4000.0);  // both diagonals: 1-3 and 2-4 are not the square's
+    known->UpdateTour();
+    ASSERT_TRUE(known->PopItemOptimalEdges->isEnabled());
+    known->PopItemOptimalEdges->setChecked(true);
+    known->PopMenuClick(known->PopItemOptimalEdges);
+    known->ClientImage();
+    EXPECT_TRUE(known->PanelText(3).endsWith(QStringLiteral("2 edges differ"))) << known->PanelText(3).toStdString();
+    const QImage frame = known->LastFrame();
+    const QPoint a = known->CityPoint(100, 100), b = known->CityPoint(900, 100), c = known->CityPoint(900, 900);
+    EXPECT_EQ(frame.pixel(a + (c - a) / 4), qRgb(255, 140, 0)) << "a diagonal, not in the optimal tour";
+    EXPECT_EQ(frame.pixel((b + c) / 2), kBlue) << "an edge of the optimal tour stays as it is";
+
+    known->PopItemOptimalEdges->setChecked(false);
+    known->PopMenuClick(known->PopItemOptimalEdges);
+    known->ClientImage();
+    EXPECT_FALSE(known->PanelText(3).contains(QStringLiteral("differ")));
+    EXPECT_EQ(known->LastFrame().pixel(a + (c - a) / 4), kBlue);
+}
+
 TEST_F(TourWindowTest, GridLinesEveryHundredUnitsDarkerAtMultiplesOfFiveHundred)
 {
     options.TourShowGrid = true;
