@@ -2,12 +2,17 @@
 #include <array>
 #include <limits>
 #include <new>
+#include <span>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Population.h"
 #include "engine/AllocationFaults.h"
 #include "engine/Breeding.h"
 #include "engine/OperatorFunctions.h"
+#include "engine/TracedOperators.h"
+#include "problem/Format.h"
 #include "random/Random.h"
 
 namespace tessera {
@@ -91,52 +96,202 @@ void OrderChild(const int16_t* keep, const int16_t* fill, int32_t n, int32_t lo,
     std::copy(keep + lo, keep + hi, child + lo);
 }
 
-// Copies the cycle through position 0 from `first`, the rest from `second`.
+// Where a traced crossing writes the steps of one child: the child's genes as they stand, and
+// which parent is the child's own (whose place it takes) and which the other.
+struct ChildTrace {
+    OperatorTrace& trace;
+    int32_t child;
+    const int16_t* genes;
+    int32_t n;
+    const char* own;
+    const char* other;
+
+    TraceStep& Add(TraceStepKind kind, std::vector<int32_t> positions, std::vector<int32_t> cities,
+                   std::string text) const
+    {
+        TraceStep& step = trace.Add(kind, child, std::span<const int16_t>(genes, size_t(n)), std::move(text));
+        step.positions = std::move(positions);
+        step.cities = std::move(cities);
+        return step;
+    }
+};
+
+// What a traced step lists; the run's path keeps nothing.
+struct NoList {
+    void push_back(int32_t) {}
+};
+template <bool Traced>
+using TraceList = std::conditional_t<Traced, std::vector<int32_t>, NoList>;
+
+std::string CityList(const std::vector<int32_t>& cities)
+{
+    std::string text;
+    for (const int32_t city : cities)
+        text += (text.empty() ? "" : ", ") + std::to_string(city);
+    return text;
+}
+
+// Positions lo..hi-1.
+std::vector<int32_t> Span(int32_t lo, int32_t hi)
+{
+    std::vector<int32_t> positions;
+    for (int32_t k = lo; k < hi; ++k)
+        positions.push_back(k);
+    return positions;
+}
+
+// Copies the cycle through position 0 from `first`, the rest from `second`. Traced, each city
+// the cycle takes is a step, and the rest one step.
+template <bool Traced>
 void CycleChild(const int16_t* first, const int16_t* second, int32_t n, int16_t* child,
-                std::vector<int32_t>& positionInFirst)
+                std::vector<int32_t>& positionInFirst, const ChildTrace* trace = nullptr)
 {
     std::fill_n(child, n, int16_t(0));
     for (int32_t k = 0; k < n; ++k)
         positionInFirst[size_t(first[k])] = k;
     child[0] = first[0];
+    if constexpr (Traced)
+        trace->Add(TraceStepKind::Copy, {0}, {first[0]},
+                   Format("The cycle starts at position 0: the child takes city %d there from %s.", first[0],
+                          trace->own));
     int32_t k = 0;
     for (;;) {
         const int32_t j = positionInFirst[size_t(second[k])];
         if (child[j] != 0)
             break;
         child[j] = first[j];
+        if constexpr (Traced)
+            trace->Add(TraceStepKind::Map, {j}, {first[j]},
+                       Format("%s has city %d at position %d; in %s that city stands at position %d, so the "
+                              "child takes city %d there from %s.",
+                              trace->other, second[k], k, trace->own, j, first[j], trace->own));
         k = j;
     }
+    [[maybe_unused]] TraceList<Traced> rest;
     for (int32_t p = 0; p < n; ++p)
-        if (child[p] == 0)
+        if (child[p] == 0) {
             child[p] = second[p];
+            if constexpr (Traced)
+                rest.push_back(p);
+        }
+    if constexpr (Traced)
+        trace->Add(TraceStepKind::Fill, rest, {},
+                   Format("%s's city at position %d, %d, is already in the child: the cycle is closed. The "
+                          "positions outside it (%s) take the cities of %s at the same positions.",
+                          trace->other, k, second[k], rest.empty() ? "none" : CityList(rest).c_str(),
+                          trace->other));
 }
 
 // One PMX child: its segment from `other`, the rest from `own` where free, conflicts resolved
 // through the mapping held by the sibling's segment.
+template <bool Traced>
 void MappedChildOutside(const int16_t* own, int32_t n, int32_t lo, int32_t hi, int16_t* child,
-                        std::vector<int32_t>& position)
+                        std::vector<int32_t>& position, const ChildTrace* trace = nullptr)
 {
+    [[maybe_unused]] TraceList<Traced> kept;
     for (int32_t k = 0; k < n; ++k)
         if (k < lo || k >= hi)
             if (position[size_t(own[k])] < 0) {
                 child[k] = own[k];
                 position[size_t(own[k])] = k;
+                if constexpr (Traced)
+                    kept.push_back(k);
             }
+    if constexpr (Traced)
+        trace->Add(TraceStepKind::Fill, kept, {},
+                   Format("Outside the segment the child keeps the cities of %s that the segment does not hold "
+                          "(positions %s); the other places wait for the mapping.",
+                          trace->own, kept.empty() ? "none" : CityList(kept).c_str()));
 }
 
+template <bool Traced>
 void MappedChildResolve(const int16_t* own, int32_t n, const int16_t* sibling, int16_t* child,
-                        std::vector<int32_t>& position)
+                        std::vector<int32_t>& position, const ChildTrace* trace = nullptr)
 {
     for (int32_t k = 0; k < n; ++k) {
         if (child[k] != 0)
             continue;
         int16_t v = own[k];
-        while (position[size_t(v)] >= 0)
+        [[maybe_unused]] TraceList<Traced> chain;
+        while (position[size_t(v)] >= 0) {
+            if constexpr (Traced)
+                chain.push_back(v);
             v = sibling[position[size_t(v)]];
+        }
         child[k] = v;
         position[size_t(v)] = k;
+        if constexpr (Traced) {
+            chain.push_back(v);
+            trace->Add(TraceStepKind::Map, {k}, chain,
+                       Format("Position %d: city %d of %s is already in the segment; the segment maps it on "
+                              "(%s) to city %d, not yet in the child, which goes here.",
+                              k, own[k], trace->own, CityList(chain).c_str(), v));
+        }
     }
+}
+
+// Both PMX children: each takes the other parent's segment, its own parent's cities where free,
+// and the mapping's cities in the places left.
+template <bool Traced>
+void MappedChildren(const int16_t* p1, const int16_t* p2, int32_t n, int32_t lo, int32_t hi, int16_t* c1,
+                    int16_t* c2, std::vector<int32_t>& position1, std::vector<int32_t>& position2,
+                    const ChildTrace* trace1 = nullptr, const ChildTrace* trace2 = nullptr)
+{
+    std::fill_n(c1, n, int16_t(0));
+    std::fill_n(c2, n, int16_t(0));
+    std::fill(position1.begin(), position1.end(), -1);
+    std::fill(position2.begin(), position2.end(), -1);
+    for (int32_t k = lo; k < hi; ++k) {
+        c1[k] = p2[k];
+        position1[size_t(p2[k])] = k;
+        c2[k] = p1[k];
+        position2[size_t(p1[k])] = k;
+    }
+    if constexpr (Traced)
+        for (const ChildTrace* trace : {trace1, trace2})
+            trace->Add(TraceStepKind::Copy, Span(lo, hi), {},
+                       Format("The segment, positions %d to %d, is copied from %s; with the same places of %s "
+                              "it maps each city of one parent's segment to the other's.",
+                              lo, hi - 1, trace->other, trace->own));
+    MappedChildOutside<Traced>(p1, n, lo, hi, c1, position1, trace1);
+    MappedChildOutside<Traced>(p2, n, lo, hi, c2, position2, trace2);
+    MappedChildResolve<Traced>(p1, n, c2, c1, position1, trace1);
+    MappedChildResolve<Traced>(p2, n, c1, c2, position2, trace2);
+}
+
+// OX traced: the child keeps `keep`'s segment, then takes the cities that OutsideInOrder lists
+// (the run's own order) one by one, each with the cities of `fill` it passed over.
+void TracedOrderChild(const int16_t* keep, const int16_t* fill, int32_t n, int32_t lo, int32_t hi, int16_t* child,
+                      uint8_t* outside, int16_t* order, const ChildTrace& trace)
+{
+    std::fill_n(child, n, int16_t(0));
+    std::copy(keep + lo, keep + hi, child + lo);
+    trace.Add(TraceStepKind::Copy, Span(lo, hi), {},
+              Format("The segment between the cuts, positions %d to %d, is copied from %s.", lo, hi - 1, trace.own));
+    OutsideInOrder(keep, fill, n, lo, hi, outside, order);
+    int32_t read = hi;
+    for (int32_t k = 0; k < n - (hi - lo); ++k) {
+        std::vector<int32_t> passed;
+        for (; fill[read % n] != order[k]; ++read)
+            passed.push_back(fill[read % n]);
+        const int32_t at = (hi + k) % n;
+        child[at] = order[k];
+        const std::string skipped =
+            passed.empty() ? std::string()
+                           : Format(" (passing over %s, already in the segment)", CityList(passed).c_str());
+        trace.Add(TraceStepKind::Take, {at}, {order[k]},
+                  Format("City %d goes to position %d: it is the next city of %s, read from position %d on%s, "
+                         "that the child does not hold yet.",
+                         order[k], at, trace.other, hi % n, skipped.c_str()));
+        ++read;
+    }
+}
+
+void TraceCuts(OperatorTrace& trace, int32_t lo, int32_t hi)
+{
+    trace.Add(TraceStepKind::Draw, Format("The cut points drawn are %d and %d: the segment is positions %d to %d.",
+                                          lo, hi, lo, hi - 1))
+        .positions = Span(lo, hi);
 }
 
 }  // namespace
@@ -175,8 +330,8 @@ void CrossoverCX(Breeding& breeding)
 {
     std::vector<int32_t> position(size_t(breeding.Cities()) + 1);
     breeding.PathCrossover(false, [&](const int16_t* p1, const int16_t* p2, int32_t, int32_t, int16_t* c1, int16_t* c2) {
-        CycleChild(p1, p2, breeding.Cities(), c1, position);
-        CycleChild(p2, p1, breeding.Cities(), c2, position);
+        CycleChild<false>(p1, p2, breeding.Cities(), c1, position);
+        CycleChild<false>(p2, p1, breeding.Cities(), c2, position);
     });
 }
 
@@ -186,21 +341,56 @@ void CrossoverPMX(Breeding& breeding)
     std::vector<int32_t> position1(size_t(n) + 1);
     std::vector<int32_t> position2(size_t(n) + 1);
     breeding.PathCrossover(true, [&](const int16_t* p1, const int16_t* p2, int32_t lo, int32_t hi, int16_t* c1, int16_t* c2) {
-        std::fill_n(c1, n, int16_t(0));
-        std::fill_n(c2, n, int16_t(0));
-        std::fill(position1.begin(), position1.end(), -1);
-        std::fill(position2.begin(), position2.end(), -1);
-        for (int32_t k = lo; k < hi; ++k) {
-            c1[k] = p2[k];
-            position1[size_t(p2[k])] = k;
-            c2[k] = p1[k];
-            position2[size_t(p1[k])] = k;
-        }
-        MappedChildOutside(p1, n, lo, hi, c1, position1);
-        MappedChildOutside(p2, n, lo, hi, c2, position2);
-        MappedChildResolve(p1, n, c2, c1, position1);
-        MappedChildResolve(p2, n, c1, c2, position2);
+        MappedChildren<false>(p1, p2, n, lo, hi, c1, c2, position1, position2);
     });
+}
+
+void TraceCrossoverOX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
+                      OperatorTrace& trace)
+{
+    const auto n = int32_t(p1.size());
+    int32_t lo = 0;
+    int32_t hi = 0;
+    DrawCutPoints(random, n, lo, hi);
+    TraceCuts(trace, lo, hi);
+    std::vector<uint8_t> outside(size_t(n) + 1, 1);
+    std::vector<int16_t> order(size_t(n) + 1);
+    std::vector<int16_t> c1(static_cast<size_t>(n));
+    std::vector<int16_t> c2(static_cast<size_t>(n));
+    TracedOrderChild(p1.data(), p2.data(), n, lo, hi, c1.data(), outside.data(), order.data(),
+                     {trace, 0, c1.data(), n, "parent 1", "parent 2"});
+    TracedOrderChild(p2.data(), p1.data(), n, lo, hi, c2.data(), outside.data(), order.data(),
+                     {trace, 1, c2.data(), n, "parent 2", "parent 1"});
+}
+
+void TraceCrossoverPMX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
+                       OperatorTrace& trace)
+{
+    const auto n = int32_t(p1.size());
+    int32_t lo = 0;
+    int32_t hi = 0;
+    DrawCutPoints(random, n, lo, hi);
+    TraceCuts(trace, lo, hi);
+    std::vector<int32_t> position1(size_t(n) + 1);
+    std::vector<int32_t> position2(size_t(n) + 1);
+    std::vector<int16_t> c1(static_cast<size_t>(n));
+    std::vector<int16_t> c2(static_cast<size_t>(n));
+    const ChildTrace trace1{trace, 0, c1.data(), n, "parent 1", "parent 2"};
+    const ChildTrace trace2{trace, 1, c2.data(), n, "parent 2", "parent 1"};
+    MappedChildren<true>(p1.data(), p2.data(), n, lo, hi, c1.data(), c2.data(), position1, position2, &trace1,
+                         &trace2);
+}
+
+void TraceCrossoverCX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource&, OperatorTrace& trace)
+{
+    const auto n = int32_t(p1.size());
+    std::vector<int32_t> position(size_t(n) + 1);
+    std::vector<int16_t> c1(static_cast<size_t>(n));
+    std::vector<int16_t> c2(static_cast<size_t>(n));
+    const ChildTrace trace1{trace, 0, c1.data(), n, "parent 1", "parent 2"};
+    const ChildTrace trace2{trace, 1, c2.data(), n, "parent 2", "parent 1"};
+    CycleChild<true>(p1.data(), p2.data(), n, c1.data(), position, &trace1);
+    CycleChild<true>(p2.data(), p1.data(), n, c2.data(), position, &trace2);
 }
 
 namespace {

@@ -1,0 +1,24 @@
+#pragma once
+// The operators' traced paths: one crossing, mutation, selection or tour move as a run makes it,
+// with each step written into a trace. Each draws from `random` exactly what the run's operator
+// draws once its parents (or its row) are chosen, and builds with the operator's own code, so
+// the last step's child is the child the run would make from the same parents and draws.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/OperatorTrace.h"
+#include "random/Random.h"
+
+namespace tessera {
+
+// Path crossovers of two parents, rows of the cities 1..n (n at least 2). Steps of child 0 build
+// the first child (parent 1's place), steps of child 1 the second.
+void TraceCrossoverOX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
+                      OperatorTrace& trace);
+void TraceCrossoverPMX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
+                       OperatorTrace& trace);
+void TraceCrossoverCX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
+                      OperatorTrace& trace);
+
+}  // namespace tessera
