@@ -116,13 +116,6 @@ struct ChildTrace {
     }
 };
 
-// What a traced step lists; the run's path keeps nothing.
-struct NoList {
-    void push_back(int32_t) {}
-};
-template <bool Traced>
-using TraceList = std::conditional_t<Traced, std::vector<int32_t>, NoList>;
-
 std::string CityList(const std::vector<int32_t>& cities)
 {
     std::string text;

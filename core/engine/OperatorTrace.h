@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,14 @@ struct TraceStep {
     double gain = 0.0;                // what a move saves: the length before less the length after
     std::string text;                 // what the step did and why, in a sentence or two
 };
+
+// A list a traced path collects as it goes (positions, a mapping's chain); in the run's path it
+// is nothing at all, so the loops of a run keep no vector.
+struct NoList {
+    void push_back(int32_t) {}
+};
+template <bool Traced>
+using TraceList = std::conditional_t<Traced, std::vector<int32_t>, NoList>;
 
 class OperatorTrace {
 public:

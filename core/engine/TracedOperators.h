@@ -21,4 +21,10 @@ void TraceCrossoverPMX(std::span<const int16_t> p1, std::span<const int16_t> p2,
 void TraceCrossoverCX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
                       OperatorTrace& trace);
 
+// The selection schemes' draws for N individuals: a step for each spin of the roulette (sectors
+// ending at the running sums of the fitness shares) or each tournament of `size` drawn by length;
+// a step's genes are the copies (Lot) each individual has after it.
+void TraceRouletteDraws(std::span<const double> runningSums, RandomSource& random, OperatorTrace& trace);
+void TraceTournamentDraws(std::span<const double> lengths, int32_t size, RandomSource& random, OperatorTrace& trace);
+
 }  // namespace tessera
