@@ -17,6 +17,7 @@ enum class TraceStepKind : uint8_t {
     Take,      // one gene placed in the child, with the reason it is that gene
     Map,       // a gene found through a mapping (PMX) or a cycle (CX)
     Fill,      // the rest of the child filled from a parent
+    Mutate,    // a mutation's change of the row
     Move,      // a tour move: edges removed and added, with its gain
     Spin,      // a selection's draw: a spin of the wheel or one tournament
 };

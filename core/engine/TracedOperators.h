@@ -21,6 +21,11 @@ void TraceCrossoverPMX(std::span<const int16_t> p1, std::span<const int16_t> p2,
 void TraceCrossoverCX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
                       OperatorTrace& trace);
 
+// Path mutations of one row: one step, the row after the change.
+void TraceMutateInversion(std::span<const int16_t> row, RandomSource& random, OperatorTrace& trace);
+void TraceMutateTransposition(std::span<const int16_t> row, RandomSource& random, OperatorTrace& trace);
+void TraceMutateInsertion(std::span<const int16_t> row, RandomSource& random, OperatorTrace& trace);
+
 // The selection schemes' draws for N individuals: a step for each spin of the roulette (sectors
 // ending at the running sums of the fitness shares) or each tournament of `size` drawn by length;
 // a step's genes are the copies (Lot) each individual has after it.

@@ -96,6 +96,67 @@ TEST_P(TracedCrossing, LastStepsAreTheRunsChildren)
 INSTANTIATE_TEST_SUITE_P(Crossovers, TracedCrossing, ::testing::ValuesIn(TracedCrossovers),
                          [](const auto& info) { return std::string(info.param.name); });
 
+using TracedMutation = void (*)(std::span<const int16_t>, RandomSource&, OperatorTrace&);
+
+struct MutationCase {
+    const char* name;
+    friend void PrintTo(const MutationCase& c, std::ostream* os) { *os << c.name; }
+    OperatorStep op;
+    TracedMutation traced;
+};
+
+const std::vector<MutationCase> TracedMutations = {
+    {"Inversion", &MutateInversion, &TraceMutateInversion},
+    {"Transposition", &MutateTransposition, &TraceMutateTransposition},
+    {"Insertion", &MutateInsertion, &TraceMutateInsertion},
+};
+
+class TracedMutationOf : public ::testing::TestWithParam<MutationCase> {};
+
+// The traced mutation of a row ends in the row the run's mutation makes with the same draws; the
+// step's positions hold every place whose city changed.
+TEST_P(TracedMutationOf, EndsInTheRunsRow)
+{
+    const MutationCase& c = GetParam();
+    std::mt19937 generator(38);
+    for (const int32_t n : {2, 3, 8, 50}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<City> cities;
+            for (int32_t k = 0; k < n; ++k)
+                cities.push_back({int16_t(generator() % 1000), int16_t(generator() % 1000)});
+            Row row = Identity(n);
+            std::shuffle(row.begin(), row.end(), generator);
+            std::vector<uint32_t> draws;
+            for (int k = 0; k < 60; ++k)
+                draws.push_back(generator() >> 1);
+            RunFixture f(cities, 2);
+            f.dane().Prawmutacji = 1.0;
+            f.SetRows({row, row});
+            std::vector<uint32_t> runDraws = {0};  // the first row passes the test
+            runDraws.insert(runDraws.end(), draws.begin(), draws.end());
+            {
+                ScriptedRandom script(runDraws);
+                Apply(c.op, f.pop());
+            }
+            RandomSource source;
+            ScriptedRandom script(draws, source);
+            OperatorTrace trace;
+            c.traced(row, source, trace);
+            SCOPED_TRACE(testing::Message() << "n " << n << ", trial " << trial);
+            ASSERT_EQ(trace.Steps().size(), 1u);
+            const TraceStep& step = trace.Steps()[0];
+            EXPECT_EQ(step.genes, Genes(f.GetRow(0)));
+            for (int32_t k = 0; k < n; ++k) {
+                const bool listed = std::find(step.positions.begin(), step.positions.end(), k) != step.positions.end();
+                EXPECT_TRUE(listed || step.genes[size_t(k)] == row[size_t(k)]) << k;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutations, TracedMutationOf, ::testing::ValuesIn(TracedMutations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The hand-made example of the help pages: P1 = 1 2 3 4 5 6 7 8, P2 = 3 7 5 1 6 8 2 4, cut
 // points 3 and 6 where the operator cuts.
 const Row P1 = {1, 2, 3, 4, 5, 6, 7, 8};
