@@ -20,6 +20,12 @@ enum class TraceStepKind : uint8_t {
     Mutate,    // a mutation's change of the row
     Move,      // a tour move: edges removed and added, with its gain
     Spin,      // a selection's draw: a spin of the wheel or one tournament
+    Union,     // EAX: the union graph of the parents' edges
+    AbCycle,   // EAX: one AB-cycle, its A-edges and B-edges alternating
+    ESet,      // EAX: the AB-cycles the strategy takes
+    Intermediate,  // EAX: A with the E-set applied, in subtours
+    Merge,     // EAX: one join of two subtours, with its gain
+    Result,    // the finished child and its length change
 };
 
 struct TraceStep {
@@ -30,6 +36,7 @@ struct TraceStep {
     std::vector<int32_t> genes;       // the child's genes after the step (0: not yet filled)
     std::vector<std::pair<int32_t, int32_t>> removed;  // edges a move takes out (cities from 1)
     std::vector<std::pair<int32_t, int32_t>> added;    // and the edges it puts in
+    std::vector<std::vector<int32_t>> subtours;        // EAX: the subtours after the step, cities from 1
     double gain = 0.0;                // what a move saves: the length before less the length after
     std::string text;                 // what the step did and why, in a sentence or two
 };

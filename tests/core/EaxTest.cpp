@@ -543,4 +543,81 @@ TEST(EaxStart, AStoppedStartLeavesAnEmptyPopulation)
     EXPECT_TRUE(IsPermutation(solver.BestTour(), 40));
 }
 
+// A traced crossing: its AB-cycles partition the edges one parent has and the other lacks, each
+// edge in one cycle only; every join takes one subtour away; the child at the end is the child
+// the crossover's parts make untraced from the same draws, and the change it reports is its
+// length less A's.
+TEST(EaxTrace, CyclesPartitionTheDifferenceAndTheChildIsTheCrossovers)
+{
+    using tessera::OperatorTrace;
+    using tessera::TraceStep;
+    using tessera::TraceStepKind;
+    namespace eax = tessera::eax;
+    for (const int32_t n : {10, 60, 300}) {
+        for (uint32_t seed = 1; seed <= 5; ++seed) {
+            SCOPED_TRACE(testing::Message() << "n " << n << ", seed " << seed);
+            const Instance cities = Scattered(n, seed);
+            const CityDistances d = cities.distances();
+            const NeighbourLists lists(d, 10);
+            const std::vector<int32_t> a = Shuffled(n, seed);
+            const std::vector<int32_t> b = seed % 2 ? Shuffled(n, seed + 50) : Near(a, 3, seed + 100);
+            const std::set<Edge> edgesA = EdgesOf(a), edgesB = EdgesOf(b);
+            if (edgesA == edgesB)
+                continue;
+            OperatorTrace trace;
+            eax::Stream traced(seed);
+            eax::TraceCrossing(d, lists, a, b, traced, trace);
+
+            std::multiset<Edge> cycleA, cycleB, onlyA, onlyB;
+            size_t subtours = 0;
+            for (const TraceStep& step : trace.Steps()) {
+                if (step.kind == TraceStepKind::AbCycle) {
+                    EXPECT_EQ(step.removed.size(), step.added.size());
+                    for (const auto& [x, y] : step.removed)
+                        cycleA.insert(MakeEdge(x - 1, y - 1));
+                    for (const auto& [x, y] : step.added)
+                        cycleB.insert(MakeEdge(x - 1, y - 1));
+                }
+                if (step.kind == TraceStepKind::Intermediate)
+                    subtours = step.subtours.size();
+                if (step.kind == TraceStepKind::Merge) {
+                    EXPECT_EQ(step.subtours.size(), subtours - 1) << step.text;
+                    subtours = step.subtours.size();
+                }
+            }
+            EXPECT_EQ(subtours, 1u);
+            for (const Edge& edge : edgesA)
+                if (!edgesB.count(edge))
+                    onlyA.insert(edge);
+            for (const Edge& edge : edgesB)
+                if (!edgesA.count(edge))
+                    onlyB.insert(edge);
+            EXPECT_EQ(cycleA, onlyA);
+            EXPECT_EQ(cycleB, onlyB);
+
+            eax::Stream plain(seed);
+            const eax::Tour tourA = MakeTour(a, d), tourB = MakeTour(b, d);
+            eax::AbCycles cycles(n);
+            cycles.Build(tourA, tourB, plain);
+            std::vector<int32_t> centres(size_t(cycles.Count()));
+            std::iota(centres.begin(), centres.end(), 0);
+            eax::Child child(d, lists, eax::MergeWidth);
+            child.Reset(tourA);
+            child.ApplyCycle(cycles.Cities(eax::DrawCentre(centres, 0, plain)));
+            child.Merge();
+            std::vector<int32_t> order;
+            child.WalkOrder(order);
+            for (int32_t& city : order)
+                ++city;
+            EXPECT_EQ(trace.LastGenes(0), order);
+            const TraceStep& result = trace.Steps().back();
+            ASSERT_EQ(result.kind, TraceStepKind::Result);
+            std::vector<int32_t> walked = order;
+            for (int32_t& city : walked)
+                --city;
+            EXPECT_NEAR(-result.gain, eax::MeasureTour(d, walked) - tourA.length, 1e-6 * tourA.length);
+        }
+    }
+}
+
 }  // namespace
