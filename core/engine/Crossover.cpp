@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <new>
 #include <span>
@@ -397,7 +398,8 @@ struct EdgeTables {
     std::vector<std::array<int16_t, 4>> original;   // as filled, to find who lists a city
     std::vector<std::array<double, 4>> distance;
 
-    void Fill(const int16_t* p1, const int16_t* p2, int32_t n, const Breeding& population)
+    template <typename Distance>
+    void Fill(const int16_t* p1, const int16_t* p2, int32_t n, Distance dist)
     {
         for (int32_t k = 0; k < n; ++k) {
             const int32_t before = k == 0 ? n - 1 : k - 1;
@@ -414,7 +416,7 @@ struct EdgeTables {
                     if (row[m] != 0 && row[m] == row[l])
                         row[m] = 0;
             for (int l = 0; l < 4; ++l)
-                distance[size_t(c)][l] = row[l] != 0 ? double(population.Dist(c, row[l])) : NoNeighbour;
+                distance[size_t(c)][l] = row[l] != 0 ? double(dist(c, row[l])) : NoNeighbour;
             original[size_t(c)] = row;
         }
     }
@@ -454,6 +456,45 @@ struct EdgeTables {
     int32_t firstListing = 1;
 };
 
+// One heuristic child of p1 and p2 (copies: the child may be written over p1's row), from
+// p1's city at the drawn place. Traced, each city taken is a step with its reason.
+template <bool Traced, typename Distance>
+void HeuristicChild(EdgeTables& tables, const int16_t* p1, const int16_t* p2, int32_t n, Distance dist,
+                    RandomSource& random, int16_t* child, const ChildTrace* trace = nullptr)
+{
+    tables.Fill(p1, p2, n, dist);
+    tables.firstListing = 1;
+    const int32_t start = random.Int(n);
+    int16_t current = p1[size_t(start)];
+    if constexpr (Traced) {
+        std::fill_n(child, n, int16_t(0));
+        child[0] = current;
+        trace->Add(TraceStepKind::Draw, {0}, {current},
+                   Format("The start is drawn: city %d, at position %d of parent 1, is the child's first city.",
+                          current, start));
+    }
+    child[0] = current;
+    tables.Remove(current);
+    for (int32_t i = 1; i < n; ++i) {
+        [[maybe_unused]] const int16_t from = current;
+        [[maybe_unused]] bool listed = false;
+        if constexpr (Traced)
+            for (const double d : tables.distance[size_t(current)])
+                listed = listed || d < NoNeighbour;
+        current = tables.Next(current, n);
+        tables.Remove(current);
+        child[i] = current;
+        if constexpr (Traced)
+            trace->Add(TraceStepKind::Take, {i}, {current},
+                       listed ? Format("City %d goes to position %d: of the neighbours city %d has in either parent "
+                                       "and not yet in the child, it is the nearest.",
+                                       current, i, from)
+                              : Format("City %d goes to position %d: city %d has no neighbour left, so the walk "
+                                       "goes on from the lowest city still listed as anyone's neighbour.",
+                                       current, i, from));
+    }
+}
+
 }  // namespace
 
 void CrossoverHeuristic(Breeding& breeding)
@@ -475,19 +516,25 @@ void CrossoverHeuristic(Breeding& breeding)
     breeding.CrossoverAttempts(breeding.Individuals(), [&](int32_t a, int32_t b) {
         std::copy_n(breeding.Row(a), n, p1.begin());
         std::copy_n(breeding.Row(b), n, p2.begin());
-        tables.Fill(p1.data(), p2.data(), n, breeding);
-        tables.firstListing = 1;
-        int16_t* child = breeding.Row(a);
         breeding.MarkChanged(a);
-        int16_t current = p1[size_t(breeding.Random().Int(n))];
-        child[0] = current;
-        tables.Remove(current);
-        for (int32_t i = 1; i < n; ++i) {
-            current = tables.Next(current, n);
-            tables.Remove(current);
-            child[i] = current;
-        }
+        HeuristicChild<false>(tables, p1.data(), p2.data(), n,
+                              [&breeding](int32_t x, int32_t y) { return breeding.Dist(x, y); }, breeding.Random(),
+                              breeding.Row(a));
     });
+}
+
+void TraceCrossoverHeuristic(std::span<const int16_t> p1, std::span<const int16_t> p2,
+                             const std::function<float(int32_t, int32_t)>& distance, RandomSource& random,
+                             OperatorTrace& trace)
+{
+    const auto n = int32_t(p1.size());
+    EdgeTables tables;
+    tables.neighbour.assign(size_t(n) + 1, {});
+    tables.original.assign(size_t(n) + 1, {});
+    tables.distance.assign(size_t(n) + 1, {});
+    std::vector<int16_t> child(static_cast<size_t>(n));
+    const ChildTrace traced{trace, 0, child.data(), n, "parent 1", "parent 2"};
+    HeuristicChild<true>(tables, p1.data(), p2.data(), n, distance, random, child.data(), &traced);
 }
 
 namespace {
@@ -499,18 +546,29 @@ public:
     explicit EdgeRecombination(int32_t n) : links_(size_t(n) + 1), count_(size_t(n) + 1), slot_(size_t(n) + 1) {}
 
     // One child from the parents, starting at the given city. draw(k) is a random number
-    // 0..k-1, drawn only where there is a choice.
-    template <typename Draw>
-    void Build(const int16_t* p1, const int16_t* p2, int32_t n, int16_t start, int16_t* child, Draw draw)
+    // 0..k-1, drawn only where there is a choice. Traced, each city taken is a step.
+    template <bool Traced = false, typename Draw>
+    void Build(const int16_t* p1, const int16_t* p2, int32_t n, int16_t start, int16_t* child, Draw draw,
+               const ChildTrace* trace = nullptr)
     {
         Fill(p1, p2, n);
+        if constexpr (Traced)
+            std::fill_n(child, n, int16_t(0));
         int16_t current = start;
+        [[maybe_unused]] std::string why;
+        if constexpr (Traced)
+            why = Format("City %d, the first of %s, starts the child.", start, trace->own);
         for (int32_t i = 0;; ++i) {
             child[i] = current;
+            if constexpr (Traced)
+                trace->Add(TraceStepKind::Take, {i}, {current}, why);
             Visit(current);
             if (i + 1 == n)
                 break;
+            [[maybe_unused]] const int16_t previous = current;
             current = Next(current, draw);
+            if constexpr (Traced)
+                why = Reason(previous, i + 1, current);
         }
     }
 
@@ -580,6 +638,29 @@ private:
         return ties == 1 ? fewest[0] : fewest[size_t(draw(ties))];
     }
 
+    // Why Next gave `next` after `current`, for position `at` (before `next` is visited).
+    std::string Reason(int16_t current, int32_t at, int16_t next) const
+    {
+        const auto& row = links_[size_t(current)];
+        const int count = count_[size_t(current)];
+        if (count == 0)
+            return Format("City %d goes to position %d: city %d has no neighbour left in either parent, so it is "
+                          "drawn among the %zu cities left.",
+                          next, at, current, unvisited_.size());
+        int least = 5, ties = 0;
+        std::string listed;
+        for (int l = 0; l < count; ++l) {
+            const int links = count_[size_t(row[l])];
+            listed += Format("%s%d (%d left)", l == 0 ? "" : ", ", row[l], links);
+            ties = links < least ? 1 : ties + (links == least);
+            least = std::min(least, links);
+        }
+        const std::string drawn = ties > 1 ? Format(", drawn among %d with as few", ties) : std::string();
+        return Format("City %d goes to position %d: of city %d's neighbours in the parents not yet in the child, "
+                      "%s, it has the fewest neighbours left%s.",
+                      next, at, current, listed.c_str(), drawn.c_str());
+    }
+
     std::vector<std::array<int16_t, 4>> links_;  // rows 1..n, the first count_ entries listed
     std::vector<uint8_t> count_;
     std::vector<int16_t> unvisited_;             // the cities not in the child yet, in any order
@@ -587,6 +668,20 @@ private:
 };
 
 }  // namespace
+
+void TraceCrossoverERX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
+                       OperatorTrace& trace)
+{
+    const auto n = int32_t(p1.size());
+    EdgeRecombination edges(n);
+    const auto draw = [&random](int32_t k) { return random.Int(k); };
+    std::vector<int16_t> c1(static_cast<size_t>(n));
+    std::vector<int16_t> c2(static_cast<size_t>(n));
+    const ChildTrace trace1{trace, 0, c1.data(), n, "parent 1", "parent 2"};
+    const ChildTrace trace2{trace, 1, c2.data(), n, "parent 2", "parent 1"};
+    edges.Build<true>(p1.data(), p2.data(), n, p1[0], c1.data(), draw, &trace1);
+    edges.Build<true>(p2.data(), p1.data(), n, p2[0], c2.data(), draw, &trace2);
+}
 
 // Edge recombination: each child walks from its own parent's first city along the parents'
 // edges, to the neighbour that has the fewest edges left, so that few cities are stranded.

@@ -195,6 +195,17 @@ void TraceRouletteDraws(std::span<const double> runningSums, RandomSource& rando
     SpinWheel<true>(runningSums.data(), N, random, lot.data(), draws.data(), &trace);
 }
 
+void TraceRankingDraws(std::span<const double> lengths, double pressure, RandomSource& random, OperatorTrace& trace)
+{
+    const auto N = int32_t(lengths.size());
+    std::vector<uint64_t> work(2 * static_cast<size_t>(N));
+    std::vector<double> sums(static_cast<size_t>(N));
+    RankingProbabilities(lengths.data(), N, pressure, work.data(), sums.data());
+    for (int32_t i = 1; i < N; ++i)
+        sums[size_t(i)] += sums[size_t(i - 1)];
+    TraceRouletteDraws(sums, random, trace);
+}
+
 void TraceTournamentDraws(std::span<const double> lengths, int32_t size, RandomSource& random, OperatorTrace& trace)
 {
     const auto N = int32_t(lengths.size());

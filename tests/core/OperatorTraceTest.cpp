@@ -28,6 +28,7 @@ const std::vector<TracedCase> TracedCrossovers = {
     {"OX_Local", &CrossoverOX, &TraceCrossoverOX, Optimisation::Local},
     {"PMX", &CrossoverPMX, &TraceCrossoverPMX, Optimisation::None},
     {"CX", &CrossoverCX, &TraceCrossoverCX, Optimisation::None},
+    {"ERX", &CrossoverERX, &TraceCrossoverERX, Optimisation::None},
 };
 
 class TracedCrossing : public ::testing::TestWithParam<TracedCase> {};
@@ -59,7 +60,7 @@ TEST_P(TracedCrossing, LastStepsAreTheRunsChildren)
             std::shuffle(p1.begin(), p1.end(), generator);
             std::shuffle(p2.begin(), p2.end(), generator);
             std::vector<uint32_t> draws;
-            for (int k = 0; k < 40; ++k)
+            for (int k = 0; k < 1000; ++k)  // ERX draws at every tie
                 draws.push_back(generator() >> 1);
 
             RunFixture f(cities, 2);
@@ -95,6 +96,40 @@ TEST_P(TracedCrossing, LastStepsAreTheRunsChildren)
 
 INSTANTIATE_TEST_SUITE_P(Crossovers, TracedCrossing, ::testing::ValuesIn(TracedCrossovers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The heuristic crossover makes one child, in parent 1's place, from the drawn start city.
+TEST(TracedHeuristicCrossover, EndsInTheRunsChild)
+{
+    std::mt19937 generator(38);
+    for (const int32_t n : {2, 3, 10, 60}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<City> cities;
+            for (int32_t k = 0; k < n; ++k)
+                cities.push_back({int16_t(generator() % 100), int16_t(generator() % 100)});
+            Row p1 = Identity(n);
+            Row p2 = Identity(n);
+            std::shuffle(p1.begin(), p1.end(), generator);
+            std::shuffle(p2.begin(), p2.end(), generator);
+            const uint32_t start = generator() >> 1;
+            RunFixture f(cities, 2);
+            f.SetRows({p1, p2});
+            {
+                // Parents 0 and 1 from the start drawn; the second attempt fails its test.
+                ScriptedRandom script({0, 0, 1, start, DrawOne});
+                Apply(&CrossoverHeuristic, f.pop());
+            }
+            RandomSource source;
+            ScriptedRandom script({start}, source);
+            OperatorTrace trace;
+            PopulacjaRec& pop = f.pop();
+            TraceCrossoverHeuristic(p1, p2, [&pop](int32_t x, int32_t y) { return pop.Dist(x, y); }, source, trace);
+            SCOPED_TRACE(testing::Message() << "n " << n << ", trial " << trial);
+            EXPECT_EQ(trace.LastGenes(0), Genes(f.GetRow(0)));
+            EXPECT_EQ(trace.Steps().size(), size_t(n));
+            EXPECT_EQ(script.Remaining(), 0u);
+        }
+    }
+}
 
 using TracedMutation = void (*)(std::span<const int16_t>, RandomSource&, OperatorTrace&);
 
@@ -156,6 +191,51 @@ TEST_P(TracedMutationOf, EndsInTheRunsRow)
 
 INSTANTIATE_TEST_SUITE_P(Mutations, TracedMutationOf, ::testing::ValuesIn(TracedMutations),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The codes' classic operators on ordinal rows: the traced children are the run's.
+TEST(TracedClassicOperators, EndInTheRunsCodes)
+{
+    std::mt19937 generator(38);
+    const auto randomCode = [&](int32_t n) {
+        Row code(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k)
+            code[size_t(k)] = int16_t(1 + generator() % uint32_t(n - k));
+        return code;
+    };
+    for (const int32_t n : {2, 8, 40}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<City> cities;
+            for (int32_t k = 0; k < n; ++k)
+                cities.push_back({int16_t(generator() % 1000), int16_t(generator() % 1000)});
+            const Row r1 = randomCode(n), r2 = randomCode(n);
+            std::vector<uint32_t> draws;
+            for (int k = 0; k < 30; ++k)
+                draws.push_back(generator() >> 1);
+            SCOPED_TRACE(testing::Message() << "n " << n << ", trial " << trial);
+            for (const bool cross : {true, false}) {
+                RunFixture f(cities, 2);
+                f.dane().Kodowanie = Representation{1};
+                f.dane().Prawmutacji = 1.0;
+                f.SetRows({r1, r2});
+                std::vector<uint32_t> runDraws = cross ? std::vector<uint32_t>{0, 0, 1} : std::vector<uint32_t>{0};
+                runDraws.insert(runDraws.end(), draws.begin(), draws.end());
+                {
+                    ScriptedRandom script(runDraws);
+                    Apply(cross ? &CrossoverClassic : &MutateClassic, f.pop());
+                }
+                RandomSource source;
+                ScriptedRandom script(draws, source);
+                OperatorTrace trace;
+                if (cross)
+                    TraceCrossoverClassic(r1, r2, source, trace);
+                else
+                    TraceMutateClassic(r1, source, trace);
+                EXPECT_EQ(trace.LastGenes(0), Genes(f.GetRow(0)));
+                EXPECT_EQ(trace.LastGenes(1), cross ? Genes(f.GetRow(1)) : std::vector<int32_t>{});
+            }
+        }
+    }
+}
 
 // The hand-made example of the help pages: P1 = 1 2 3 4 5 6 7 8, P2 = 3 7 5 1 6 8 2 4, cut
 // points 3 and 6 where the operator cuts.

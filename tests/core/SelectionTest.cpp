@@ -153,7 +153,8 @@ TEST(SelectionDraws, RankingSpinsAWheelOfRanks)
 TEST(SelectionTrace, EndsInTheEvaluationsLot)
 {
     std::mt19937 generator(38);
-    for (const SelectionScheme scheme : {SelectionScheme::Roulette, SelectionScheme::Tournament}) {
+    for (const SelectionScheme scheme :
+         {SelectionScheme::Roulette, SelectionScheme::Tournament, SelectionScheme::Ranking}) {
         std::vector<City> cities;
         for (int k = 0; k < 30; ++k)
             cities.push_back({int16_t(generator() % 1000), int16_t(generator() % 1000)});
@@ -165,6 +166,7 @@ TEST(SelectionTrace, EndsInTheEvaluationsLot)
         }
         f.dane().selection = scheme;
         f.dane().tournamentSize = 3;
+        f.dane().selectionPressure = 1.7;
         std::vector<uint32_t> draws;
         for (int k = 0; k < 60; ++k)
             draws.push_back(generator() >> 1);
@@ -180,6 +182,8 @@ TEST(SelectionTrace, EndsInTheEvaluationsLot)
         OperatorTrace trace;
         if (scheme == SelectionScheme::Roulette)
             TraceRouletteDraws(view.Sumrfitness, source, trace);
+        else if (scheme == SelectionScheme::Ranking)
+            TraceRankingDraws(view.Length, 1.7, source, trace);
         else
             TraceTournamentDraws(view.Length, 3, source, trace);
         const std::vector<int16_t> lot = f.state().Lot;
