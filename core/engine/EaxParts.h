@@ -234,11 +234,12 @@ void Block2Set(Child& child, const Tour& a, const AbCycles& cycles, int32_t cent
 // every cycle's number, those of children 0..c-1 first).
 int32_t DrawCentre(std::vector<int32_t>& centres, int32_t c, Stream& random);
 
-// One crossing of A and B with the single strategy, as a pair's first child is made in stage I:
-// the union graph, each AB-cycle, the E-set drawn, the intermediate with its subtours, each join
-// of the merge with its gain, and the child with its length change. Tours are 0-based orders;
-// the steps name cities from 1. At least one AB-cycle is needed: A and B must differ.
+// One crossing of A and B as a pair's first child is made, with the single strategy (stage I)
+// or Block2 (stage II): the union graph, each AB-cycle, the E-set, the intermediate with its
+// subtours, each join of the merge with its gain, and the child with its length change. Tours
+// are 0-based orders; the steps name cities from 1. Parents with the same edges have no
+// AB-cycle: the trace then ends with the union graph.
 void TraceCrossing(const CityDistances& distances, const NeighbourLists& neighbours, std::span<const int32_t> a,
-                   std::span<const int32_t> b, Stream& random, OperatorTrace& trace);
+                   std::span<const int32_t> b, bool block2, Stream& random, OperatorTrace& trace);
 
 }  // namespace tessera::eax

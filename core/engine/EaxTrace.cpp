@@ -137,7 +137,7 @@ void Child::TraceJoin(const JoinMove& move)
 }
 
 void TraceCrossing(const CityDistances& distances, const NeighbourLists& neighbours, std::span<const int32_t> a,
-                   std::span<const int32_t> b, Stream& random, OperatorTrace& trace)
+                   std::span<const int32_t> b, bool block2, Stream& random, OperatorTrace& trace)
 {
     Tour tourA, tourB;
     tourA.SetOrder(a);
@@ -155,17 +155,30 @@ void TraceCrossing(const CityDistances& distances, const NeighbourLists& neighbo
     for (int32_t k = 0; k < cycles.Count(); ++k)
         centres[size_t(k)] = k;
     const int32_t centre = DrawCentre(centres, 0, random);
+    Child child(distances, neighbours, MergeWidth);
+    std::vector<int32_t> chosen = {centre};
+    if (block2)
+        Block2Set(child, tourA, cycles, centre, random, chosen);
     TraceStep& eset = trace.Add(TraceStepKind::ESet, std::string());
-    CycleEdges(cycles.Cities(centre), eset.removed, eset.added);
-    eset.positions = {centre};
-    eset.text = Format("The single strategy draws one AB-cycle as the E-set: cycle %d, %zu edges of A to go and "
-                       "%zu of B to come.",
-                       centre + 1, eset.removed.size(), eset.added.size());
+    for (const int32_t k : chosen) {
+        CycleEdges(cycles.Cities(k), eset.removed, eset.added);
+        eset.positions.push_back(k);
+    }
+    std::string numbers;
+    for (const int32_t k : chosen)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(k + 1);
+    eset.text = block2 ? Format("Block2 gathers around the drawn cycle %d the AB-cycles that, taken with it, leave the "
+                                "fewest subtours: the E-set is cycle%s %s, %zu edges of A to go and %zu of B to come.",
+                                centre + 1, chosen.size() == 1 ? "" : "s", numbers.c_str(), eset.removed.size(),
+                                eset.added.size())
+                       : Format("The single strategy draws one AB-cycle as the E-set: cycle %d, %zu edges of A to go "
+                                "and %zu of B to come.",
+                                centre + 1, eset.removed.size(), eset.added.size());
     const Edges esetA = eset.removed, esetB = eset.added;
 
-    Child child(distances, neighbours, MergeWidth);
     child.Reset(tourA);
-    child.ApplyCycle(cycles.Cities(centre));
+    for (const int32_t k : chosen)
+        child.ApplyCycle(cycles.Cities(k));
     TraceStep& middle = trace.Add(TraceStepKind::Intermediate, std::string());
     middle.removed = esetA;
     middle.added = esetB;

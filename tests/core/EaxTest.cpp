@@ -553,9 +553,10 @@ TEST(EaxTrace, CyclesPartitionTheDifferenceAndTheChildIsTheCrossovers)
     using tessera::TraceStep;
     using tessera::TraceStepKind;
     namespace eax = tessera::eax;
-    for (const int32_t n : {10, 60, 300}) {
-        for (uint32_t seed = 1; seed <= 5; ++seed) {
-            SCOPED_TRACE(testing::Message() << "n " << n << ", seed " << seed);
+    for (const int32_t n : {10, 60, 300})
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            const bool block2 = seed > 3;
+            SCOPED_TRACE(testing::Message() << "n " << n << ", seed " << seed << (block2 ? ", Block2" : ", single"));
             const Instance cities = Scattered(n, seed);
             const CityDistances d = cities.distances();
             const NeighbourLists lists(d, 10);
@@ -566,7 +567,7 @@ TEST(EaxTrace, CyclesPartitionTheDifferenceAndTheChildIsTheCrossovers)
                 continue;
             OperatorTrace trace;
             eax::Stream traced(seed);
-            eax::TraceCrossing(d, lists, a, b, traced, trace);
+            eax::TraceCrossing(d, lists, a, b, block2, traced, trace);
 
             std::multiset<Edge> cycleA, cycleB, onlyA, onlyB;
             size_t subtours = 0;
@@ -602,8 +603,12 @@ TEST(EaxTrace, CyclesPartitionTheDifferenceAndTheChildIsTheCrossovers)
             std::vector<int32_t> centres(size_t(cycles.Count()));
             std::iota(centres.begin(), centres.end(), 0);
             eax::Child child(d, lists, eax::MergeWidth);
+            std::vector<int32_t> chosen = {eax::DrawCentre(centres, 0, plain)};
+            if (block2)
+                eax::Block2Set(child, tourA, cycles, chosen[0], plain, chosen);
             child.Reset(tourA);
-            child.ApplyCycle(cycles.Cities(eax::DrawCentre(centres, 0, plain)));
+            for (const int32_t k : chosen)
+                child.ApplyCycle(cycles.Cities(k));
             child.Merge();
             std::vector<int32_t> order;
             child.WalkOrder(order);
@@ -617,7 +622,6 @@ TEST(EaxTrace, CyclesPartitionTheDifferenceAndTheChildIsTheCrossovers)
                 --city;
             EXPECT_NEAR(-result.gain, eax::MeasureTour(d, walked) - tourA.length, 1e-6 * tourA.length);
         }
-    }
 }
 
 // The example of the help: ten cities on a circle in B's order, A = 1 2 .. 10, B = 1 2 3 8 9 6 7
@@ -664,7 +668,7 @@ TEST(EaxTrace, StepsOfTheTenCityExample)
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         OperatorTrace trace;
         eax::Stream random(seed);
-        eax::TraceCrossing(d, lists, a, b, random, trace);
+        eax::TraceCrossing(d, lists, a, b, false, random, trace);
         const auto& steps = trace.Steps();
         ASSERT_EQ(steps.size(), 7u);  // union, two cycles, E-set, intermediate, one join, child
         EXPECT_EQ(steps[0].kind, TraceStepKind::Union);
