@@ -27,6 +27,12 @@ public:
     }
 
     // genes: the order (0: a place not yet filled, so its neighbours are not joined).
+    void SetTitle(const QString& title)
+    {
+        title_ = title;
+        update();
+    }
+
     // withEdges: the step's removed and added edges drawn too (the child's picture), else only
     // the cities it concerns marked (a parent's).
     void Show(std::vector<int32_t> genes, const TraceStep* step, bool withEdges)
@@ -150,7 +156,8 @@ void OperatorWindow::CreateControls(const QString& operatorName)
         pictures_.push_back(picture);
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::RichText);
-        genes->addWidget(new QLabel(title + QStringLiteral(":"), this), int(GeneStrings.size()), 0);
+        titles_.push_back(new QLabel(title + QStringLiteral(":"), this));
+        genes->addWidget(titles_.back(), int(GeneStrings.size()), 0);
         genes->addWidget(label, int(GeneStrings.size()), 1);
         GeneStrings.push_back(label);
     };
@@ -277,8 +284,17 @@ void OperatorWindow::ShowStep()
                 places.push_back(int32_t(k));
         GeneStrings[p]->setText(GeneText(parents_[p], places));
     }
+    // A selection's draws fill the copies each individual gets, not a tour: no picture then.
+    const bool tour = !step || step->kind != TraceStepKind::Spin;
+    for (size_t p = 0; p < parents_.size() && !tour; ++p)
+        pictures_[p]->Show({}, nullptr, false);
     const std::vector<int32_t> child = ChildAt(step_);
-    pictures_.back()->Show(child, step, true);
+    pictures_.back()->Show(tour ? child : std::vector<int32_t>{}, tour ? step : nullptr, true);
+    const QString title = !tour ? QStringLiteral("Copies")
+                          : step && parents_.size() > 1 ? QStringLiteral("Child %1").arg(step->child + 1)
+                                                        : QStringLiteral("Child");
+    pictures_.back()->SetTitle(title);
+    titles_.back()->setText(title + QStringLiteral(":"));
     GeneStrings.back()->setText(GeneText(child, step ? step->positions : std::vector<int32_t>{}));
     Sentence->setText(step ? QString::fromStdString(step->text) : QString());
     UpdateCommands();

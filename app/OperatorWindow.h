@@ -58,6 +58,7 @@ private:
     OperatorTrace trace_;
     int step_ = 0;
     std::vector<TourPicture*> pictures_;  // the parents', then the child's
+    std::vector<QLabel*> titles_;         // the gene strings' titles, in the same order
     QTimer* timer_ = nullptr;
 };
 

@@ -156,9 +156,9 @@ void CycleChild(const int16_t* first, const int16_t* second, int32_t n, int16_t*
         child[j] = first[j];
         if constexpr (Traced)
             trace->Add(TraceStepKind::Map, {j}, {first[j]},
-                       Format("%s has city %d at position %d; in %s that city stands at position %d, so the "
+                       Format("City %d stands at position %d of %s; in %s it stands at position %d, so the "
                               "child takes city %d there from %s.",
-                              trace->other, second[k], k, trace->own, j, first[j], trace->own));
+                              second[k], k, trace->other, trace->own, j, first[j], trace->own));
         k = j;
     }
     [[maybe_unused]] TraceList<Traced> rest;
@@ -170,9 +170,9 @@ void CycleChild(const int16_t* first, const int16_t* second, int32_t n, int16_t*
         }
     if constexpr (Traced)
         trace->Add(TraceStepKind::Fill, rest, {},
-                   Format("%s's city at position %d, %d, is already in the child: the cycle is closed. The "
+                   Format("City %d, at position %d of %s, is already in the child: the cycle is closed. The "
                           "positions outside it (%s) take the cities of %s at the same positions.",
-                          trace->other, k, second[k], rest.empty() ? "none" : CityList(rest).c_str(),
+                          second[k], k, trace->other, rest.empty() ? "none" : CityList(rest).c_str(),
                           trace->other));
 }
 

@@ -110,7 +110,6 @@ void TraceCycles(const AbCycles& cycles, OperatorTrace& trace)
         CycleEdges(cycles.Cities(k), step.removed, step.added);
         for (const int32_t city : cycles.Cities(k))
             step.cities.push_back(city + 1);
-        step.positions = {k};
         step.text = Format("AB-cycle %d of %d: a walk from city %d along an edge of A, then one of B, and so on "
                            "until it closes; A-edges %s; B-edges %s.",
                            k + 1, cycles.Count(), step.cities[0], EdgeText(step.removed).c_str(),
@@ -162,7 +161,8 @@ void TraceCrossing(const CityDistances& distances, const NeighbourLists& neighbo
     TraceStep& eset = trace.Add(TraceStepKind::ESet, std::string());
     for (const int32_t k : chosen) {
         CycleEdges(cycles.Cities(k), eset.removed, eset.added);
-        eset.positions.push_back(k);
+        for (const int32_t city : cycles.Cities(k))
+            eset.cities.push_back(city + 1);
     }
     std::string numbers;
     for (const int32_t k : chosen)

@@ -31,7 +31,8 @@ enum class TraceStepKind : uint8_t {
 struct TraceStep {
     TraceStepKind kind = TraceStepKind::Draw;
     int32_t child = 0;                // the child the step builds: 0 the first, 1 the second
-    std::vector<int32_t> positions;   // positions of the child changed by the step (from 0)
+    std::vector<int32_t> positions;   // positions of the child changed by the step (from 0); for a
+                                      // selection's draw, the individual that won it
     std::vector<int32_t> cities;      // cities the step concerns, as genes (from 1)
     std::vector<int32_t> genes;       // the child's genes after the step (0: not yet filled)
     std::vector<std::pair<int32_t, int32_t>> removed;  // edges a move takes out (cities from 1)
