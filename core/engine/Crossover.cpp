@@ -281,12 +281,25 @@ void TracedOrderChild(const int16_t* keep, const int16_t* fill, int32_t n, int32
     }
 }
 
-void TraceCuts(OperatorTrace& trace, int32_t lo, int32_t hi)
+// The cut points drawn as the run's operators draw them, written into the trace.
+void DrawTracedCuts(RandomSource& random, int32_t n, OperatorTrace& trace, int32_t& lo, int32_t& hi)
 {
+    DrawCutPoints(random, n, lo, hi);
     trace.Add(TraceStepKind::Draw, Format("The cut points drawn are %d and %d: the segment is positions %d to %d.",
                                           lo, hi, lo, hi - 1))
         .positions = Span(lo, hi);
 }
+
+// The traces of the two children of a crossing, each over its own buffer.
+struct ChildPair {
+    explicit ChildPair(OperatorTrace& trace, int32_t n)
+        : c1(static_cast<size_t>(n)), c2(static_cast<size_t>(n)),
+          trace1{trace, 0, c1.data(), n, "parent 1", "parent 2"}, trace2{trace, 1, c2.data(), n, "parent 2", "parent 1"}
+    {
+    }
+    std::vector<int16_t> c1, c2;
+    ChildTrace trace1, trace2;
+};
 
 }  // namespace
 
@@ -345,16 +358,14 @@ void TraceCrossoverOX(std::span<const int16_t> p1, std::span<const int16_t> p2, 
     const auto n = int32_t(p1.size());
     int32_t lo = 0;
     int32_t hi = 0;
-    DrawCutPoints(random, n, lo, hi);
-    TraceCuts(trace, lo, hi);
+    DrawTracedCuts(random, n, trace, lo, hi);
     std::vector<uint8_t> outside(size_t(n) + 1, 1);
     std::vector<int16_t> order(size_t(n) + 1);
-    std::vector<int16_t> c1(static_cast<size_t>(n));
-    std::vector<int16_t> c2(static_cast<size_t>(n));
-    TracedOrderChild(p1.data(), p2.data(), n, lo, hi, c1.data(), outside.data(), order.data(),
-                     {trace, 0, c1.data(), n, "parent 1", "parent 2"});
-    TracedOrderChild(p2.data(), p1.data(), n, lo, hi, c2.data(), outside.data(), order.data(),
-                     {trace, 1, c2.data(), n, "parent 2", "parent 1"});
+    ChildPair children(trace, n);
+    TracedOrderChild(p1.data(), p2.data(), n, lo, hi, children.c1.data(), outside.data(), order.data(),
+                     children.trace1);
+    TracedOrderChild(p2.data(), p1.data(), n, lo, hi, children.c2.data(), outside.data(), order.data(),
+                     children.trace2);
 }
 
 void TraceCrossoverPMX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
@@ -363,28 +374,21 @@ void TraceCrossoverPMX(std::span<const int16_t> p1, std::span<const int16_t> p2,
     const auto n = int32_t(p1.size());
     int32_t lo = 0;
     int32_t hi = 0;
-    DrawCutPoints(random, n, lo, hi);
-    TraceCuts(trace, lo, hi);
+    DrawTracedCuts(random, n, trace, lo, hi);
     std::vector<int32_t> position1(size_t(n) + 1);
     std::vector<int32_t> position2(size_t(n) + 1);
-    std::vector<int16_t> c1(static_cast<size_t>(n));
-    std::vector<int16_t> c2(static_cast<size_t>(n));
-    const ChildTrace trace1{trace, 0, c1.data(), n, "parent 1", "parent 2"};
-    const ChildTrace trace2{trace, 1, c2.data(), n, "parent 2", "parent 1"};
-    MappedChildren<true>(p1.data(), p2.data(), n, lo, hi, c1.data(), c2.data(), position1, position2, &trace1,
-                         &trace2);
+    ChildPair children(trace, n);
+    MappedChildren<true>(p1.data(), p2.data(), n, lo, hi, children.c1.data(), children.c2.data(), position1,
+                         position2, &children.trace1, &children.trace2);
 }
 
 void TraceCrossoverCX(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource&, OperatorTrace& trace)
 {
     const auto n = int32_t(p1.size());
     std::vector<int32_t> position(size_t(n) + 1);
-    std::vector<int16_t> c1(static_cast<size_t>(n));
-    std::vector<int16_t> c2(static_cast<size_t>(n));
-    const ChildTrace trace1{trace, 0, c1.data(), n, "parent 1", "parent 2"};
-    const ChildTrace trace2{trace, 1, c2.data(), n, "parent 2", "parent 1"};
-    CycleChild<true>(p1.data(), p2.data(), n, c1.data(), position, &trace1);
-    CycleChild<true>(p2.data(), p1.data(), n, c2.data(), position, &trace2);
+    ChildPair children(trace, n);
+    CycleChild<true>(p1.data(), p2.data(), n, children.c1.data(), position, &children.trace1);
+    CycleChild<true>(p2.data(), p1.data(), n, children.c2.data(), position, &children.trace2);
 }
 
 namespace {
@@ -675,12 +679,9 @@ void TraceCrossoverERX(std::span<const int16_t> p1, std::span<const int16_t> p2,
     const auto n = int32_t(p1.size());
     EdgeRecombination edges(n);
     const auto draw = [&random](int32_t k) { return random.Int(k); };
-    std::vector<int16_t> c1(static_cast<size_t>(n));
-    std::vector<int16_t> c2(static_cast<size_t>(n));
-    const ChildTrace trace1{trace, 0, c1.data(), n, "parent 1", "parent 2"};
-    const ChildTrace trace2{trace, 1, c2.data(), n, "parent 2", "parent 1"};
-    edges.Build<true>(p1.data(), p2.data(), n, p1[0], c1.data(), draw, &trace1);
-    edges.Build<true>(p2.data(), p1.data(), n, p2[0], c2.data(), draw, &trace2);
+    ChildPair children(trace, n);
+    edges.Build<true>(p1.data(), p2.data(), n, p1[0], children.c1.data(), draw, &children.trace1);
+    edges.Build<true>(p2.data(), p1.data(), n, p2[0], children.c2.data(), draw, &children.trace2);
 }
 
 // Edge recombination: each child walks from its own parent's first city along the parents'

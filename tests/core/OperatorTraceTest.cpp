@@ -35,6 +35,29 @@ class TracedCrossing : public ::testing::TestWithParam<TracedCase> {};
 
 std::vector<int32_t> Genes(const Row& row) { return std::vector<int32_t>(row.begin(), row.end()); }
 
+std::vector<City> RandomCities(int32_t n, std::mt19937& generator)
+{
+    std::vector<City> cities;
+    for (int32_t k = 0; k < n; ++k)
+        cities.push_back({int16_t(generator() % 1000), int16_t(generator() % 1000)});
+    return cities;
+}
+
+Row RandomTour(int32_t n, std::mt19937& generator)
+{
+    Row row = Identity(n);
+    std::shuffle(row.begin(), row.end(), generator);
+    return row;
+}
+
+std::vector<uint32_t> RandomDraws(int count, std::mt19937& generator)
+{
+    std::vector<uint32_t> draws;
+    for (int k = 0; k < count; ++k)
+        draws.push_back(generator() >> 1);
+    return draws;
+}
+
 // A closed tour's length summed as the run's own comparisons sum it, in single precision.
 float RunLength(const PopulacjaRec& pop, const std::vector<int32_t>& genes)
 {
@@ -52,16 +75,9 @@ TEST_P(TracedCrossing, LastStepsAreTheRunsChildren)
     std::mt19937 generator(38);
     for (const int32_t n : {2, 3, 8, 10, 37, 200}) {
         for (int trial = 0; trial < 20; ++trial) {
-            std::vector<City> cities;
-            for (int32_t k = 0; k < n; ++k)
-                cities.push_back({int16_t(generator() % 1000), int16_t(generator() % 1000)});
-            Row p1 = Identity(n);
-            Row p2 = Identity(n);
-            std::shuffle(p1.begin(), p1.end(), generator);
-            std::shuffle(p2.begin(), p2.end(), generator);
-            std::vector<uint32_t> draws;
-            for (int k = 0; k < 1000; ++k)  // ERX draws at every tie
-                draws.push_back(generator() >> 1);
+            const std::vector<City> cities = RandomCities(n, generator);
+            const Row p1 = RandomTour(n, generator), p2 = RandomTour(n, generator);
+            const std::vector<uint32_t> draws = RandomDraws(1000, generator);  // ERX draws at every tie
 
             RunFixture f(cities, 2);
             f.dane().Typoptymal = c.optimisation;
@@ -103,13 +119,8 @@ TEST(TracedHeuristicCrossover, EndsInTheRunsChild)
     std::mt19937 generator(38);
     for (const int32_t n : {2, 3, 10, 60}) {
         for (int trial = 0; trial < 20; ++trial) {
-            std::vector<City> cities;
-            for (int32_t k = 0; k < n; ++k)
-                cities.push_back({int16_t(generator() % 100), int16_t(generator() % 100)});
-            Row p1 = Identity(n);
-            Row p2 = Identity(n);
-            std::shuffle(p1.begin(), p1.end(), generator);
-            std::shuffle(p2.begin(), p2.end(), generator);
+            const std::vector<City> cities = RandomCities(n, generator);
+            const Row p1 = RandomTour(n, generator), p2 = RandomTour(n, generator);
             const uint32_t start = generator() >> 1;
             RunFixture f(cities, 2);
             f.SetRows({p1, p2});
@@ -156,14 +167,9 @@ TEST_P(TracedMutationOf, EndsInTheRunsRow)
     std::mt19937 generator(38);
     for (const int32_t n : {2, 3, 8, 50}) {
         for (int trial = 0; trial < 20; ++trial) {
-            std::vector<City> cities;
-            for (int32_t k = 0; k < n; ++k)
-                cities.push_back({int16_t(generator() % 1000), int16_t(generator() % 1000)});
-            Row row = Identity(n);
-            std::shuffle(row.begin(), row.end(), generator);
-            std::vector<uint32_t> draws;
-            for (int k = 0; k < 60; ++k)
-                draws.push_back(generator() >> 1);
+            const std::vector<City> cities = RandomCities(n, generator);
+            const Row row = RandomTour(n, generator);
+            const std::vector<uint32_t> draws = RandomDraws(60, generator);
             RunFixture f(cities, 2);
             f.dane().Prawmutacji = 1.0;
             f.SetRows({row, row});
@@ -204,13 +210,9 @@ TEST(TracedClassicOperators, EndInTheRunsCodes)
     };
     for (const int32_t n : {2, 8, 40}) {
         for (int trial = 0; trial < 20; ++trial) {
-            std::vector<City> cities;
-            for (int32_t k = 0; k < n; ++k)
-                cities.push_back({int16_t(generator() % 1000), int16_t(generator() % 1000)});
+            const std::vector<City> cities = RandomCities(n, generator);
             const Row r1 = randomCode(n), r2 = randomCode(n);
-            std::vector<uint32_t> draws;
-            for (int k = 0; k < 30; ++k)
-                draws.push_back(generator() >> 1);
+            const std::vector<uint32_t> draws = RandomDraws(30, generator);
             SCOPED_TRACE(testing::Message() << "n " << n << ", trial " << trial);
             for (const bool cross : {true, false}) {
                 RunFixture f(cities, 2);
