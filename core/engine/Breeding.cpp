@@ -16,14 +16,13 @@ void Breeding::DrawParents(int32_t& a, int32_t& b) const
     } while (a == b);
 }
 
-void Breeding::DrawCuts(int32_t& lo, int32_t& hi) const
+void DrawCutPoints(RandomSource& random, int32_t n, int32_t& lo, int32_t& hi)
 {
-    const int32_t n = Cities();
     int32_t c1 = 0;
     int32_t c2 = 0;
     do {
-        c1 = Random().Int(n + 1);
-        c2 = Random().Int(n + 1);
+        c1 = random.Int(n + 1);
+        c2 = random.Int(n + 1);
     } while (c1 == c2 || (c1 == 0 && c2 == n) || (c1 == n && c2 == 0));
     lo = std::min(c1, c2);
     hi = std::max(c1, c2);

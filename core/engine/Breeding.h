@@ -12,6 +12,10 @@
 
 namespace tessera {
 
+// Two distinct cut points 0..n, not the whole row, as lo < hi: the draws of every operator that
+// cuts a row (OX, PMX, inversion).
+void DrawCutPoints(RandomSource& random, int32_t n, int32_t& lo, int32_t& hi);
+
 class Breeding {
 public:
     explicit Breeding(PopulacjaRec& population) : p_(population) {}
@@ -32,7 +36,7 @@ public:
     // Two distinct parents drawn at random.
     void DrawParents(int32_t& a, int32_t& b) const;
     // Two distinct cut points 0..n, not the whole row, as lo < hi.
-    void DrawCuts(int32_t& lo, int32_t& hi) const;
+    void DrawCuts(int32_t& lo, int32_t& hi) const { DrawCutPoints(Random(), Cities(), lo, hi); }
     // Keeps the two shortest of the children c1, c2 and the parents p1, p2 in c1 and c2.
     void BestTwoOfFour(int16_t* c1, int16_t* c2, const int16_t* p1, const int16_t* p2) const;
 

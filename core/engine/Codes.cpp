@@ -6,6 +6,8 @@
 #include "engine/Population.h"
 #include "random/Random.h"
 #include "engine/Ranks.h"
+#include "engine/TracedOperators.h"
+#include "problem/Format.h"
 
 namespace tessera {
 void EncodeOrdinal(int16_t* row, int32_t n)
@@ -79,19 +81,70 @@ void PopulacjaRec::EncodeAll()
         EncodeRow(Trasy[i]);
 }
 
+namespace {
+
+// The classic operators' changes of code rows, for runs and traces alike; a trace is asked
+// about once a crossing or a mutation.
+
+// A cut 1..n-1 is drawn and the tails of r and s from it change places.
+void ExchangeTails(RandomSource& random, int16_t* r, int16_t* s, int32_t n, OperatorTrace* trace = nullptr)
+{
+    int32_t c = 0;
+    do {
+        c = random.Int(n + 1);
+    } while (c == 0 || c == n);
+    std::swap_ranges(r + c, r + n, s + c);
+    if (!trace)
+        return;
+    std::vector<int32_t> tail;
+    for (int32_t k = c; k < n; ++k)
+        tail.push_back(k);
+    for (int32_t child = 0; child < 2; ++child)
+        trace->Add<int16_t>(TraceStepKind::Copy, child, std::span<const int16_t>(child == 0 ? r : s, size_t(n)),
+                            Format("The cut drawn is %d: the code of parent %d keeps positions 0 to %d and takes "
+                                   "positions %d to %d from parent %d. Each position keeps its own range of values, "
+                                   "so the child is a valid code.",
+                                   c, child + 1, c - 1, c, n - 1, 2 - child))
+            .positions = tail;
+}
+
+void ResetGene(RandomSource& random, int16_t* row, int32_t n, OperatorTrace* trace = nullptr)
+{
+    const int32_t p = random.Int(n);
+    row[p] = int16_t(1 + random.Int(n - p));
+    if (trace)
+        trace->Add<int16_t>(TraceStepKind::Mutate, 0, std::span<const int16_t>(row, size_t(n)),
+                            Format("Position %d is drawn and takes the value %d, drawn from 1 to %d, the values that "
+                                   "position may hold.",
+                                   p, row[p], n - p))
+            .positions = {p};
+}
+
+}  // namespace
+
+void TraceCrossoverClassic(std::span<const int16_t> p1, std::span<const int16_t> p2, RandomSource& random,
+                           OperatorTrace& trace)
+{
+    std::vector<int16_t> r(p1.begin(), p1.end());
+    std::vector<int16_t> s(p2.begin(), p2.end());
+    ExchangeTails(random, r.data(), s.data(), int32_t(r.size()), &trace);
+}
+
+void TraceMutateClassic(std::span<const int16_t> row, RandomSource& random, OperatorTrace& trace)
+{
+    std::vector<int16_t> child(row.begin(), row.end());
+    ResetGene(random, child.data(), int32_t(child.size()), &trace);
+}
+
 void CrossoverClassic(Breeding& breeding)
 {
     const int32_t n = breeding.Cities();
     std::vector<int16_t> R(static_cast<size_t>(n));
     std::vector<int16_t> S(static_cast<size_t>(n));
     breeding.CrossoverAttempts(breeding.Individuals() / 2, [&](int32_t a, int32_t b) {
-        int32_t c = 0;
-        do {
-            c = breeding.Random().Int(n + 1);
-        } while (c == 0 || c == n);
         std::copy_n(breeding.Row(a), n, R.begin());
         std::copy_n(breeding.Row(b), n, S.begin());
-        std::swap_ranges(R.begin() + c, R.end(), S.begin() + c);
+        ExchangeTails(breeding.Random(), R.data(), S.data(), n);
         if (breeding.Steps().optimisation == Optimisation::Local) {
             for (int16_t* row : {R.data(), S.data(), breeding.Row(a), breeding.Row(b)})
                 breeding.DecodeRow(row);
@@ -109,10 +162,7 @@ void CrossoverClassic(Breeding& breeding)
 void MutateClassic(Breeding& breeding)
 {
     const int32_t n = breeding.Cities();
-    breeding.Mutations([&](int16_t* row) {
-        const int32_t p = breeding.Random().Int(n);
-        row[p] = int16_t(1 + breeding.Random().Int(n - p));
-    });
+    breeding.Mutations([&](int16_t* row) { ResetGene(breeding.Random(), row, n); });
 }
 
 std::vector<int32_t> BestPathSoFar(const GenerationView& view, Representation kodowanie)

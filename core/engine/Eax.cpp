@@ -18,7 +18,7 @@ using eax::Edge;
 
 namespace {
 
-constexpr int32_t MergeWidth = 10;
+constexpr int32_t MergeWidth = eax::MergeWidth;
 
 // From this many cities on a first tour starts from a space-filling curve, not a random order.
 // 2-opt from a random order makes some n improving moves, many of them reversals of long
@@ -349,8 +349,7 @@ void EaxSolver::State::Cross(Worker& worker, int32_t pair, PairResult& result)
     std::iota(worker.centres.begin(), worker.centres.end(), 0);
     double bestScore = 0.0;
     for (int32_t c = 0; c < children; ++c) {
-        std::swap(worker.centres[size_t(c)], worker.centres[size_t(c + random.Below(count - c))]);
-        const int32_t centre = worker.centres[size_t(c)];
+        const int32_t centre = eax::DrawCentre(worker.centres, c, random);
         eax::Child& child = worker.child;
         if (stage == EaxStage::Single) {
             child.Reset(a);

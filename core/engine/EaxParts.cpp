@@ -428,6 +428,8 @@ int32_t Child::JoinSmallest(int32_t smallest, JoinSearch search)
     // Which subtour the exchange joins is found for that one city only.
     const int32_t into = SubtourOf(move.v);
     ApplyJoin(move);
+    if (trace_)
+        TraceJoin(move);
     return into;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/CityDistances.h"
 #include "engine/Neighbours.h"
+#include "engine/OperatorTrace.h"
 
 namespace tessera::eax {
 
@@ -95,6 +96,9 @@ private:
     std::vector<int32_t> onPath_;    // two slots per city: its indices in path_, -1 empty
 };
 
+// How many of a city's nearest the merge of subtours looks at.
+inline constexpr int32_t MergeWidth = 10;
+
 // A child under construction: A with edges removed and added. Only the cities whose edges
 // changed are touched, so making and undoing a child costs in the changes, not in n.
 class Child {
@@ -115,6 +119,11 @@ public:
     // Joins the subtours, smallest first, each by the cheapest exchange of one of its edges with
     // an edge at one of its cities' neighbours in another subtour.
     void Merge();
+    // Every join of Merge from now on is written into the trace (nullptr: none, as in runs): its
+    // removed and added edges, its gain and the subtours after it.
+    void SetTrace(OperatorTrace* trace) { trace_ = trace; }
+    // The subtours of the current edges, each as its cities in order (O(n); for traces and checks).
+    std::vector<std::vector<int32_t>> Subtours() const;
 
     // The summed length change from A.
     double Delta() const { return delta_; }
@@ -164,11 +173,13 @@ private:
     void MarkInside(int32_t smallest);
     JoinMove CheapestJoin(int32_t smallest, JoinSearch search) const;
     void ApplyJoin(const JoinMove& move);
+    void TraceJoin(const JoinMove& move);
 
     const CityDistances& distances_;
     const NeighbourLists& neighbours_;
     int32_t mergeWidth_;
     const Tour* a_ = nullptr;
+    OperatorTrace* trace_ = nullptr;
     std::vector<int32_t> link_;
     std::vector<uint32_t> stamp_;
     uint32_t now_ = 1;
@@ -218,5 +229,17 @@ double EntropyScore(double saved, double entropyChange);
 // that, applied with the centre, leave the fewest subtours: large blocks of A and B taken whole.
 void Block2Set(Child& child, const Tour& a, const AbCycles& cycles, int32_t centre, Stream& random,
                std::vector<int32_t>& chosen);
+
+// The centre AB-cycle of a pair's child c: drawn among the cycles not yet taken (centres holds
+// every cycle's number, those of children 0..c-1 first).
+int32_t DrawCentre(std::vector<int32_t>& centres, int32_t c, Stream& random);
+
+// One crossing of A and B as a pair's first child is made, with the single strategy (stage I)
+// or Block2 (stage II): the union graph, each AB-cycle, the E-set, the intermediate with its
+// subtours, each join of the merge with its gain, and the child with its length change. Tours
+// are 0-based orders; the steps name cities from 1. Parents with the same edges have no
+// AB-cycle: the trace then ends with the union graph.
+void TraceCrossing(const CityDistances& distances, const NeighbourLists& neighbours, std::span<const int32_t> a,
+                   std::span<const int32_t> b, bool block2, Stream& random, OperatorTrace& trace);
 
 }  // namespace tessera::eax

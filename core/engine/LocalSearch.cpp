@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <numeric>
+#include <string>
 #include <utility>
 
 #include "engine/Pace.h"
+#include "problem/Format.h"
 
 namespace tessera {
 namespace {
@@ -160,6 +162,42 @@ double LocalSearch::Run(std::span<int32_t> tour, Moves moves)
     return after - before;
 }
 
+void LocalSearch::TraceMove(const char* kind, std::initializer_list<Edge> removed, std::initializer_list<Edge> added,
+                            double gain)
+{
+    // An Or-opt move next to its own segment takes out and puts back one edge: only the net
+    // change is shown.
+    const auto same = [](const Edge& x, const Edge& y) {
+        return (x.first == y.first && x.second == y.second) || (x.first == y.second && x.second == y.first);
+    };
+    const auto net = [&](std::initializer_list<Edge> edges, std::initializer_list<Edge> others) {
+        std::vector<Edge> kept;
+        for (const Edge& edge : edges)
+            if (std::none_of(others.begin(), others.end(), [&](const Edge& other) { return same(edge, other); }))
+                kept.emplace_back(edge.first + 1, edge.second + 1);
+        return kept;
+    };
+    const auto edgeText = [](const std::vector<Edge>& edges) {
+        std::string text;
+        for (const Edge& edge : edges)
+            text += (text.empty() ? "" : ", ") + Format("%d-%d", edge.first, edge.second);
+        return text;
+    };
+    std::vector<int32_t> genes(tour_.begin(), tour_.end());
+    for (int32_t& city : genes)
+        ++city;
+    TraceStep& step = trace_->Add<int32_t>(TraceStepKind::Move, 0, genes, std::string());
+    step.removed = net(removed, added);
+    step.added = net(added, removed);
+    step.text = Format("%s move: the edges %s are removed and %s added; the tour is %s shorter.", kind,
+                       edgeText(step.removed).c_str(), edgeText(step.added).c_str(), LengthText(gain).c_str());
+    for (const Edge& edge : step.added) {
+        step.cities.push_back(edge.first);
+        step.cities.push_back(edge.second);
+    }
+    step.gain = gain;
+}
+
 int64_t LocalSearch::Search(Moves moves)
 {
     queueHead_ = 0;
@@ -213,6 +251,8 @@ bool LocalSearch::TryTwoOpt(int32_t a)
                     Reverse(a1, b);
                 else
                     Reverse(a, b1);
+                if (trace_)
+                    TraceMove("2-opt", {{a, a1}, {b, b1}}, {{a, b}, {a1, b1}}, -change);
                 Push(a), Push(a1), Push(b), Push(b1);
                 return true;
             }
@@ -266,6 +306,9 @@ bool LocalSearch::TryOrOptSegment(int32_t first, int32_t length)
                 const double change = near[i] + distances_(other, after) - distances_(x, after) - removed;
                 if (change < -MinGain) {
                     MoveSegment(first, length, x, e != first);
+                    if (trace_)
+                        TraceMove("Or-opt", {{p, first}, {last, q}, {x, after}}, {{p, q}, {x, e}, {other, after}},
+                                  -change);
                     Push(p), Push(q), Push(first), Push(last), Push(x), Push(after);
                     return true;
                 }
@@ -276,6 +319,9 @@ bool LocalSearch::TryOrOptSegment(int32_t first, int32_t length)
                 const double change = near[i] + distances_(other, before) - distances_(before, x) - removed;
                 if (change < -MinGain) {
                     MoveSegment(first, length, before, e != last);
+                    if (trace_)
+                        TraceMove("Or-opt", {{p, first}, {last, q}, {before, x}}, {{p, q}, {before, other}, {e, x}},
+                                  -change);
                     Push(p), Push(q), Push(first), Push(last), Push(x), Push(before);
                     return true;
                 }

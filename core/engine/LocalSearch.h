@@ -4,10 +4,12 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/CityDistances.h"
 #include "engine/Neighbours.h"
+#include "engine/OperatorTrace.h"
 
 namespace tessera {
 
@@ -53,6 +55,10 @@ public:
     // once, with the moves made so far (a set-up that is stopped needs no better tour).
     // Stopped() tells whether the last search ended so.
     void SetGoOn(std::function<bool()> goOn) { goOn_ = std::move(goOn); }
+    // Every 2-opt and Or-opt move made from now on is written into the trace (nullptr: none, as
+    // in runs): its removed and added edges, its gain and the tour after it, cities from 1.
+    // Where cities share positions the search runs on one city a position and records nothing.
+    void SetTrace(OperatorTrace* trace) { trace_ = trace; }
     bool Stopped() const { return stopped_; }
 
 private:
@@ -77,6 +83,9 @@ private:
     void Reverse(int32_t from, int32_t to);
     void MoveSegment(int32_t first, int32_t length, int32_t before, bool reversed);
     double Length() const;
+    using Edge = std::pair<int32_t, int32_t>;
+    void TraceMove(const char* kind, std::initializer_list<Edge> removed, std::initializer_list<Edge> added,
+                   double gain);
 
     int32_t Next(int32_t city) const
     {
@@ -103,6 +112,7 @@ private:
     std::vector<int32_t> original_;    // the tour as given, put back should the search lengthen it
     std::vector<int32_t> rebuilt_;     // the tour a 3-opt move makes, before it is copied back
     std::function<bool()> goOn_;
+    OperatorTrace* trace_ = nullptr;
     bool stopped_ = false;
     // Where cities share positions: each city's position, the cities of position s (spotMembers_
     // from spotStart_[s] to spotStart_[s + 1]), and a search of its own on one city a position.

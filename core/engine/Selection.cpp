@@ -2,9 +2,14 @@
 
 #include "engine/Breeding.h"
 #include "engine/OperatorFunctions.h"
+#include "engine/TracedOperators.h"
+#include "problem/Format.h"
 
 #include <algorithm>
 #include <bit>
+#include <span>
+#include <string>
+#include <vector>
 #include <utility>
 
 namespace tessera {
@@ -84,15 +89,46 @@ void RankingProbabilities(const double* lengths, int32_t n, double pressure, uin
     }
 }
 
-int32_t TournamentWinner(const double* lengths, int32_t n, int32_t size, RandomSource& random)
+namespace {
+
+// One tournament; traced, the entrants and the winner are a step whose genes are the copies each
+// individual has after it (lot, already counting this win).
+template <bool Traced>
+int32_t Tournament(const double* lengths, int32_t n, int32_t size, RandomSource& random, OperatorTrace* trace = nullptr,
+                   const int16_t* lot = nullptr)
 {
     int32_t winner = random.Int(n);
+    [[maybe_unused]] TraceList<Traced> entrants;
+    if constexpr (Traced)
+        entrants.push_back(winner);
     for (int32_t k = 1; k < size; ++k) {
         const int32_t rival = random.Int(n);
         if (lengths[rival] < lengths[winner])
             winner = rival;
+        if constexpr (Traced)
+            entrants.push_back(rival);
+    }
+    if constexpr (Traced) {
+        std::string drawn;
+        for (const int32_t entrant : entrants)
+            drawn += Format("%s%d (%s)", drawn.empty() ? "" : ", ", entrant + 1, LengthText(lengths[entrant]).c_str());
+        std::vector<int16_t> copies(lot, lot + n);
+        ++copies[size_t(winner)];
+        TraceStep& step = trace->Add<int16_t>(
+            TraceStepKind::Spin, 0, copies,
+            Format("The tournament draws %s; individual %d, the shortest (the first drawn of equals), wins a copy.",
+                   drawn.c_str(), winner + 1));
+        step.positions = {winner};
+        step.cities = std::move(entrants);
     }
     return winner;
+}
+
+}  // namespace
+
+int32_t TournamentWinner(const double* lengths, int32_t n, int32_t size, RandomSource& random)
+{
+    return Tournament<false>(lengths, n, size, random);
 }
 
 namespace {
@@ -100,12 +136,10 @@ namespace {
 // The wheel's sectors end at the running sums. A draw that no running sum exceeds (rounding can
 // leave the last sum just below 1, and a draw can be exactly 1) goes to the last individual, so
 // every draw counts.
-void DrawsByRunningSums(Breeding& breeding, const double* runningSums)
+template <bool Traced>
+void SpinWheel(const double* runningSums, int32_t N, RandomSource& random, int16_t* lot, double* draws,
+               OperatorTrace* trace = nullptr)
 {
-    const int32_t N = breeding.Individuals();
-    int16_t* const lot = breeding.Lot().data();
-    double* const draws = breeding.Draws().data();
-    RandomSource& random = breeding.Random();
     std::fill_n(lot, N, int16_t(0));
     for (int32_t draw = 0; draw < N; ++draw)
         draws[draw] = double(float(random.Int(100000001) * 1e-8));
@@ -113,9 +147,26 @@ void DrawsByRunningSums(Breeding& breeding, const double* runningSums)
     for (int32_t draw = 0; draw < N; draw += 4) {
         int32_t above[4];
         FirstAboveFour(runningSums, N, &draws[draw], above);
-        for (int32_t j = 0; j < 4 && draw + j < N; ++j)
-            ++lot[above[j] == N ? N - 1 : above[j]];
+        for (int32_t j = 0; j < 4 && draw + j < N; ++j) {
+            const int32_t winner = above[j] == N ? N - 1 : above[j];
+            ++lot[winner];
+            if constexpr (Traced) {
+                const double from = winner == 0 ? 0.0 : runningSums[winner - 1];
+                TraceStep& step = trace->Add<int16_t>(
+                    TraceStepKind::Spin, 0, std::span<const int16_t>(lot, size_t(N)),
+                    Format("Spin %d stops at %.4f, in the sector of individual %d (%.4f to %.4f, its share of the "
+                           "wheel): it gets a copy.",
+                           draw + j + 1, draws[draw + j], winner + 1, from, runningSums[winner]));
+                step.positions = {winner};
+            }
+        }
     }
+}
+
+void DrawsByRunningSums(Breeding& breeding, const double* runningSums)
+{
+    SpinWheel<false>(runningSums, breeding.Individuals(), breeding.Random(), breeding.Lot().data(),
+                     breeding.Draws().data());
 }
 
 }  // namespace
@@ -133,7 +184,34 @@ void TournamentDraws(Breeding& breeding)
     int16_t* const lot = breeding.Lot().data();
     std::fill_n(lot, N, int16_t(0));
     for (int32_t draw = 0; draw < N; ++draw)
-        ++lot[TournamentWinner(lengths, N, size, breeding.Random())];
+        ++lot[Tournament<false>(lengths, N, size, breeding.Random())];
+}
+
+void TraceRouletteDraws(std::span<const double> runningSums, RandomSource& random, OperatorTrace& trace)
+{
+    const auto N = int32_t(runningSums.size());
+    std::vector<int16_t> lot(static_cast<size_t>(N));
+    std::vector<double> draws(static_cast<size_t>(N) + 3);
+    SpinWheel<true>(runningSums.data(), N, random, lot.data(), draws.data(), &trace);
+}
+
+void TraceRankingDraws(std::span<const double> lengths, double pressure, RandomSource& random, OperatorTrace& trace)
+{
+    const auto N = int32_t(lengths.size());
+    std::vector<uint64_t> work(2 * static_cast<size_t>(N));
+    std::vector<double> sums(static_cast<size_t>(N));
+    RankingProbabilities(lengths.data(), N, pressure, work.data(), sums.data());
+    for (int32_t i = 1; i < N; ++i)
+        sums[size_t(i)] += sums[size_t(i - 1)];
+    TraceRouletteDraws(sums, random, trace);
+}
+
+void TraceTournamentDraws(std::span<const double> lengths, int32_t size, RandomSource& random, OperatorTrace& trace)
+{
+    const auto N = int32_t(lengths.size());
+    std::vector<int16_t> lot(static_cast<size_t>(N));
+    for (int32_t draw = 0; draw < N; ++draw)
+        ++lot[Tournament<true>(lengths.data(), N, size, random, &trace, lot.data())];
 }
 
 // The roulette's wheel with sectors by rank instead of by fitness.

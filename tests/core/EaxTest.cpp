@@ -543,4 +543,166 @@ TEST(EaxStart, AStoppedStartLeavesAnEmptyPopulation)
     EXPECT_TRUE(IsPermutation(solver.BestTour(), 40));
 }
 
+// A traced crossing: its AB-cycles partition the edges one parent has and the other lacks, each
+// edge in one cycle only; every join takes one subtour away; the child at the end is the child
+// the crossover's parts make untraced from the same draws, and the change it reports is its
+// length less A's.
+TEST(EaxTrace, CyclesPartitionTheDifferenceAndTheChildIsTheCrossovers)
+{
+    using tessera::OperatorTrace;
+    using tessera::TraceStep;
+    using tessera::TraceStepKind;
+    namespace eax = tessera::eax;
+    for (const int32_t n : {10, 60, 300})
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            const bool block2 = seed > 3;
+            SCOPED_TRACE(testing::Message() << "n " << n << ", seed " << seed << (block2 ? ", Block2" : ", single"));
+            const Instance cities = Scattered(n, seed);
+            const CityDistances d = cities.distances();
+            const NeighbourLists lists(d, 10);
+            const std::vector<int32_t> a = Shuffled(n, seed);
+            const std::vector<int32_t> b = seed % 2 ? Shuffled(n, seed + 50) : Near(a, 3, seed + 100);
+            const std::set<Edge> edgesA = EdgesOf(a), edgesB = EdgesOf(b);
+            if (edgesA == edgesB)
+                continue;
+            OperatorTrace trace;
+            eax::Stream traced(seed);
+            eax::TraceCrossing(d, lists, a, b, block2, traced, trace);
+
+            std::multiset<Edge> cycleA, cycleB, onlyA, onlyB;
+            size_t subtours = 0;
+            for (const TraceStep& step : trace.Steps()) {
+                if (step.kind == TraceStepKind::AbCycle) {
+                    EXPECT_EQ(step.removed.size(), step.added.size());
+                    for (const auto& [x, y] : step.removed)
+                        cycleA.insert(MakeEdge(x - 1, y - 1));
+                    for (const auto& [x, y] : step.added)
+                        cycleB.insert(MakeEdge(x - 1, y - 1));
+                }
+                if (step.kind == TraceStepKind::Intermediate)
+                    subtours = step.subtours.size();
+                if (step.kind == TraceStepKind::Merge) {
+                    EXPECT_EQ(step.subtours.size(), subtours - 1) << step.text;
+                    subtours = step.subtours.size();
+                }
+            }
+            EXPECT_EQ(subtours, 1u);
+            for (const Edge& edge : edgesA)
+                if (!edgesB.count(edge))
+                    onlyA.insert(edge);
+            for (const Edge& edge : edgesB)
+                if (!edgesA.count(edge))
+                    onlyB.insert(edge);
+            EXPECT_EQ(cycleA, onlyA);
+            EXPECT_EQ(cycleB, onlyB);
+
+            eax::Stream plain(seed);
+            const eax::Tour tourA = MakeTour(a, d), tourB = MakeTour(b, d);
+            eax::AbCycles cycles(n);
+            cycles.Build(tourA, tourB, plain);
+            std::vector<int32_t> centres(size_t(cycles.Count()));
+            std::iota(centres.begin(), centres.end(), 0);
+            eax::Child child(d, lists, eax::MergeWidth);
+            std::vector<int32_t> chosen = {eax::DrawCentre(centres, 0, plain)};
+            if (block2)
+                eax::Block2Set(child, tourA, cycles, chosen[0], plain, chosen);
+            child.Reset(tourA);
+            for (const int32_t k : chosen)
+                child.ApplyCycle(cycles.Cities(k));
+            child.Merge();
+            std::vector<int32_t> order;
+            child.WalkOrder(order);
+            for (int32_t& city : order)
+                ++city;
+            EXPECT_EQ(trace.LastGenes(0), order);
+            const TraceStep& result = trace.Steps().back();
+            ASSERT_EQ(result.kind, TraceStepKind::Result);
+            std::vector<int32_t> walked = order;
+            for (int32_t& city : walked)
+                --city;
+            EXPECT_NEAR(-result.gain, eax::MeasureTour(d, walked) - tourA.length, 1e-6 * tourA.length);
+        }
+}
+
+// The example of the help: ten cities on a circle in B's order, A = 1 2 .. 10, B = 1 2 3 8 9 6 7
+// 4 5 10 (cities from 1). The parents share six edges; the others make two AB-cycles of four
+// edges. Either one as the E-set leaves A in two subtours, and the cheapest join of the two is
+// the other cycle's exchange, so the child is B, the circle, whichever cycle is drawn.
+TEST(EaxTrace, StepsOfTheTenCityExample)
+{
+    using tessera::OperatorTrace;
+    using tessera::TraceStep;
+    using tessera::TraceStepKind;
+    namespace eax = tessera::eax;
+    using Edges = std::set<Edge>;
+    using Subtours = std::set<std::set<int32_t>>;
+    const std::vector<int32_t> a = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::vector<int32_t> b = {0, 1, 2, 7, 8, 5, 6, 3, 4, 9};
+    Instance circle;
+    circle.miasta.resize(b.size());
+    circle.points.resize(b.size());
+    for (size_t k = 0; k < b.size(); ++k) {
+        const double angle = 2 * M_PI * double(k) / double(b.size());
+        const auto x = int16_t(500 + 400 * std::cos(angle)), y = int16_t(500 + 400 * std::sin(angle));
+        circle.miasta[size_t(b[k])] = {x, y};
+        circle.points[size_t(b[k])] = {double(x), double(y)};
+    }
+    const CityDistances d = circle.distances();
+    const NeighbourLists lists(d, 10);
+    const auto edges = [](const std::vector<std::pair<int32_t, int32_t>>& list) {
+        Edges set;
+        for (const auto& [x, y] : list)
+            set.insert(MakeEdge(x, y));
+        return set;
+    };
+    struct Cycle {
+        Edges ofA, ofB;
+        Subtours left;  // the intermediate's subtours when this cycle is the E-set
+    };
+    const std::vector<Cycle> expected = {
+        {{{3, 4}, {7, 8}}, {{4, 7}, {3, 8}}, {{4, 5, 6, 7}, {8, 9, 10, 1, 2, 3}}},
+        {{{5, 6}, {9, 10}}, {{6, 9}, {5, 10}}, {{6, 7, 8, 9}, {10, 1, 2, 3, 4, 5}}},
+    };
+    std::set<int32_t> drawn;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        OperatorTrace trace;
+        eax::Stream random(seed);
+        eax::TraceCrossing(d, lists, a, b, false, random, trace);
+        const auto& steps = trace.Steps();
+        ASSERT_EQ(steps.size(), 7u);  // union, two cycles, E-set, intermediate, one join, child
+        EXPECT_EQ(steps[0].kind, TraceStepKind::Union);
+        EXPECT_EQ(edges(steps[0].removed), (Edges{{3, 4}, {5, 6}, {7, 8}, {9, 10}}));
+        EXPECT_EQ(edges(steps[0].added), (Edges{{3, 8}, {6, 9}, {4, 7}, {5, 10}}));
+        std::set<std::pair<Edges, Edges>> cycles, wanted;
+        for (int k : {1, 2}) {
+            EXPECT_EQ(steps[size_t(k)].kind, TraceStepKind::AbCycle);
+            cycles.insert({edges(steps[size_t(k)].removed), edges(steps[size_t(k)].added)});
+            wanted.insert({expected[size_t(k - 1)].ofA, expected[size_t(k - 1)].ofB});
+        }
+        EXPECT_EQ(cycles, wanted);
+        EXPECT_EQ(steps[3].kind, TraceStepKind::ESet);
+        const bool first = edges(steps[3].removed) == expected[0].ofA;
+        const Cycle& taken = expected[first ? 0 : 1];
+        const Cycle& other = expected[first ? 1 : 0];
+        drawn.insert(first ? 0 : 1);
+        EXPECT_EQ(edges(steps[3].added), taken.ofB);
+        EXPECT_EQ(steps[4].kind, TraceStepKind::Intermediate);
+        Subtours left;
+        for (const auto& subtour : steps[4].subtours)
+            left.insert(std::set<int32_t>(subtour.begin(), subtour.end()));
+        EXPECT_EQ(left, taken.left);
+        EXPECT_EQ(steps[5].kind, TraceStepKind::Merge);
+        EXPECT_EQ(edges(steps[5].removed), other.ofA);
+        EXPECT_EQ(edges(steps[5].added), other.ofB);
+        EXPECT_EQ(steps[6].kind, TraceStepKind::Result);
+        std::vector<int32_t> child;
+        for (const int32_t gene : steps[6].genes)
+            child.push_back(gene - 1);
+        EXPECT_EQ(EdgesOf(child), EdgesOf(b));
+        EXPECT_NEAR(steps[6].gain, eax::MeasureTour(d, a) - eax::MeasureTour(d, b), 1e-9);
+    }
+    EXPECT_EQ(drawn.size(), 2u) << "the seeds draw both cycles";
+}
+
 }  // namespace

@@ -248,6 +248,49 @@ TEST_P(LocalSearchTest, TwoOptLeavesNo2OptMoveAndNoLongerTour)
     }
 }
 
+bool HasEdge(const Tour& tour, int32_t a, int32_t b)
+{
+    for (size_t i = 0; i < tour.size(); ++i) {
+        const int32_t x = tour[i], y = tour[(i + 1) % tour.size()];
+        if ((x == a && y == b) || (x == b && y == a))
+            return true;
+    }
+    return false;
+}
+
+// Each recorded move's gain is the length it took off the tour; its removed edges were in the
+// tour before it and are gone after it, its added edges are there; the last move leaves the tour
+// the search returns.
+TEST_P(LocalSearchTest, TracedMovesGainWhatTheTourLoses)
+{
+    const CityDistances d = cities.distances();
+    LocalSearch search(d, lists);
+    tessera::OperatorTrace trace;
+    search.SetTrace(&trace);
+    Tour tour = RandomTour(d.Count(), 7);
+    Tour before = tour;
+    search.Improve(tour);
+    for (const tessera::TraceStep& step : trace.Steps()) {
+        SCOPED_TRACE(step.text);
+        Tour after;
+        for (const int32_t gene : step.genes)
+            after.push_back(gene - 1);
+        EXPECT_NEAR(step.gain, Length(d, before) - Length(d, after), Noise * Length(d, before));
+        EXPECT_GT(step.gain, 0.0);
+        for (const auto& [a, b] : step.removed) {
+            EXPECT_TRUE(HasEdge(before, a - 1, b - 1));
+            EXPECT_FALSE(HasEdge(after, a - 1, b - 1));
+        }
+        for (const auto& [a, b] : step.added)
+            EXPECT_TRUE(HasEdge(after, a - 1, b - 1));
+        before = after;
+    }
+    // Where cities share positions the search runs on one city a position and records nothing.
+    if (!trace.Empty()) {
+        EXPECT_EQ(before, tour);
+    }
+}
+
 TEST_P(LocalSearchTest, ThreeOptLeavesNo2OptOrOptMoveAndNoLongerTour)
 {
     const CityDistances d = cities.distances();

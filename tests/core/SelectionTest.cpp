@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "ScriptedRandom.h"
 #include "CoreTestSupport.h"
 #include "engine/Selection.h"
+#include "engine/TracedOperators.h"
 #include "run/RunSetup.h"
 
 namespace tessera {
@@ -144,6 +146,63 @@ TEST(SelectionDraws, RankingSpinsAWheelOfRanks)
     // The roulette by fitness 1/length gives the first row about 0.376 of the wheel: 0.4 falls
     // in the second row's sector.
     EXPECT_EQ(LotAfter(SelectionScheme::Roulette, {10000000, 40000000, 90000000}), (std::vector<int16_t>{1, 1, 1}));
+}
+
+// The traced draws of a scheme end in the Lot the evaluation's own draws fill from the same
+// values, with one step per spin or tournament, each giving its winner one copy more.
+TEST(SelectionTrace, EndsInTheEvaluationsLot)
+{
+    std::mt19937 generator(38);
+    for (const SelectionScheme scheme :
+         {SelectionScheme::Roulette, SelectionScheme::Tournament, SelectionScheme::Ranking}) {
+        std::vector<City> cities;
+        for (int k = 0; k < 30; ++k)
+            cities.push_back({int16_t(generator() % 1000), int16_t(generator() % 1000)});
+        RunFixture f(cities, 12);
+        for (int32_t i = 0; i < 12; ++i) {
+            Row row = Identity(30);
+            std::shuffle(row.begin(), row.end(), generator);
+            f.SetRow(i, row);
+        }
+        f.dane().selection = scheme;
+        f.dane().tournamentSize = 3;
+        f.dane().selectionPressure = 1.7;
+        std::vector<uint32_t> draws;
+        for (int k = 0; k < 60; ++k)
+            draws.push_back(generator() >> 1);
+        size_t left = 0;
+        {
+            ScriptedRandom script(draws);
+            f.pop().Evaluate();
+            left = script.Remaining();
+        }
+        const GenerationView view = f.pop().View();
+        RandomSource source;
+        ScriptedRandom script(draws, source);
+        OperatorTrace trace;
+        if (scheme == SelectionScheme::Roulette)
+            TraceRouletteDraws(view.Sumrfitness, source, trace);
+        else if (scheme == SelectionScheme::Ranking)
+            TraceRankingDraws(view.Length, 1.7, source, trace);
+        else
+            TraceTournamentDraws(view.Length, 3, source, trace);
+        const std::vector<int16_t> lot = f.state().Lot;
+        EXPECT_EQ(trace.LastGenes(0), std::vector<int32_t>(lot.begin(), lot.end()));
+        EXPECT_EQ(script.Remaining(), left);
+        ASSERT_EQ(trace.Steps().size(), 12u);
+        std::vector<int32_t> copies(12, 0);
+        for (const TraceStep& step : trace.Steps()) {
+            ASSERT_EQ(step.positions.size(), 1u);
+            ++copies[size_t(step.positions[0])];
+            EXPECT_EQ(step.genes, copies) << step.text;
+            if (scheme == SelectionScheme::Tournament) {
+                // The winner is the shortest entrant.
+                ASSERT_EQ(step.cities.size(), 3u);
+                for (const int32_t entrant : step.cities)
+                    EXPECT_LE(view.Length[size_t(step.positions[0])], view.Length[size_t(entrant)]);
+            }
+        }
+    }
 }
 
 struct RunCase {

@@ -50,6 +50,7 @@ public:
         run.host = &watching;
         run.Dane.Warwstrzymania = tessera::StopCondition::Generations;
         run.Dane.Ilepokolen = int32_t(pop().View().Pokolenie) + generations;  // the limit counts from the set-up
+        pop().ResolveRecord();  // the run reads its record once, as a set-up would
         tessera::SeedRandom(seed);
         pop().Run(0);
         run.host = &host;
