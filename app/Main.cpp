@@ -18,10 +18,14 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <QInputDialog>
+#include <numeric>
 #include <QToolBar>
 
 #include "app/About.h"
 #include "app/CompareWindow.h"
+#include "app/OperatorWindow.h"
+#include "engine/TracedOperators.h"
 #include "app/StartPage.h"
 #include "app/UnitTest.h"
 #include "services/Dialogs.h"
@@ -163,6 +167,9 @@ void TMainForm::CreateActions()
     RunCompareItem = make(QStringLiteral("Co&mpare Methods..."),
                           QStringLiteral("Compare Methods|Run several methods with the same seeds and compare them"),
                           &TMainForm::OpenCompareWindow);
+    RunStepOperatorItem = make(QStringLiteral("Step Through an &Operator..."),
+                               QStringLiteral("Step Through an Operator|One crossover or mutation on ten cities, step by step"),
+                               &TMainForm::OpenOperatorWindow);
     WindowResultsItem = make(QStringLiteral("Show Test &Results"), QStringLiteral("Show the results of the last test series"),
                              [this] { ShowLastResults(); });
 
@@ -231,6 +238,7 @@ void TMainForm::CreateMenus()
     RunMenu->addSeparator();
     RunMenu->addAction(RunCopyCommandItem);
     RunMenu->addAction(RunCompareItem);
+    RunMenu->addAction(RunStepOperatorItem);
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     WindowMenu->menuAction()->setStatusTip(QStringLiteral("Window related commands"));
@@ -251,6 +259,61 @@ void TMainForm::CreateMenus()
 void TMainForm::OpenCompareWindow()
 {
     auto* window = new CompareWindow(this, [this]() -> std::optional<tessera::DaneRec> { return controller_->Run().Dane; });
+    window->show();
+}
+
+// The operator chosen, on ten random cities and two random tours of them: the steps are the
+// engine's own operator at work, recorded as it builds the children.
+void TMainForm::OpenOperatorWindow()
+{
+    using Trace = void (*)(std::span<const int16_t>, std::span<const int16_t>, tessera::RandomSource&, tessera::OperatorTrace&);
+    using Mutation = void (*)(std::span<const int16_t>, tessera::RandomSource&, tessera::OperatorTrace&);
+    const std::vector<std::pair<QString, Trace>> crossovers = {
+        {QStringLiteral("OX"), tessera::TraceCrossoverOX},
+        {QStringLiteral("PMX"), tessera::TraceCrossoverPMX},
+        {QStringLiteral("CX"), tessera::TraceCrossoverCX},
+        {QStringLiteral("ERX"), tessera::TraceCrossoverERX}};
+    const std::vector<std::pair<QString, Mutation>> mutations = {
+        {QStringLiteral("Inversion"), tessera::TraceMutateInversion},
+        {QStringLiteral("Transposition"), tessera::TraceMutateTransposition},
+        {QStringLiteral("Insertion"), tessera::TraceMutateInsertion}};
+    QStringList names;
+    for (const auto& [name, trace] : crossovers)
+        names << name;
+    for (const auto& [name, trace] : mutations)
+        names << name;
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, QStringLiteral("Step Through an Operator"),
+                                                 QStringLiteral("Operator (on ten random cities):"), names, 0, false, &ok);
+    if (!ok)
+        return;
+    tessera::RandomSource random;
+    random.SeedFromClock();
+    constexpr int Cities = 10;
+    std::vector<QPointF> cities;
+    for (int i = 0; i < Cities; ++i)
+        cities.emplace_back(random.Int(1000), random.Int(1000));
+    const auto randomTour = [&random] {
+        std::vector<int16_t> tour(Cities);
+        std::iota(tour.begin(), tour.end(), int16_t(1));
+        for (int i = Cities - 1; i > 0; --i)
+            std::swap(tour[size_t(i)], tour[size_t(random.Int(i + 1))]);
+        return tour;
+    };
+    const std::vector<int16_t> first = randomTour(), second = randomTour();
+    tessera::OperatorTrace trace;
+    std::vector<std::vector<int32_t>> parents{{first.begin(), first.end()}};
+    for (const auto& [name, traced] : crossovers)
+        if (name == chosen) {
+            traced(first, second, random, trace);
+            parents.emplace_back(second.begin(), second.end());
+        }
+    for (const auto& [name, traced] : mutations)
+        if (name == chosen)
+            traced(first, random, trace);
+    auto* window = new tessera::OperatorWindow(chosen, std::move(cities), std::move(parents), std::move(trace), this);
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }
 

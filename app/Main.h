@@ -96,6 +96,7 @@ public:
     QAction* ToolButton4 = nullptr;  // Start, Pause or Stop
     QAction* RunStopItem = nullptr;  // Stop: ends a single run (or a test series)
     QAction* RunCompareItem = nullptr;  // a new Compare Methods window
+    QAction* RunStepOperatorItem = nullptr;  // one operator's work, step by step
     QAction* ToolButton1 = nullptr;  // Step
     QAction* ToolButton2 = nullptr;  // Reload
     QAction* RunCopyCommandItem = nullptr;  // the run in force as a tessera-run command line
@@ -148,6 +149,7 @@ private:
     void ShowForm(tessera::DaneRec& shown);
     void ShowLastResults();
     void OpenCompareWindow();
+    void OpenOperatorWindow();
     void RememberRunInForce();
 
     void ApplyCommandState();

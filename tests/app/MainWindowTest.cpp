@@ -129,13 +129,14 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryEveryCommandWithItsHint)
     EXPECT_EQ(menus[0]->statusTip(), "File related commands");
     EXPECT_EQ(menus[1]->text(), "&Run");
     const QList<QAction*> run = main->RunMenu->actions();
-    ASSERT_EQ(run.size(), 7);
+    ASSERT_EQ(run.size(), 8);
     EXPECT_EQ(run.mid(0, 4), (QList<QAction*>{main->ToolButton4, main->RunStopItem, main->ToolButton1, main->ToolButton2}));
     EXPECT_TRUE(run[4]->isSeparator());
     EXPECT_EQ(run[5], main->RunCopyCommandItem);
     EXPECT_EQ(main->RunCopyCommandItem->text(), "Copy as &Command Line");
     EXPECT_EQ(run[6], main->RunCompareItem);
     EXPECT_EQ(main->RunCompareItem->text(), "Co&mpare Methods...");
+    EXPECT_EQ(run[7], main->RunStepOperatorItem);
     EXPECT_EQ(menus[2]->text(), "&Window");
     EXPECT_EQ(menus[2]->statusTip(), "Window related commands");
     EXPECT_EQ(menus[3]->text(), "&Help");
