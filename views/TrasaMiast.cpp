@@ -261,6 +261,8 @@ void TTrasaForm::CreateStatusBar(QWidget* client)
         panels_[i]->setMinimumWidth(kPanelWidths[i]);
         if (i < 2)
             panels_[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        if (i == 1)
+            panels_[i]->setToolTip(QStringLiteral("How much shorter the tour shown is than the best of generation 0"));
         // The last panel takes the rest of the bar so a long length is not cut off.
         StatusBar->addWidget(panels_[i], i == 2 && run_.optimum <= 0.0 ? 1 : 0);
     }

@@ -72,11 +72,14 @@ public:
     explicit WholeNumberTicker(const QCPAxis* axis) : axis_(axis) {}
 
 protected:
+    // Grouped as the value axis and the status bar write numbers: "40,000".
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override { return ChartValueText(tick, 0); }
+
     double getTickStep(const QCPRange& range) override
     {
         const QFontMetrics metrics(axis_->tickLabelFont());
         const double widest = std::max(std::fabs(range.lower), std::fabs(range.upper));
-        const int labelWidth = metrics.horizontalAdvance(QString::number(std::ceil(widest), 'f', 0)) + LabelGap;
+        const int labelWidth = metrics.horizontalAdvance(ChartValueText(std::ceil(widest), 0)) + LabelGap;
         // Ticks are placed before the layout settles, so the axis length is taken from the
         // chart's present width less the margins beside the plot.
         const QCPAxisRect* rect = axis_->axisRect();

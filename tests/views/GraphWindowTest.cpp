@@ -19,6 +19,7 @@
 #include "views/Chart3D.h"
 #include "views/ColouredBars.h"
 #include "views/SeriesMarks.h"
+#include "services/NumberText.h"
 #include "views/UnitWykres.h"
 #include "tests/views/GraphLogTestSupport.h"
 
@@ -656,6 +657,7 @@ TEST_F(LineGraphTest, BottomTickLabelsLeaveRoomForEachOther)
                     (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2.0;
                 EXPECT_GT(spacing, halfWidths) << labels[i - 1].toStdString() << " " << labels[i].toStdString();
                 EXPECT_EQ(ticks[i], std::round(ticks[i])) << "generations are whole numbers";
+                EXPECT_EQ(labels[i], ChartValueText(ticks[i], 0)) << "grouped as the value axis writes them";
             }
         }
     }
