@@ -288,15 +288,16 @@ std::string ResolveOptimum(Options& o)
         o.optimumSource = "--optimum";
         return {};
     }
-    const tessera::TsplibRead<double> optimal =
-        tessera::OptimalTourLength(o.dane.Plikmiast, o.instance->metric, o.instance->points);
-    if (!optimal.ok() || optimal.value == 0.0)
+    tessera::TsplibRead<std::vector<int32_t>> optimal = tessera::OptimalTour(o.dane.Plikmiast, o.instance->points.size());
+    if (!optimal.ok() || optimal.value.empty())
         return optimal.error;
-    o.optimum = optimal.value;
-    const std::string tourPath = tessera::OptimalTourPath(o.dane.Plikmiast);
-    o.optimumSource = tourPath;
-    // Read a second time for its edges: it was just read whole, so it reads again.
-    o.optimalTour = tessera::ReadTsplibTourFile(tourPath).value.cities;
+    const double length = double(tessera::TsplibTourLength(o.instance->metric, o.instance->points, optimal.value));
+    if (length == 0.0)
+        return {};
+    o.optimum = length;
+    o.optimumSource = tessera::OptimalTourPath(o.dane.Plikmiast);
+    // Kept for its edges, which the report sets against each trial's best tour.
+    o.optimalTour = std::move(optimal.value);
     return {};
 }
 

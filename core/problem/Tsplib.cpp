@@ -490,18 +490,26 @@ std::string OptimalTourPath(const std::string& instancePath)
     return (hasExtension ? instancePath.substr(0, dot) : instancePath) + ".opt.tour";
 }
 
-TsplibRead<double> OptimalTourLength(const std::string& instancePath, Metric metric, const std::vector<Point>& points)
+TsplibRead<std::vector<int32_t>> OptimalTour(const std::string& instancePath, size_t cities)
 {
     const std::string tourPath = OptimalTourPath(instancePath);
     std::error_code error;
     if (!std::filesystem::exists(tourPath, error))
-        return {0.0, {}};
-    const TsplibRead<TsplibTour> tour = ReadTsplibTourFile(tourPath);
+        return {{}, {}};
+    TsplibRead<TsplibTour> tour = ReadTsplibTourFile(tourPath);
     if (!tour.ok())
+        return {{}, tour.error};
+    if (tour.value.cities.size() != cities)
+        return {{}, tourPath + ": the tour does not visit the instance's cities"};
+    return {std::move(tour.value.cities), {}};
+}
+
+TsplibRead<double> OptimalTourLength(const std::string& instancePath, Metric metric, const std::vector<Point>& points)
+{
+    const TsplibRead<std::vector<int32_t>> tour = OptimalTour(instancePath, points.size());
+    if (!tour.ok() || tour.value.empty())
         return {0.0, tour.error};
-    if (tour.value.cities.size() != points.size())
-        return {0.0, tourPath + ": the tour does not visit the instance's cities"};
-    return {double(TsplibTourLength(metric, points, tour.value.cities)), {}};
+    return {double(TsplibTourLength(metric, points, tour.value)), {}};
 }
 
 int64_t EdgesNotInTour(const std::vector<int32_t>& tour, const std::vector<int32_t>& other)

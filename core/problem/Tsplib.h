@@ -63,6 +63,11 @@ CityTable PlaneCities(const std::vector<Point>& points, Metric metric = Metric::
 // The optimal-tour file that belongs to an instance: "NAME.opt.tour" next to "NAME.tsp".
 std::string OptimalTourPath(const std::string& instancePath);
 
+// The optimal tour next to an instance of `cities` cities; empty when there is no such file. A
+// tour file that does not read, or that does not visit the instance's cities, gives its error
+// naming the file.
+TsplibRead<std::vector<int32_t>> OptimalTour(const std::string& instancePath, size_t cities);
+
 // The length of the optimal tour next to an instance, measured under the instance's metric;
 // 0 when there is no such file. A tour file that does not read, or that does not visit the
 // instance's cities, gives its error naming the file.

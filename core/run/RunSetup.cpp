@@ -241,16 +241,17 @@ void FindOptimum(RunState& run)
     }
     if (run.metric == Metric::Plane || run.Dane.Zrdanych != DataSource::File)
         return;
-    const TsplibRead<double> optimal = OptimalTourLength(run.Dane.Plikmiast, run.metric, run.points);
+    TsplibRead<std::vector<int32_t>> optimal = OptimalTour(run.Dane.Plikmiast, run.points.size());
     if (!optimal.ok()) {
         run.optimumSource = optimal.error;
         return;
     }
-    if (optimal.value > 0.0) {
-        run.optimum = optimal.value;
+    const double length = optimal.value.empty() ? 0.0 : double(TsplibTourLength(run.metric, run.points, optimal.value));
+    if (length > 0.0) {
+        run.optimum = length;
         run.optimumSource = OptimalTourPath(run.Dane.Plikmiast);
-        // Read again for its edges, which the tour window can set against the best tour.
-        run.optimalTour = ReadTsplibTourFile(run.optimumSource).value.cities;
+        // Kept for its edges, which the tour window and the log set against the best tour.
+        run.optimalTour = std::move(optimal.value);
     }
 }
 
